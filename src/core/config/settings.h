@@ -1,0 +1,17 @@
+#pragma once
+// The application settings in settings.json (the theme, for now).
+
+#include "core/json.h"
+
+#include <QString>
+
+namespace settings {
+
+// The settings object; an empty object when the file holds anything else.
+Json get_settings();
+// "kestro", "dark", "light" or "system" (the default).
+QString get_theme();
+// Stores the theme, keeping every other member of the settings.
+void set_theme(const QString& theme);
+
+} // namespace settings

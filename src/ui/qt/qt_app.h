@@ -1,0 +1,21 @@
+#pragma once
+// Builds the Qt application and the window, runs the event loop.
+
+#include <QApplication>
+
+namespace qt_app {
+
+// A QApplication that reports an error escaping an event handler (with its
+// trace, on standard output) and lets the event loop carry on.
+class KestroApplication : public QApplication {
+public:
+    KestroApplication(int& argc, char** argv);
+    bool notify(QObject* receiver, QEvent* event) override;
+};
+
+// Sets the high-DPI policy, builds the application and the window, applies the
+// theme, shows the window as it was last left and runs the event loop.
+// Returns the loop's exit code.
+int run_app(int& argc, char** argv);
+
+} // namespace qt_app

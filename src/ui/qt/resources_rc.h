@@ -1,0 +1,9 @@
+#pragma once
+// The compiled-in icon set, addressed under ":/assets/".
+
+namespace resources_rc {
+
+// Registers the compiled-in resources (needed once, before any icon is asked for).
+void register_resources();
+
+} // namespace resources_rc

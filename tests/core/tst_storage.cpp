@@ -1,0 +1,255 @@
+// The JSON store: tolerant reading, the exact file layout, atomic and
+// non-destructive saving, and the settings facade.
+
+#include "core/config/settings.h"
+#include "core/errors.h"
+#include "core/storage/storage.h"
+#include "support/test_env.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+class TestStorage : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { data_dir = test_env::fresh_data_dir(); }
+
+    void layout_matches_python_data();
+    void layout_matches_python();
+    void load_returns_default_for_unusable_content_data();
+    void load_returns_default_for_unusable_content();
+    void load_accepts_parsed_value_and_bom();
+    void load_raises_for_unreadable_file_data();
+    void load_raises_for_unreadable_file();
+    void save_recreates_missing_folder();
+    void failed_write_keeps_old_file();
+    void malformed_content_is_kept_before_replacing_data();
+    void malformed_content_is_kept_before_replacing();
+    void well_formed_content_leaves_no_copy();
+    void theme_setting_data();
+    void theme_setting();
+    void set_theme_keeps_other_members();
+
+private:
+    QString data_dir;
+};
+
+void TestStorage::layout_matches_python_data() {
+    // Expected bytes are what Python's json.dumps(value, indent=4,
+    // ensure_ascii=False) prints for the same value.
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("cyrillic, flags, currency symbol stay literal")
+        << QByteArray(R"({"name":"Иван Петров","code":"🇬🇪 +995","sym":"₾"})")
+        << QByteArray("{\n    \"name\": \"Иван Петров\",\n    \"code\": \"🇬🇪 +995\",\n    "
+                      "\"sym\": \"₾\"\n}");
+    QTest::newRow("floats keep a point or exponent, shortest round trip")
+        << QByteArray("[1500.0, 1e16, 0.30000000000000004, 1e-07, -0.0, 2.5, 123456789.125, "
+                      "1e300]")
+        << QByteArray("[\n    1500.0,\n    1e+16,\n    0.30000000000000004,\n    1e-07,\n    "
+                      "-0.0,\n    2.5,\n    123456789.125,\n    1e+300\n]");
+    QTest::newRow("integers stay plain up to the 64-bit limits")
+        << QByteArray("[0, -1, 9223372036854775807, -9223372036854775808, "
+                      "18446744073709551615]")
+        << QByteArray("[\n    0,\n    -1,\n    9223372036854775807,\n    -9223372036854775808,\n"
+                      "    18446744073709551615\n]");
+    QTest::newRow("empty containers on one line")
+        << QByteArray(R"({"services":[],"totals_by_currency":{},"nested":[[],{}]})")
+        << QByteArray("{\n    \"services\": [],\n    \"totals_by_currency\": {},\n    "
+                      "\"nested\": [\n        [],\n        {}\n    ]\n}");
+    QTest::newRow("only the required escapes")
+        << QByteArray("[\"tab\\tnl\\ncr\\rbs\\bff\\fq\\\"back\\\\slash/\\u0001\\u001f\x7f\u2028\"]")
+        << QByteArray("[\n    \"tab\\tnl\\ncr\\rbs\\bff\\fq\\\"back\\\\slash/\\u0001\\u001f\x7f"
+                      "\u2028\"\n]");
+    QTest::newRow("literals") << QByteArray("[true,false,null]")
+                              << QByteArray("[\n    true,\n    false,\n    null\n]");
+    QTest::newRow("members in insertion order, never sorted")
+        << QByteArray(R"({"z":1,"a":2,"m":{"y":[],"b":null}})")
+        << QByteArray("{\n    \"z\": 1,\n    \"a\": 2,\n    \"m\": {\n        \"y\": [],\n"
+                      "        \"b\": null\n    }\n}");
+    QTest::newRow("empty array") << QByteArray("[]") << QByteArray("[]");
+    QTest::newRow("empty object") << QByteArray("{}") << QByteArray("{}");
+}
+
+void TestStorage::layout_matches_python() {
+    QFETCH(QByteArray, input);
+    QFETCH(QByteArray, expected);
+    const Json value = Json::parse(input.constBegin(), input.constEnd());
+    const QString path = storage::file_path(storage::CLIENTS_FILE);
+    storage::save_data(path, value);
+    const QByteArray written = test_env::read_file(path);
+    QCOMPARE(written, expected);
+    QVERIFY(!written.startsWith("\xEF\xBB\xBF"));
+    QVERIFY(!written.endsWith('\n'));
+}
+
+void TestStorage::load_returns_default_for_unusable_content_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("clients holding an object") << "clients.json" << QByteArray(R"({"a": 1})");
+    QTest::newRow("cities holding an array") << "cities.json" << QByteArray("[]");
+    QTest::newRow("cities holding a number") << "cities.json" << QByteArray("42");
+    QTest::newRow("settings holding a string") << "settings.json" << QByteArray(R"("dark")");
+    QTest::newRow("malformed clients") << "clients.json" << QByteArray(R"([{"number": "01/0)");
+    QTest::newRow("empty settings file") << "settings.json" << QByteArray();
+    QTest::newRow("NaN is not JSON") << "clients.json" << QByteArray("[NaN]");
+}
+
+void TestStorage::load_returns_default_for_unusable_content() {
+    QFETCH(QString, file);
+    QFETCH(QByteArray, content);
+    const QString path = QDir(data_dir).filePath(file);
+    test_env::write_file(path, content);
+    const QDateTime modified = QFileInfo(path).lastModified();
+
+    const Json fallback = file == "clients.json" ? Json::array() : Json::object();
+    QCOMPARE(storage::load_data(path, fallback), fallback);
+    // Reading never touches the file.
+    QCOMPARE(test_env::read_file(path), content);
+    QCOMPARE(QFileInfo(path).lastModified(), modified);
+    QCOMPARE(QDir(data_dir).entryList(QDir::Files).size(), 1);
+}
+
+void TestStorage::load_accepts_parsed_value_and_bom() {
+    QVERIFY(!QFileInfo::exists(storage::file_path(storage::CLIENTS_FILE)));
+    QCOMPARE(storage::load_clients(), Json::array());
+    QCOMPARE(storage::load_cities(), Json::object());
+    QCOMPARE(QDir(data_dir).entryList(QDir::Files).size(), 0);
+
+    test_env::write_file(storage::file_path(storage::CITIES_FILE),
+                         "\xEF\xBB\xBF{\"02\": {\"name\": \"Батуми\"}, \"01\": {\"name\": \"A\"}}");
+    const Json cities = storage::load_cities();
+    QCOMPARE(cities.size(), size_t(2));
+    QCOMPARE(cities.begin().key(), std::string("02")); // file order kept
+    QCOMPARE(cities["02"]["name"].get<std::string>(), std::string("Батуми"));
+}
+
+void TestStorage::load_raises_for_unreadable_file_data() {
+    QTest::addColumn<bool>("as_folder");
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("invalid UTF-8") << false << QByteArray("[\"\xC0\xAF\"]");
+    QTest::newRow("Latin-1 text") << false << QByteArray("[{\"name\": \"Caf\xE9\"}]");
+    QTest::newRow("a folder of that name") << true << QByteArray();
+}
+
+void TestStorage::load_raises_for_unreadable_file() {
+    QFETCH(bool, as_folder);
+    QFETCH(QByteArray, content);
+    const QString path = storage::file_path(storage::CLIENTS_FILE);
+    if (as_folder)
+        QDir().mkpath(path);
+    else
+        test_env::write_file(path, content);
+    QVERIFY_THROWS_EXCEPTION(StorageError, storage::load_clients());
+    if (!as_folder)
+        QCOMPARE(test_env::read_file(path), content);
+}
+
+void TestStorage::save_recreates_missing_folder() {
+    QDir(data_dir).removeRecursively();
+    storage::save_cities(Json::object());
+    QCOMPARE(test_env::read_file(storage::file_path(storage::CITIES_FILE)), QByteArray("{}"));
+}
+
+void TestStorage::failed_write_keeps_old_file() {
+    const QString path = storage::file_path(storage::CLIENTS_FILE);
+    Json small = Json::array({Json{{"number", "01/000001"}}});
+    storage::save_clients(small);
+    const QByteArray before = test_env::read_file(path);
+
+    // A file-size limit makes the write fail part-way, as a full disk would.
+    Json big = Json::array();
+    for (int i = 0; i < 500; ++i)
+        big.push_back(Json{{"number", "01/" + std::to_string(i)}, {"name", std::string(40, 'x')}});
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old_limit{};
+    getrlimit(RLIMIT_FSIZE, &old_limit);
+    rlimit limit = old_limit;
+    limit.rlim_cur = 4096;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    bool raised = false;
+    try {
+        storage::save_clients(big);
+    } catch (const StorageError&) {
+        raised = true;
+    }
+    setrlimit(RLIMIT_FSIZE, &old_limit);
+
+    QVERIFY(raised);
+    QCOMPARE(test_env::read_file(path), before);
+    QCOMPARE(QDir(data_dir).entryList(QDir::Files), QStringList{"clients.json"});
+}
+
+void TestStorage::malformed_content_is_kept_before_replacing_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("malformed") << QByteArray("[{\"number\": \"01/000001\", ");
+    QTest::newRow("wrong top-level kind") << QByteArray(R"({"number": "01/000001"})");
+    QTest::newRow("invalid UTF-8") << QByteArray("[\"\xFF\"]");
+}
+
+void TestStorage::malformed_content_is_kept_before_replacing() {
+    QFETCH(QByteArray, content);
+    const QString path = storage::file_path(storage::CLIENTS_FILE);
+    test_env::write_file(path, content);
+
+    storage::save_clients(Json::array());
+    QCOMPARE(test_env::read_file(path), QByteArray("[]"));
+    const QStringList copies =
+        QDir(data_dir).entryList({"clients.json.corrupt-*"}, QDir::Files);
+    QCOMPARE(copies.size(), 1);
+    QCOMPARE(test_env::read_file(QDir(data_dir).filePath(copies.first())), content);
+
+    // A later save of the now well-formed file makes no further copy.
+    storage::save_clients(Json::array({Json{{"number", "01/000001"}}}));
+    QCOMPARE(QDir(data_dir).entryList({"clients.json.corrupt-*"}, QDir::Files).size(), 1);
+}
+
+void TestStorage::well_formed_content_leaves_no_copy() {
+    const QString path = storage::file_path(storage::CITIES_FILE);
+    test_env::write_file(path, R"({"01": {"name": "A"}})"); // written by another program
+    storage::save_cities(Json::object());
+    QCOMPARE(QDir(data_dir).entryList(QDir::Files), QStringList{"cities.json"});
+}
+
+void TestStorage::theme_setting_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("theme");
+    QTest::newRow("no file") << QByteArray() << "system";
+    QTest::newRow("no theme member") << QByteArray(R"({"other": 1})") << "system";
+    QTest::newRow("stored theme") << QByteArray(R"({"theme": "light"})") << "light";
+    QTest::newRow("invalid JSON") << QByteArray("{theme: dark") << "system";
+    QTest::newRow("array") << QByteArray(R"(["dark"])") << "system";
+}
+
+void TestStorage::theme_setting() {
+    QFETCH(QByteArray, content);
+    QFETCH(QString, theme);
+    if (!content.isEmpty())
+        test_env::write_file(storage::file_path(storage::SETTINGS_FILE), content);
+    QCOMPARE(settings::get_theme(), theme);
+
+    settings::set_theme("kestro");
+    QCOMPARE(settings::get_theme(), QString("kestro"));
+    if (content.startsWith('{') && content.contains("other"))
+        return;
+    // A fresh object with only the theme replaces an unusable file.
+    QCOMPARE(test_env::read_file(storage::file_path(storage::SETTINGS_FILE)),
+             QByteArray("{\n    \"theme\": \"kestro\"\n}"));
+}
+
+void TestStorage::set_theme_keeps_other_members() {
+    test_env::write_file(storage::file_path(storage::SETTINGS_FILE),
+                         R"({"language": "ru", "theme": "dark", "zoom": 1.5})");
+    settings::set_theme("light");
+    QCOMPARE(test_env::read_file(storage::file_path(storage::SETTINGS_FILE)),
+             QByteArray("{\n    \"language\": \"ru\",\n    \"theme\": \"light\",\n    "
+                        "\"zoom\": 1.5\n}"));
+}
+
+QTEST_GUILESS_MAIN(TestStorage)
+#include "tst_storage.moc"
