@@ -4,6 +4,8 @@
 
 namespace app_main {
 
-int run_app(int& argc, char** argv) { return qt_app::run_app(argc, argv); }
+int run_app(int& argc, char** argv) {
+    return qt_app::run_app(argc, argv);
+}
 
 } // namespace app_main

@@ -17,7 +17,9 @@ QString member_text(const Json& record, const char* key, const QString& fallback
     return to_qstring(*it);
 }
 
-Json from_qstring(const QString& text) { return Json(to_std(text)); }
+Json from_qstring(const QString& text) {
+    return Json(to_std(text));
+}
 
 std::string to_std(const QString& text) {
     const QByteArray bytes = text.toUtf8();

@@ -199,8 +199,7 @@ void TestStorage::malformed_content_is_kept_before_replacing() {
 
     storage::save_clients(Json::array());
     QCOMPARE(test_env::read_file(path), QByteArray("[]"));
-    const QStringList copies =
-        QDir(data_dir).entryList({"clients.json.corrupt-*"}, QDir::Files);
+    const QStringList copies = QDir(data_dir).entryList({"clients.json.corrupt-*"}, QDir::Files);
     QCOMPARE(copies.size(), 1);
     QCOMPARE(test_env::read_file(QDir(data_dir).filePath(copies.first())), content);
 

@@ -30,14 +30,18 @@ bool is_inside(const QString& path, const QString& folder) {
 
 } // namespace
 
-QString executable_dir() { return QFileInfo(executable_path()).absolutePath(); }
+QString executable_dir() {
+    return QFileInfo(executable_path()).absolutePath();
+}
 
 bool is_packaged_run() {
     return !is_inside(QFileInfo(executable_path()).canonicalFilePath(),
                       QStringLiteral(KESTRO_BINARY_DIR));
 }
 
-QString source_dir() { return QStringLiteral(KESTRO_SOURCE_DIR); }
+QString source_dir() {
+    return QStringLiteral(KESTRO_SOURCE_DIR);
+}
 
 QString base_dir() {
     if (!is_packaged_run())

@@ -74,8 +74,7 @@ QByteArray without_bom(const QByteArray& bytes) {
 }
 
 bool same_kind(const Json& value, const Json& fallback) {
-    return (fallback.is_array() && value.is_array()) ||
-           (fallback.is_object() && value.is_object());
+    return (fallback.is_array() && value.is_array()) || (fallback.is_object() && value.is_object());
 }
 
 QByteArray read_whole(const QString& path) {
@@ -83,8 +82,8 @@ QByteArray read_whole(const QString& path) {
         throw StorageError(QStringLiteral("Не удалось открыть файл: ") + path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw StorageError(QStringLiteral("Не удалось открыть файл: ") + path + QStringLiteral(" (") +
-                           file.errorString() + QLatin1Char(')'));
+        throw StorageError(QStringLiteral("Не удалось открыть файл: ") + path +
+                           QStringLiteral(" (") + file.errorString() + QLatin1Char(')'));
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw StorageError(QStringLiteral("Не удалось прочитать файл: ") + path);
@@ -132,7 +131,9 @@ QString DATA_DIR() {
     return *dir;
 }
 
-void init_data_dir() { make_folder(DATA_DIR()); }
+void init_data_dir() {
+    make_folder(DATA_DIR());
+}
 
 void set_data_dir(const QString& folder) {
     data_dir_slot() = QDir::cleanPath(folder);
@@ -186,11 +187,23 @@ void save_data(const QString& file_path, const Json& data) {
         known_good()[file_path] = stamp_of(file_path);
 }
 
-Json load_clients() { return load_data(file_path(CLIENTS_FILE), Json::array()); }
-void save_clients(const Json& clients) { save_data(file_path(CLIENTS_FILE), clients); }
-Json load_cities() { return load_data(file_path(CITIES_FILE), Json::object()); }
-void save_cities(const Json& cities) { save_data(file_path(CITIES_FILE), cities); }
-Json load_settings() { return load_data(file_path(SETTINGS_FILE), Json::object()); }
-void save_settings(const Json& settings) { save_data(file_path(SETTINGS_FILE), settings); }
+Json load_clients() {
+    return load_data(file_path(CLIENTS_FILE), Json::array());
+}
+void save_clients(const Json& clients) {
+    save_data(file_path(CLIENTS_FILE), clients);
+}
+Json load_cities() {
+    return load_data(file_path(CITIES_FILE), Json::object());
+}
+void save_cities(const Json& cities) {
+    save_data(file_path(CITIES_FILE), cities);
+}
+Json load_settings() {
+    return load_data(file_path(SETTINGS_FILE), Json::object());
+}
+void save_settings(const Json& settings) {
+    save_data(file_path(SETTINGS_FILE), settings);
+}
 
 } // namespace storage

@@ -68,7 +68,9 @@ std::string exception_type_name() {
 
 } // namespace
 
-void install() { std::set_terminate(on_terminate); }
+void install() {
+    std::set_terminate(on_terminate);
+}
 
 namespace {
 
@@ -120,9 +122,8 @@ std::string describe(std::exception_ptr error) {
 
 void report(std::exception_ptr error) {
     // Frames 0 and 1 of a recorded throw site are the recorder and the throw hook.
-    const std::vector<std::string> frames = throw_site_depth > 0
-                                                ? symbolize(throw_site, throw_site_depth, 2)
-                                                : current_stack(1);
+    const std::vector<std::string> frames =
+        throw_site_depth > 0 ? symbolize(throw_site, throw_site_depth, 2) : current_stack(1);
     std::string text = "Traceback (most recent call first):\n";
     for (const auto& frame : frames)
         text += "  " + frame + "\n";
