@@ -1,0 +1,233 @@
+#include "core/services/client_service.h"
+
+#include "core/constants/phones.h"
+#include "core/errors.h"
+#include "core/services/city_service.h"
+#include "core/storage/storage.h"
+#include "core/utils/numbers.h"
+
+#include <stdexcept>
+
+namespace client_service {
+
+namespace {
+
+// Python-style truthiness of a member: absent, null, "", 0, false, [] and {} are empty.
+bool is_empty_value(const Json& record, const char* key) {
+    auto it = record.find(key);
+    if (it == record.end() || it->is_null())
+        return true;
+    if (it->is_string())
+        return it->get_ref<const std::string&>().empty();
+    if (it->is_boolean())
+        return !it->get<bool>();
+    if (it->is_number())
+        return it->get<double>() == 0.0;
+    return it->empty();
+}
+
+std::string number_of(const Json& record) {
+    auto it = record.find("number");
+    if (it == record.end() || !it->is_string())
+        return {};
+    return it->get<std::string>();
+}
+
+bool has_number(const Json& clients, const Json& number) {
+    for (const Json& client : clients)
+        if (client.is_object() && client.contains("number") && client["number"] == number)
+            return true;
+    return false;
+}
+
+Json default_phone_entry(const Json& number) {
+    Json entry = Json::object();
+    entry["code"] = phones::DEFAULT_PHONE_CODE;
+    entry["number"] = number;
+    return entry;
+}
+
+} // namespace
+
+Json calculate_total(const Json& services) {
+    if (!services.is_array() || services.empty())
+        return 0;
+    double sum = 0.0;
+    for (const Json& line : services) {
+        const Json price = line.is_object() && line.contains("price") ? line["price"] : Json();
+        const std::optional<double> value = numbers::to_float(price);
+        if (!value)
+            throw std::invalid_argument("service price is not a number: " + price.dump());
+        sum += *value;
+    }
+    return sum;
+}
+
+Json resolve_amount(const Json& data, const Json& services) {
+    if (services.is_array() && !services.empty())
+        return calculate_total(services);
+    const Json amount = data.is_object() && data.contains("amount") ? data["amount"] : Json();
+    return numbers::to_float(amount).value_or(0.0);
+}
+
+Json normalize_phones(const Json& data) {
+    auto phones_it = data.find("phones");
+    if (phones_it != data.end() && !phones_it->is_null())
+        return *phones_it;
+    if (is_empty_value(data, "phone"))
+        return Json::array();
+    const QString phone = numbers::to_text(data["phone"]).trimmed();
+    if (phone.isEmpty())
+        return Json::array();
+    return Json::array({default_phone_entry(json_text::from_qstring(phone))});
+}
+
+bool migrate_clients(Json& clients) {
+    bool changed = false;
+    if (!clients.is_array())
+        return false;
+    for (Json& client : clients) {
+        if (!client.is_object())
+            continue;
+        const std::string number = number_of(client);
+        if (is_empty_value(client, "city_code") && number.find('/') != std::string::npos) {
+            client["city_code"] = number.substr(0, number.find('/'));
+            changed = true;
+        }
+        if (!client.contains("phones")) {
+            if (!is_empty_value(client, "phone"))
+                client["phones"] = Json::array({default_phone_entry(client["phone"])});
+            else
+                client["phones"] = Json::array();
+            changed = true;
+        }
+        if (!client.contains("services")) {
+            client["services"] = Json::array();
+            changed = true;
+        }
+        if (!client.contains("amount")) {
+            client["amount"] = calculate_total(client["services"]);
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+Json get_clients_with_city() {
+    Json clients = storage::load_clients();
+    if (migrate_clients(clients))
+        storage::save_clients(clients);
+    const Json cities = city_service::get_all_cities();
+
+    Json listing = Json::array();
+    for (const Json& client : clients) {
+        if (!client.is_object())
+            continue;
+        Json copy = client;
+        const Json code = client.contains("city_code") ? client["city_code"] : Json();
+        std::string name = "Unknown";
+        if (code.is_string()) {
+            auto branch = cities.find(code.get<std::string>());
+            if (branch != cities.end() && branch->is_object() && branch->contains("name") &&
+                (*branch)["name"].is_string())
+                name = (*branch)["name"].get<std::string>();
+        }
+        copy["city_code"] = code;
+        copy["city_name"] = name;
+        listing.push_back(std::move(copy));
+    }
+    return listing;
+}
+
+Json search_and_filter(const std::optional<QString>& query,
+                       const std::optional<QString>& city_code) {
+    const Json listing = get_clients_with_city();
+    const QString needle = query ? query->toLower() : QString();
+    const bool by_text = !needle.isEmpty();
+    const bool by_branch = city_code && !city_code->isEmpty();
+    const Json wanted_code = by_branch ? json_text::from_qstring(*city_code) : Json();
+
+    Json result = Json::array();
+    for (const Json& client : listing) {
+        if (by_text) {
+            const bool found =
+                json_text::member_text(client, "name").toLower().contains(needle) ||
+                json_text::member_text(client, "number").toLower().contains(needle) ||
+                json_text::member_text(client, "city_name").toLower().contains(needle);
+            if (!found)
+                continue;
+        }
+        if (by_branch && client["city_code"] != wanted_code)
+            continue;
+        result.push_back(client);
+    }
+    return result;
+}
+
+void delete_client(const QString& number) {
+    const Json wanted = json_text::from_qstring(number);
+    Json clients = storage::load_clients();
+    Json kept = Json::array();
+    for (Json& client : clients) {
+        if (client.is_object() && client.contains("number") && client["number"] == wanted)
+            continue;
+        kept.push_back(std::move(client));
+    }
+    storage::save_clients(kept);
+}
+
+QString generate_contract_number_from(const Json& clients, const QString& city_code) {
+    const std::string prefix = json_text::to_std(city_code) + "/";
+    bool any = false;
+    std::optional<long long> highest;
+    for (const Json& client : clients) {
+        if (!client.is_object())
+            continue;
+        const std::string number = number_of(client);
+        if (number.rfind(prefix, 0) != 0)
+            continue;
+        any = true;
+        const auto first = number.find('/');
+        const auto second = number.find('/', first + 1);
+        const std::string part = number.substr(
+            first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
+        if (const auto value = numbers::to_whole(part))
+            highest = highest ? std::max(*highest, *value) : *value;
+    }
+    if (!any)
+        return city_code + QStringLiteral("/000001");
+    const long long next = highest ? *highest + 1 : 1;
+    return city_code + QLatin1Char('/') + numbers::zero_padded(next, 6);
+}
+
+QString generate_contract_number(const QString& city_code) {
+    return generate_contract_number_from(storage::load_clients(), city_code);
+}
+
+Json add_client_to(Json& clients, Json& data) {
+    if (is_empty_value(data, "city_code"))
+        throw UserError(QStringLiteral("Пожалуйста, выберите филиал"));
+    Json number = data.contains("number") ? data["number"] : Json();
+    if (is_empty_value(data, "number"))
+        number = json_text::from_qstring(
+            generate_contract_number_from(clients, numbers::to_text(data["city_code"])));
+    if (has_number(clients, number))
+        throw UserError(QStringLiteral("Такой номер уже существует"));
+
+    data["number"] = number;
+    Json services = is_empty_value(data, "services") ? Json::array() : data["services"];
+    data["services"] = services;
+    data["phones"] = normalize_phones(data);
+    data["amount"] = resolve_amount(data, services);
+    clients.push_back(data);
+    return data;
+}
+
+Json add_client(Json& data) {
+    Json clients = storage::load_clients();
+    Json stored = add_client_to(clients, data);
+    storage::save_clients(clients);
+    return stored;
+}
+
+} // namespace client_service
