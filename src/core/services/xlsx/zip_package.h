@@ -1,0 +1,35 @@
+#pragma once
+// Read access to the parts of a zip package (an .xlsx file) that never
+// inflates more than a set number of bytes from one part and reports
+// damaged data instead of passing it on.
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+class QuaZip;
+
+namespace xlsx {
+
+class ZipPackage {
+public:
+    // Opens the package; raises the reader's UserError when the file cannot
+    // be opened or is not a zip archive.
+    ZipPackage(const QString& path, qint64 max_part_bytes);
+    ~ZipPackage();
+    ZipPackage(const ZipPackage&) = delete;
+    ZipPackage& operator=(const ZipPackage&) = delete;
+
+    // Part names are compared without regard to case, as the format wants.
+    bool contains(const QString& part) const;
+    // The whole uncompressed part. Raises when the part is missing, encrypted,
+    // larger than the limit once inflated, or its data or checksum is bad.
+    QByteArray read(const QString& part) const;
+
+private:
+    std::unique_ptr<QuaZip> zip_;
+    qint64 max_part_bytes_;
+};
+
+} // namespace xlsx
