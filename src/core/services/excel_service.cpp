@@ -1,0 +1,259 @@
+#include "core/services/excel_service.h"
+
+#include "core/constants/phones.h"
+#include "core/errors.h"
+#include "core/services/city_service.h"
+#include "core/services/client_service.h"
+#include "core/services/xlsx/xlsx_reader.h"
+#include "core/services/xlsx/xlsx_writer.h"
+#include "core/storage/storage.h"
+#include "core/utils/numbers.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace excel_service {
+
+namespace {
+
+using xlsx::CellValue;
+
+// ---- export -------------------------------------------------------------------
+
+// A stored member as a cell: text as text, numbers as numbers, booleans as
+// booleans; absent or null as an empty cell; anything else as its JSON text.
+CellValue member_cell(const Json& record, const char* key) {
+    const auto it = record.find(key);
+    if (it == record.end() || it->is_null())
+        return {};
+    if (it->is_string())
+        return CellValue::from_text(json_text::to_qstring(*it));
+    if (it->is_number_integer())
+        return CellValue::from_integer(it->get<qint64>());
+    if (it->is_number())
+        return CellValue::from_number(it->get<double>());
+    if (it->is_boolean())
+        return CellValue::from_boolean(it->get<bool>());
+    return CellValue::from_text(json_text::from_std(it->dump()));
+}
+
+// The numbers of the "phones" list, one per line; the legacy "phone" member
+// when the list is empty or missing.
+CellValue phone_cell(const Json& record) {
+    const auto phones = record.find("phones");
+    if (phones == record.end() || !phones->is_array() || phones->empty())
+        return member_cell(record, "phone");
+    QStringList lines;
+    for (const Json& entry : *phones) {
+        if (!entry.is_object() || !entry.contains("number"))
+            continue;
+        const QString number = numbers::to_text(entry["number"]).trimmed();
+        if (!number.isEmpty())
+            lines << number;
+    }
+    return CellValue::from_text(lines.join(QLatin1Char('\n')));
+}
+
+std::vector<CellValue> export_row(const Json& record) {
+    return {member_cell(record, "number"),      member_cell(record, "date"),
+            member_cell(record, "name"),        member_cell(record, "id_code"),
+            member_cell(record, "address"),     phone_cell(record),
+            member_cell(record, "object_type"), member_cell(record, "amount")};
+}
+
+// ---- import -------------------------------------------------------------------
+
+struct SheetRow {
+    int number = 0; // row number in the sheet
+    ImportRow values;
+};
+
+std::vector<SheetRow> read_rows(const QString& file_path) {
+    std::vector<SheetRow> rows;
+    xlsx::read_active_sheet(file_path, [&](int row_number, const std::vector<xlsx::Cell>& cells) {
+        if (row_number < 2)
+            return; // the header row is never read
+        const bool present = std::any_of(cells.begin(), cells.end(), [](const xlsx::Cell& cell) {
+            return cell.value.is_present();
+        });
+        if (!present)
+            return;
+        SheetRow row{row_number, {}};
+        for (const xlsx::Cell& cell : cells)
+            if (cell.column < static_cast<int>(row.values.size()))
+                row.values[static_cast<size_t>(cell.column)] = cell.value;
+        rows.push_back(std::move(row));
+    });
+    return rows;
+}
+
+// The amount cell as the record's "amount" before the client service reads
+// it as a number: numbers and booleans as they are, an empty cell as "",
+// anything else as its text.
+Json amount_value(const CellValue& value) {
+    switch (value.kind()) {
+    case CellValue::Kind::empty:
+        return "";
+    case CellValue::Kind::number:
+        return value.is_integer() ? Json(value.integer()) : Json(value.number());
+    case CellValue::Kind::boolean:
+        return value.boolean();
+    default:
+        return json_text::from_qstring(value.to_text());
+    }
+}
+
+std::function<void(const QString&)>& error_sink() {
+    static std::function<void(const QString&)> sink;
+    return sink;
+}
+
+void log_failure(const QString& message, const SheetRow& row) {
+    Json values = Json::array();
+    for (const CellValue& value : row.values)
+        values.push_back(json_text::from_qstring(value.to_text()));
+    const QString line = QStringLiteral("IMPORT ERROR: %1 | row %2: %3")
+                             .arg(message)
+                             .arg(row.number)
+                             .arg(json_text::from_std(values.dump()));
+    if (error_sink()) {
+        error_sink()(line);
+        return;
+    }
+    const QByteArray bytes = line.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+// One row through the rules of the import; raises on a failed row. Sets
+// `branch_added` when the row created a branch (which stays even if the
+// record then fails).
+void import_row(const ImportRow& row, Json& cities, Json& clients, bool& branch_added) {
+    const QString cell_number = number_text(row[0]);
+    if (cell_number.isEmpty())
+        throw UserError(QStringLiteral("Пустой номер"));
+    const QString number = cell_number.contains(QLatin1Char('/'))
+                               ? cell_number
+                               : QStringLiteral("01/") + cell_number.rightJustified(6, u'0');
+    const QString code = number.section(QLatin1Char('/'), 0, 0).rightJustified(2, u'0');
+
+    if (!cities.contains(json_text::to_std(code))) {
+        Json branch = Json::object();
+        branch["name"] = json_text::from_qstring(QStringLiteral("Филиал ") + code);
+        city_service::add_city_to(cities, code, branch);
+        branch_added = true;
+    }
+
+    Json data = Json::object();
+    data["number"] = json_text::from_qstring(number);
+    data["city_code"] = json_text::from_qstring(code);
+    data["date"] = json_text::from_qstring(date_text(row[1]));
+    data["name"] = json_text::from_qstring(clean_text(row[2]));
+    data["id_code"] = json_text::from_qstring(clean_text(row[3]));
+    data["address"] = json_text::from_qstring(clean_text(row[4]));
+    data["phones"] = normalize_excel_phones(row[5]);
+    data["object_type"] = json_text::from_qstring(clean_text(row[6]));
+    data["amount"] = amount_value(row[7]);
+    client_service::add_client_to(clients, data);
+}
+
+} // namespace
+
+ExportResult export_to_path(const QString& path) {
+    const Json records = client_service::get_clients_with_city();
+    if (records.empty())
+        return {ExportOutcome::empty_register, {}};
+
+    xlsx::SheetWriter writer(path, QStringLiteral("Clients"));
+    const double widths[] = {14, 12, 32, 16, 36, 20, 20, 14};
+    for (int column = 0; column < 8; ++column)
+        writer.set_column(column, widths[column], column == 5, column == 7 ? "#,##0.00" : nullptr);
+    QStringList header;
+    for (const char* text : COLUMNS)
+        header << QString::fromLatin1(text);
+    writer.write_header(header);
+    for (const Json& record : records)
+        writer.write_row(export_row(record));
+    writer.commit();
+    return {ExportOutcome::written, path};
+}
+
+std::vector<ImportRow> read_excel_data(const QString& file_path) {
+    std::vector<ImportRow> rows;
+    for (SheetRow& row : read_rows(file_path))
+        rows.push_back(std::move(row.values));
+    return rows;
+}
+
+ImportResult import_from_excel(const QString& file_path) {
+    // The whole file is read first: a file that cannot be read changes nothing.
+    const std::vector<SheetRow> rows = read_rows(file_path);
+    Json cities = city_service::get_all_cities();
+    Json clients = storage::load_clients();
+
+    ImportResult result;
+    bool branches_added = false;
+    for (const SheetRow& row : rows) {
+        try {
+            import_row(row.values, cities, clients, branches_added);
+            ++result.added;
+        } catch (const std::exception& error) {
+            ++result.skipped;
+            log_failure(QString::fromUtf8(error.what()), row);
+        }
+    }
+    // Branches first: records never point at a branch that was not saved.
+    if (branches_added)
+        storage::save_cities(cities);
+    if (result.added > 0)
+        storage::save_clients(clients);
+    return result;
+}
+
+Json normalize_excel_phones(const CellValue& value) {
+    Json phones = Json::array();
+    const QString text = value.to_text();
+    if (text.trimmed().isEmpty())
+        return phones;
+    static const QRegularExpression separators(QStringLiteral("[;,\\r\\n]"));
+    const QString flag = QStringLiteral("🇬🇪");
+    const QString code = QString::fromUtf8(phones::DEFAULT_PHONE_CODE);
+    for (const QString& raw : text.split(separators)) {
+        QString piece = raw.trimmed();
+        piece.remove(flag);
+        piece = piece.trimmed();
+        if (piece.startsWith(code))
+            piece = piece.mid(code.size()).trimmed();
+        if (piece.isEmpty())
+            continue;
+        Json entry = Json::object();
+        entry["code"] = phones::DEFAULT_PHONE_CODE;
+        entry["number"] = json_text::from_qstring(piece);
+        phones.push_back(std::move(entry));
+    }
+    return phones;
+}
+
+QString clean_text(const CellValue& value) {
+    if (value.is_empty())
+        return {};
+    return value.to_text().replace(QLatin1Char('\n'), QLatin1Char(' ')).trimmed();
+}
+
+QString date_text(const CellValue& value) {
+    if (value.kind() == CellValue::Kind::date_time)
+        return value.date_time().toString(QStringLiteral("dd.MM.yyyy"));
+    return value.to_text();
+}
+
+QString number_text(const CellValue& value) {
+    return value.to_text().trimmed();
+}
+
+void set_import_error_sink(std::function<void(const QString& line)> sink) {
+    error_sink() = std::move(sink);
+}
+
+} // namespace excel_service

@@ -1,0 +1,79 @@
+#pragma once
+// Exchange of the register with .xlsx workbooks of eight columns: export of
+// every record, and the two import passes (the rows for the preview, then
+// the import itself).
+
+#include "core/json.h"
+#include "core/services/xlsx/cell_value.h"
+
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <vector>
+
+namespace excel_service {
+
+// The header texts, in column order A to H.
+inline constexpr std::array<const char*, 8> COLUMNS{"number",  "date",  "name",        "id_code",
+                                                    "address", "phone", "object_type", "amount"};
+
+// One import row: the first eight values of a sheet row, in the order of
+// COLUMNS; values the row does not have are empty.
+using ImportRow = std::array<xlsx::CellValue, 8>;
+
+// What an export came to.
+enum class ExportOutcome {
+    cancelled,      // the user closed the save dialog (export_to_excel only)
+    empty_register, // no records: no file was written
+    written,        // the workbook is at `path`
+};
+struct ExportResult {
+    ExportOutcome outcome = ExportOutcome::cancelled;
+    QString path;
+};
+
+// Writes every record (the enriched listing, store order) to a workbook at
+// `path`: one sheet "Clients", the header row, one row per record. `path` is
+// replaced only once the new file is complete. Raises UserError (Russian
+// message) when the file cannot be written, StorageError when the register
+// cannot be read. The dialog that asks for the path lives in the window
+// library: excel_service::export_to_excel() in ui/qt/utils/excel_export.h.
+ExportResult export_to_path(const QString& path);
+
+// The import rows of the workbook's active sheet: from row 2 on (row 1 is
+// the header), rows without any present value left out. Raises UserError
+// with a Russian message when the file is no readable workbook.
+std::vector<ImportRow> read_excel_data(const QString& file_path);
+
+struct ImportResult {
+    int added = 0;   // rows stored as new records
+    int skipped = 0; // rows that failed (each logged with "IMPORT ERROR:")
+};
+
+// Adds the rows of the workbook as records, creating missing branches.
+// Every row follows the same rules as adding it on its own; the rows are
+// applied in memory and cities.json and clients.json are each written once
+// at the end (and only when something changed). A file that cannot be read
+// raises UserError before anything is written; a failed save raises
+// StorageError.
+ImportResult import_from_excel(const QString& file_path);
+
+// The phone cell as phone entries: split at ";", "," and line breaks, each
+// piece trimmed, Georgian flags and a leading default code removed; every
+// non-empty piece gives {"code": "+995", "number": piece}.
+Json normalize_excel_phones(const xlsx::CellValue& value);
+// The value as one trimmed line of text (line feeds become blanks); "" for
+// an empty cell.
+QString clean_text(const xlsx::CellValue& value);
+// A date cell as text: a date-time as dd.MM.yyyy, anything else as its text
+// unchanged. The import preview shows every value this way.
+QString date_text(const xlsx::CellValue& value);
+// The contract number cell as text, trimmed.
+QString number_text(const xlsx::CellValue& value);
+
+// Where the "IMPORT ERROR:" lines go (standard output unless replaced; an
+// empty function restores it). For tests.
+void set_import_error_sink(std::function<void(const QString& line)> sink);
+
+} // namespace excel_service
