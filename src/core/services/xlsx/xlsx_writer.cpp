@@ -40,7 +40,7 @@ QString protect_escapes(const QString& text) {
             text[i] == u'_' && i + 6 < text.size() && text[i + 1] == u'x' && text[i + 6] == u'_';
         for (qsizetype k = i + 2; looks_escaped && k < i + 6; ++k)
             looks_escaped = QStringLiteral("0123456789abcdefABCDEF").contains(text[k]);
-        out += looks_escaped ? QStringLiteral("_x005F") : QString(text[i]);
+        out += looks_escaped ? QStringLiteral("_x005F_") : QString(text[i]);
     }
     return out;
 }

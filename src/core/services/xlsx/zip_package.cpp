@@ -2,14 +2,16 @@
 
 #include "core/services/xlsx/read_error.h"
 
-#include <quazip/quazip.h>
-#include <quazip/quazipfile.h>
-#include <quazip/quazipfileinfo.h>
-#include <quazip/unzip.h>
+#include <QFile>
+
+#include <unzip.h>
 
 namespace xlsx {
 
 namespace {
+
+// minizip's case-insensitive name comparison.
+constexpr int CASE_INSENSITIVE = 2;
 
 QString megabytes(qint64 bytes) {
     return QString::number(bytes / (1024 * 1024));
@@ -24,55 +26,57 @@ QString megabytes(qint64 bytes) {
 } // namespace
 
 ZipPackage::ZipPackage(const QString& path, qint64 max_part_bytes)
-    : zip_(std::make_unique<QuaZip>(path)), max_part_bytes_(max_part_bytes) {
-    if (!zip_->open(QuaZip::mdUnzip))
+    : max_part_bytes_(max_part_bytes) {
+    const QByteArray name = QFile::encodeName(path);
+    zip_ = unzOpen64(name.constData());
+    if (!zip_)
         fail_not_workbook();
 }
 
 ZipPackage::~ZipPackage() {
-    zip_->close();
+    unzClose(zip_);
 }
 
 bool ZipPackage::contains(const QString& part) const {
-    return zip_->setCurrentFile(part, QuaZip::csInsensitive);
+    return unzLocateFile(zip_, part.toUtf8().constData(), CASE_INSENSITIVE) == UNZ_OK;
 }
 
 QByteArray ZipPackage::read(const QString& part) const {
-    if (!zip_->setCurrentFile(part, QuaZip::csInsensitive))
+    if (!contains(part))
         fail_damaged(part, QStringLiteral("часть отсутствует"));
-    QuaZipFileInfo64 info;
-    if (!zip_->getCurrentFileInfo(&info))
+    unz_file_info64 info{};
+    if (unzGetCurrentFileInfo64(zip_, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
         fail_damaged(part, QStringLiteral("неверный заголовок"));
-    if (info.flags & 1u)
+    if (info.flag & 1u)
         fail_read(QStringLiteral("файл защищён паролем."));
     // The size the directory claims is checked first; the bytes actually
     // inflated are counted below, since the claim may be false.
-    if (static_cast<qint64>(info.uncompressedSize) > max_part_bytes_)
+    if (info.uncompressed_size > static_cast<quint64>(max_part_bytes_))
         fail_too_big(part, max_part_bytes_);
-
-    QuaZipFile file(zip_.get());
-    if (!file.open(QIODevice::ReadOnly))
+    if (unzOpenCurrentFile(zip_) != UNZ_OK)
         fail_damaged(part, QStringLiteral("не удаётся распаковать"));
+
     QByteArray bytes;
     char buffer[64 * 1024];
     for (;;) {
-        const qint64 got = file.read(buffer, sizeof buffer);
+        const int got = unzReadCurrentFile(zip_, buffer, sizeof buffer);
         if (got < 0) {
-            file.close();
+            unzCloseCurrentFile(zip_);
             fail_damaged(part, QStringLiteral("сжатые данные повреждены"));
         }
         if (got == 0)
             break;
         if (bytes.size() + got > max_part_bytes_) {
-            file.close();
+            unzCloseCurrentFile(zip_);
             fail_too_big(part, max_part_bytes_);
         }
         bytes.append(buffer, got);
     }
-    file.close();
-    if (file.getZipError() == UNZ_CRCERROR)
+    // Closing after reading everything checks the CRC.
+    const int closed = unzCloseCurrentFile(zip_);
+    if (closed == UNZ_CRCERROR)
         fail_damaged(part, QStringLiteral("не совпадает контрольная сумма"));
-    if (file.getZipError() != UNZ_OK)
+    if (closed != UNZ_OK)
         fail_damaged(part, QStringLiteral("сжатые данные повреждены"));
     return bytes;
 }

@@ -1,14 +1,10 @@
 #pragma once
-// Read access to the parts of a zip package (an .xlsx file) that never
-// inflates more than a set number of bytes from one part and reports
-// damaged data instead of passing it on.
+// Read access to the parts of a zip package (an .xlsx file), through
+// minizip, that never inflates more than a set number of bytes from one part
+// and reports damaged data instead of passing it on.
 
 #include <QByteArray>
 #include <QString>
-
-#include <memory>
-
-class QuaZip;
 
 namespace xlsx {
 
@@ -28,7 +24,7 @@ public:
     QByteArray read(const QString& part) const;
 
 private:
-    std::unique_ptr<QuaZip> zip_;
+    void* zip_ = nullptr; // minizip's unzFile
     qint64 max_part_bytes_;
 };
 
