@@ -69,9 +69,10 @@ QIcon get_icon(const QString& name, const QString& color) {
     if (name == QLatin1String("delete.svg"))
         return colorize_svg(path, QString::fromLatin1(kDeleteRed));
     if (name.endsWith(QLatin1String(".ico")) || name.endsWith(QLatin1String(".png"))) {
-        QIcon icon(path);
-        if (!icon.isNull())
-            return icon;
+        // QIcon of a missing file is not null on every Qt version: ask the
+        // collection itself.
+        if (QFileInfo::exists(path))
+            return QIcon(path);
         return asset_icon(name);
     }
     if (name.endsWith(QLatin1String(".svg")))
