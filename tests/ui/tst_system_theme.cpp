@@ -72,10 +72,14 @@ class TestSystemTheme : public QObject {
 private slots:
     void initTestCase();
     void cleanupTestCase();
-    void cleanup() { system_theme::force_answer(std::nullopt); }
+    void cleanup() {
+        system_theme::force_answer(std::nullopt);
+        system_theme::forget_unresponsive_portal();
+    }
 
     void answer_data();
     void answer();
+    void hung_portal_is_skipped_for_a_while();
     void forced_answer_wins();
 
 private:
@@ -208,6 +212,24 @@ void TestSystemTheme::answer() {
         portal->value = value == 1 ? 2u : 1u;
         QCOMPARE(system_theme::query(), value == 1 ? Answer::Light : Answer::Dark);
     }
+}
+
+void TestSystemTheme::hung_portal_is_skipped_for_a_while() {
+    use_portal(true);
+    use_gsettings("'prefer-dark'");
+    portal->reply = Reply::Silent;
+    QCOMPARE(system_theme::query(), Answer::Dark);
+    // The portal recovers, but is not asked again at once: no second wait.
+    portal->reply = Reply::DoubleWrapped;
+    portal->value = 2;
+    QCOMPARE(system_theme::query(), Answer::Dark);
+    system_theme::forget_unresponsive_portal();
+    QCOMPARE(system_theme::query(), Answer::Light);
+    // An error reply is no reason to stop asking.
+    portal->reply = Reply::Error;
+    QCOMPARE(system_theme::query(), Answer::Dark);
+    portal->reply = Reply::DoubleWrapped;
+    QCOMPARE(system_theme::query(), Answer::Light);
 }
 
 void TestSystemTheme::forced_answer_wins() {
