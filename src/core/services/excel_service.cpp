@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <unordered_map>
 
 namespace excel_service {
 
@@ -127,10 +128,49 @@ void log_failure(const QString& message, const SheetRow& row) {
     std::fflush(stdout);
 }
 
+// The register while rows are imported, with its contract numbers indexed.
+// The client service checks a new number against every record of the array
+// it is given; the import hands it only the stored records that carry the
+// row's number (none or one), so the rule and its message stay the
+// service's while each row costs the same however large the register is.
+class Register {
+public:
+    explicit Register(Json clients) : clients_(std::move(clients)) {
+        for (size_t i = 0; i < clients_.size(); ++i)
+            index(i);
+    }
+
+    // add_client_to for a row whose number is not empty.
+    void add(Json& data) {
+        const std::string number = data["number"].get<std::string>();
+        Json candidates = Json::array();
+        if (const auto found = by_number_.find(number); found != by_number_.end())
+            candidates.push_back(clients_[found->second]);
+        client_service::add_client_to(candidates, data);
+        clients_.push_back(std::move(candidates.back()));
+        index(clients_.size() - 1);
+    }
+
+    const Json& clients() const { return clients_; }
+
+private:
+    void index(size_t i) {
+        const Json& record = clients_[i];
+        if (!record.is_object())
+            return;
+        const auto number = record.find("number");
+        if (number != record.end() && number->is_string())
+            by_number_.emplace(number->get<std::string>(), i);
+    }
+
+    Json clients_;
+    std::unordered_map<std::string, size_t> by_number_;
+};
+
 // One row through the rules of the import; raises on a failed row. Sets
 // `branch_added` when the row created a branch (which stays even if the
 // record then fails).
-void import_row(const ImportRow& row, Json& cities, Json& clients, bool& branch_added) {
+void import_row(const ImportRow& row, Json& cities, Register& clients, bool& branch_added) {
     const QString cell_number = number_text(row[0]);
     if (cell_number.isEmpty())
         throw UserError(QStringLiteral("Пустой номер"));
@@ -156,14 +196,22 @@ void import_row(const ImportRow& row, Json& cities, Json& clients, bool& branch_
     data["phones"] = normalize_excel_phones(row[5]);
     data["object_type"] = json_text::from_qstring(clean_text(row[6]));
     data["amount"] = amount_value(row[7]);
-    client_service::add_client_to(clients, data);
+    clients.add(data);
 }
 
 } // namespace
 
 ExportResult export_to_path(const QString& path) {
-    const Json records = client_service::get_clients_with_city();
-    if (records.empty())
+    // The records of the client listing, in store order. The listing's branch
+    // names are not exported, so its first step is enough: load, migrate and
+    // write back what migration changed. (The listing would also hold a
+    // second, enriched copy of every record.)
+    Json clients = storage::load_clients();
+    if (client_service::migrate_clients(clients))
+        storage::save_clients(clients);
+    const auto records = std::count_if(clients.begin(), clients.end(),
+                                       [](const Json& record) { return record.is_object(); });
+    if (records == 0)
         return {ExportOutcome::empty_register, {}};
 
     xlsx::SheetWriter writer(path, QStringLiteral("Clients"));
@@ -174,8 +222,9 @@ ExportResult export_to_path(const QString& path) {
     for (const char* text : COLUMNS)
         header << QString::fromLatin1(text);
     writer.write_header(header);
-    for (const Json& record : records)
-        writer.write_row(export_row(record));
+    for (const Json& record : clients)
+        if (record.is_object())
+            writer.write_row(export_row(record));
     writer.commit();
     return {ExportOutcome::written, path};
 }
@@ -191,7 +240,7 @@ ImportResult import_from_excel(const QString& file_path) {
     // The whole file is read first: a file that cannot be read changes nothing.
     const std::vector<SheetRow> rows = read_rows(file_path);
     Json cities = city_service::get_all_cities();
-    Json clients = storage::load_clients();
+    Register clients(storage::load_clients());
 
     ImportResult result;
     bool branches_added = false;
@@ -208,7 +257,7 @@ ImportResult import_from_excel(const QString& file_path) {
     if (branches_added)
         storage::save_cities(cities);
     if (result.added > 0)
-        storage::save_clients(clients);
+        storage::save_clients(clients.clients());
     return result;
 }
 

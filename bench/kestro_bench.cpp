@@ -1,0 +1,206 @@
+// The workbook exchange at size: importing a 10,000-row workbook into a
+// register of 10,000 clients, and exporting a register of 100,000 clients.
+//
+//   kestro_bench                 prepares both cases in a temporary folder and
+//                                runs them, printing the time of each step
+//   kestro_bench prepare DIR     writes the data of both cases into DIR
+//   kestro_bench import DIR      runs the import case (restoring its register first)
+//   kestro_bench export DIR      runs the export case
+//   kestro_bench load DIR        only reads the export case's register through
+//                                the store (the export's first step)
+//
+// Whole-process time and peak memory: after `prepare`, run
+//   /usr/bin/time -v kestro_bench import DIR   (and the same with export)
+
+#include "core/services/excel_service.h"
+#include "core/services/xlsx/xlsx_writer.h"
+#include "core/storage/storage.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int IMPORT_REGISTER = 10'000;
+constexpr int IMPORT_ROWS = 10'000;
+constexpr int EXPORT_REGISTER = 100'000;
+constexpr int BRANCHES = 20;
+
+using xlsx::CellValue;
+
+QString code_of(int branch) {
+    return QString::number(branch).rightJustified(2, u'0');
+}
+
+QString contract(int branch, int serial) {
+    return code_of(branch) + u'/' + QString::number(serial).rightJustified(6, u'0');
+}
+
+// A client as the client form stores it, with one e-mail, phone and service
+// (about 850 bytes in clients.json).
+Json client(int i) {
+    const int branch = 1 + i % BRANCHES;
+    Json record = Json::object();
+    record["number"] = contract(branch, i + 1).toStdString();
+    record["city_code"] = code_of(branch).toStdString();
+    record["city_name"] = "Филиал " + std::to_string(branch);
+    record["date"] = "05.03.2024";
+    record["name"] = "ООО «Клиент " + std::to_string(i) + "» Иванов Пётр";
+    record["id_code"] = std::to_string(400000000 + i);
+    record["address"] = "г. Тбилиси, ул. Руставели, д. " + std::to_string(i % 300);
+    record["emails"] = Json::array({{{"type", "Основная"},
+                                     {"email", "c" + std::to_string(i) + "@example.com"},
+                                     {"warning", false}}});
+    record["phones"] =
+        Json::array({{{"type", "Основной"}, {"code", "🇬🇪 +995"}, {"number", "555123456"}}});
+    record["object_type"] = "Квартира";
+    record["services"] =
+        Json::array({{{"name", "Охрана"}, {"price", 1500.5}, {"currency", "GEL"}}});
+    record["amount"] = 1500.5;
+    record["totals_by_currency"] = {{"GEL", 1500.5}};
+    record["comment"] = "";
+    return record;
+}
+
+void write_register(const QString& data_dir, int count) {
+    storage::set_data_dir(data_dir);
+    Json cities = Json::object();
+    for (int b = 1; b <= BRANCHES; ++b)
+        cities[code_of(b).toStdString()] = {{"name", "Филиал " + std::to_string(b)}};
+    Json clients = Json::array();
+    for (int i = 0; i < count; ++i)
+        clients.push_back(client(i));
+    storage::save_cities(cities);
+    storage::save_clients(clients);
+}
+
+// A workbook as users bring them: mostly new numbers, some taken, some
+// without a branch prefix, some of new branches, dates as date cells and as
+// text, several phones per cell.
+void write_import_workbook(const QString& path) {
+    xlsx::SheetWriter writer(path, "Лист1");
+    QStringList header;
+    for (const char* text : excel_service::COLUMNS)
+        header << text;
+    writer.write_header(header);
+    const QDateTime date(QDate(2024, 3, 5), QTime(0, 0), Qt::UTC);
+    for (int i = 0; i < IMPORT_ROWS; ++i) {
+        CellValue number;
+        if (i % 10 == 0)
+            number = CellValue::from_text(contract(1 + i % BRANCHES, i + 1)); // taken
+        else if (i % 10 == 1)
+            number = CellValue::from_integer(500000 + i); // completed to 01/...
+        else if (i % 10 == 2)
+            number = CellValue::from_text(contract(30 + i % 7, i)); // a new branch
+        else
+            number = CellValue::from_text(contract(1 + i % BRANCHES, 200000 + i));
+        writer.write_row(
+            {number, i % 2 ? CellValue::from_date_time(date) : CellValue::from_text("5.3.2024"),
+             CellValue::from_text("Импорт " + QString::number(i) + "\nвторая строка"),
+             CellValue::from_integer(500000000 + i),
+             CellValue::from_text("г. Батуми, ул. Горгиладзе, " + QString::number(i)),
+             CellValue::from_text("555 111 222, +995 599 000 111; 🇬🇪 +995 577 1"),
+             CellValue::from_text("Офис"), CellValue::from_number(2500.5 + i)});
+    }
+    writer.commit();
+}
+
+QString import_dir(const QString& dir) {
+    return QDir(dir).filePath("import");
+}
+QString export_dir(const QString& dir) {
+    return QDir(dir).filePath("export");
+}
+
+void prepare(const QString& dir) {
+    QElapsedTimer timer;
+    timer.start();
+    const QString data = QDir(import_dir(dir)).filePath("data");
+    write_register(data, IMPORT_REGISTER);
+    QDir().mkpath(QDir(import_dir(dir)).filePath("pristine"));
+    for (const char* file : {storage::CLIENTS_FILE, storage::CITIES_FILE}) {
+        const QString copy = QDir(import_dir(dir)).filePath(QStringLiteral("pristine/") + file);
+        QFile::remove(copy);
+        QFile::copy(QDir(data).filePath(file), copy);
+    }
+    write_import_workbook(QDir(import_dir(dir)).filePath("rows.xlsx"));
+    write_register(QDir(export_dir(dir)).filePath("data"), EXPORT_REGISTER);
+    std::printf("prepared %s in %.2f s\n", qPrintable(dir), timer.elapsed() / 1000.0);
+}
+
+void run_import(const QString& dir) {
+    const QString data = QDir(import_dir(dir)).filePath("data");
+    for (const char* file : {storage::CLIENTS_FILE, storage::CITIES_FILE}) {
+        QFile::remove(QDir(data).filePath(file));
+        QFile::copy(QDir(import_dir(dir)).filePath(QStringLiteral("pristine/") + file),
+                    QDir(data).filePath(file));
+    }
+    storage::set_data_dir(data);
+    excel_service::set_import_error_sink([](const QString&) {}); // the taken rows
+    QElapsedTimer timer;
+    timer.start();
+    const auto result =
+        excel_service::import_from_excel(QDir(import_dir(dir)).filePath("rows.xlsx"));
+    std::printf("import: %d rows into %d clients: added %d, skipped %d in %.3f s\n", IMPORT_ROWS,
+                IMPORT_REGISTER, result.added, result.skipped, timer.elapsed() / 1000.0);
+}
+
+void run_export(const QString& dir) {
+    storage::set_data_dir(QDir(export_dir(dir)).filePath("data"));
+    QElapsedTimer timer;
+    timer.start();
+    const QString target = QDir(export_dir(dir)).filePath("register.xlsx");
+    excel_service::export_to_path(target);
+    std::printf("export: %d records in %.3f s (%lld bytes)\n", EXPORT_REGISTER,
+                timer.elapsed() / 1000.0, static_cast<long long>(QFileInfo(target).size()));
+}
+
+void run_load(const QString& dir) {
+    storage::set_data_dir(QDir(export_dir(dir)).filePath("data"));
+    QElapsedTimer timer;
+    timer.start();
+    const Json clients = storage::load_clients();
+    std::printf("load: %zu records in %.3f s\n", clients.size(), timer.elapsed() / 1000.0);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    try {
+        if (args.isEmpty()) {
+            QTemporaryDir dir;
+            prepare(dir.path());
+            run_import(dir.path());
+            run_export(dir.path());
+            return 0;
+        }
+        if (args.size() == 2 && args[0] == "prepare") {
+            prepare(args[1]);
+            return 0;
+        }
+        if (args.size() == 2 && args[0] == "import") {
+            run_import(args[1]);
+            return 0;
+        }
+        if (args.size() == 2 && args[0] == "export") {
+            run_export(args[1]);
+            return 0;
+        }
+        if (args.size() == 2 && args[0] == "load") {
+            run_load(args[1]);
+            return 0;
+        }
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "kestro_bench: %s\n", error.what());
+        return 1;
+    }
+    std::fprintf(stderr, "usage: kestro_bench [prepare|import|export|load DIR]\n");
+    return 2;
+}
