@@ -57,6 +57,7 @@ QByteArray ZipPackage::read(const QString& part) const {
         fail_damaged(part, QStringLiteral("не удаётся распаковать"));
 
     QByteArray bytes;
+    bytes.reserve(static_cast<qsizetype>(info.uncompressed_size)); // within the limit, see above
     char buffer[64 * 1024];
     for (;;) {
         const int got = unzReadCurrentFile(zip_, buffer, sizeof buffer);
