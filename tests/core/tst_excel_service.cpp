@@ -123,6 +123,7 @@ private slots:
     void round_trip_into_same_register_adds_nothing();
     void unreadable_files_change_nothing_data();
     void unreadable_files_change_nothing();
+    void unreadable_register_stops_import_before_writing();
     void clean_text_data();
     void clean_text();
     void date_text_data();
@@ -390,6 +391,18 @@ void TestExcelService::unreadable_files_change_nothing() {
         QVERIFY2(message.startsWith("Не удалось прочитать файл Excel: "), qPrintable(message));
     }
     QCOMPARE(test_env::read_file(clients_path()), clients_before);
+    QCOMPARE(test_env::read_file(cities_path()), cities_before);
+    QVERIFY(error_lines.isEmpty());
+}
+
+void TestExcelService::unreadable_register_stops_import_before_writing() {
+    // Row by row, every record would fail on the unreadable file while the
+    // rows' branches were still created; the import refuses at once instead.
+    test_env::write_file(clients_path(), "[{\"number\": \"\xff\"}]");
+    store(cities_path(), R"({"01": {"name": "Тбилиси"}})");
+    const QByteArray cities_before = test_env::read_file(cities_path());
+    QVERIFY_THROWS_EXCEPTION(
+        StorageError, excel_service::import_from_excel(test_env::fixture("import_cases.xlsx")));
     QCOMPARE(test_env::read_file(cities_path()), cities_before);
     QVERIFY(error_lines.isEmpty());
 }
