@@ -1,11 +1,10 @@
 #include "ui/qt/qt_app.h"
 
-#include "core/config/app_config.h"
-#include "core/config/version.h"
 #include "core/utils/error_report.h"
+#include "ui/qt/theme.h"
+#include "ui/qt/windows/main_window.h"
 
 #include <QGuiApplication>
-#include <QMainWindow>
 #include <QSettings>
 
 namespace qt_app {
@@ -26,13 +25,10 @@ int run_app(int& argc, char** argv) {
         Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     KestroApplication app(argc, argv);
 
-    QMainWindow window;
-    window.setWindowTitle(QString::fromUtf8(app_config::APP_NAME) + QStringLiteral(" • v") +
-                          version::get_version());
-    window.resize(1200, 600);
+    MainWindow window;
+    theme::apply_theme(app);
 
-    QSettings store(QStringLiteral("Kestro"), QStringLiteral("MainWindow"));
-    if (store.value(QStringLiteral("maximized"), false).toBool())
+    if (window.settings->value(QStringLiteral("maximized"), false).toBool())
         window.showMaximized();
     else
         window.show();
