@@ -1,7 +1,17 @@
 #include "ui/qt/resources_rc.h"
 
+#include <QtGlobal>
+
+// Q_INIT_RESOURCE declares the collection's init function in the enclosing
+// scope, so it has to be used outside any namespace.
+static void init_assets_collection() {
+    Q_INIT_RESOURCE(assets);
+}
+
 namespace resources_rc {
 
-void register_resources() {}
+void register_resources() {
+    init_assets_collection();
+}
 
 } // namespace resources_rc

@@ -1,0 +1,103 @@
+#include "ui/qt/theme.h"
+
+#include "core/config/settings.h"
+#include "ui/qt/themes/dark.h"
+#include "ui/qt/themes/kestro.h"
+#include "ui/qt/themes/light.h"
+#include "ui/qt/utils/system_theme.h"
+
+#include <QPalette>
+#include <QStyle>
+
+namespace theme {
+
+namespace {
+
+using system_theme::Answer;
+
+// The theme rule with the desktop's answer already known.
+const ThemePalette& table_for(const QString& setting, Answer answer) {
+    if (setting == QLatin1String("kestro"))
+        return KESTRO_THEME;
+    if (setting == QLatin1String("dark"))
+        return DARK_THEME;
+    if (setting == QLatin1String("light"))
+        return LIGHT_THEME;
+    if (setting == QLatin1String("system"))
+        return answer == Answer::Dark ? DARK_THEME : LIGHT_THEME;
+    return KESTRO_THEME;
+}
+
+bool dark_for(const QString& setting, Answer answer) {
+    if (setting == QLatin1String("system"))
+        return answer == Answer::Dark;
+    return setting == QLatin1String("dark") || setting == QLatin1String("kestro");
+}
+
+// Only "system" needs the desktop's answer; the others never ask.
+Answer answer_for(const QString& setting) {
+    return setting == QLatin1String("system") ? system_theme::query() : Answer::None;
+}
+
+struct PaletteRole {
+    QPalette::ColorRole role;
+    QColor dark;
+    QColor light;
+};
+
+const PaletteRole kPaletteRoles[] = {
+    {QPalette::Window, QColor(24, 24, 28), QColor(245, 247, 250)},
+    {QPalette::WindowText, QColor(240, 240, 245), QColor(25, 25, 30)},
+    {QPalette::Base, QColor(30, 30, 36), QColor(255, 255, 255)},
+    {QPalette::AlternateBase, QColor(38, 38, 44), QColor(245, 245, 248)},
+    {QPalette::Text, QColor(240, 240, 245), QColor(25, 25, 30)},
+    {QPalette::Button, QColor(38, 38, 44), QColor(255, 255, 255)},
+    {QPalette::ButtonText, QColor(240, 240, 245), QColor(25, 25, 30)},
+    {QPalette::Highlight, QColor(80, 100, 140, 70), QColor(0, 0, 0, 0)},
+    {QPalette::HighlightedText, QColor(255, 255, 255), QColor(0, 0, 0)},
+};
+
+// Starts from the style's own palette, so a role not listed keeps Qt's default
+// whatever palette was installed before.
+void install_palette(QApplication& app, bool dark) {
+    QPalette palette = app.style()->standardPalette();
+    for (const PaletteRole& entry : kPaletteRoles)
+        palette.setColor(entry.role, dark ? entry.dark : entry.light);
+    QApplication::setPalette(palette);
+}
+
+} // namespace
+
+const ThemePalette& palette_for(const QString& setting) {
+    return table_for(setting, answer_for(setting));
+}
+
+const ThemePalette& current_palette() {
+    return palette_for(settings::get_theme());
+}
+
+bool is_dark(const QString& setting) {
+    return dark_for(setting, answer_for(setting));
+}
+
+void apply_dark_palette(QApplication& app) {
+    install_palette(app, true);
+}
+
+void apply_light_palette(QApplication& app) {
+    install_palette(app, false);
+}
+
+void apply_theme(QApplication& app) {
+    app.setStyleSheet(QString());
+    const QString setting = settings::get_theme();
+    // One answer for both choices, so the palette and the sheet agree.
+    const Answer answer = answer_for(setting);
+    if (dark_for(setting, answer))
+        apply_dark_palette(app);
+    else
+        apply_light_palette(app);
+    app.setStyleSheet(build_qss(table_for(setting, answer)));
+}
+
+} // namespace theme

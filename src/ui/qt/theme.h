@@ -1,0 +1,31 @@
+#pragma once
+// The theme engine: turns the stored theme setting into a Qt palette and the
+// application style sheet.
+//
+// The theme rule: "kestro", "dark" and "light" name their tables; "system"
+// follows the desktop (dark gives DARK_THEME, light or no answer LIGHT_THEME);
+// any other value gives the branded KESTRO_THEME.
+
+#include "ui/qt/themes/theme_palette.h"
+
+#include <QApplication>
+#include <QString>
+
+namespace theme {
+
+// The table for a theme setting, by the theme rule (asks the desktop for "system").
+const ThemePalette& palette_for(const QString& setting);
+// The table for the stored theme setting, read afresh on every call.
+const ThemePalette& current_palette();
+// Whether a setting takes the dark Qt palette: "dark" and "kestro" do, "system"
+// when the desktop answers dark; everything else is light.
+bool is_dark(const QString& setting);
+
+// Installs the Qt palette and the style sheet of the stored theme on `app`.
+void apply_theme(QApplication& app);
+void apply_dark_palette(QApplication& app);
+void apply_light_palette(QApplication& app);
+// The application style sheet for a table. Pure: depends on `theme_data` only.
+QString build_qss(const ThemePalette& theme_data);
+
+} // namespace theme

@@ -1,0 +1,122 @@
+#include "ui/qt/utils/notification.h"
+
+#include "ui/qt/utils/resources.h"
+
+#include <QLabel>
+#include <QTimer>
+
+namespace notification {
+
+namespace {
+
+struct ToastWidgets {
+    QWidget* container = nullptr;
+    QLabel* text = nullptr;
+    QLabel* icon = nullptr;
+
+    bool complete() const { return container && text && icon; }
+};
+
+ToastWidgets find_widgets(QWidget* window) {
+    if (!window)
+        return {};
+    return {window->findChild<QWidget*>(QStringLiteral("notification_widget")),
+            window->findChild<QLabel*>(QStringLiteral("label_notification")),
+            window->findChild<QLabel*>(QStringLiteral("label_notification_icon"))};
+}
+
+QPropertyAnimation* fade(QGraphicsOpacityEffect* effect, double from, double to, int duration) {
+    auto* animation = new QPropertyAnimation(effect, "opacity", effect);
+    animation->setDuration(duration);
+    animation->setStartValue(from);
+    animation->setEndValue(to);
+    return animation;
+}
+
+} // namespace
+
+ToastStyle toast_style(const QString& notif_type) {
+    if (notif_type == QLatin1String("success"))
+        return {"success.svg", "rgba(16,185,129,0.12)", "rgba(16,185,129,0.35)", "#6ee7b7"};
+    if (notif_type == QLatin1String("warning"))
+        return {"warning.svg", "rgba(245,158,11,0.12)", "rgba(245,158,11,0.35)", "#fcd34d"};
+    if (notif_type == QLatin1String("error"))
+        return {"error.svg", "rgba(239,68,68,0.12)", "rgba(239,68,68,0.35)", "#fca5a5"};
+    return {"info.svg", "rgba(59,130,246,0.12)", "rgba(59,130,246,0.35)", "#93c5fd"};
+}
+
+QString toast_style_sheet(const ToastStyle& style) {
+    return QStringLiteral("#notification_widget {\n"
+                          "    background: %1;\n"
+                          "    border: 1px solid %2;\n"
+                          "    color: %3;\n"
+                          "    border-radius: 14px;\n"
+                          "}\n"
+                          "QLabel {\n"
+                          "    background: transparent;\n"
+                          "    border: none;\n"
+                          "    font-size: 13px;\n"
+                          "    font-weight: 600;\n"
+                          "}\n")
+        .arg(QLatin1String(style.background), QLatin1String(style.border),
+             QLatin1String(style.foreground));
+}
+
+void show_notification(QWidget* window, const QString& text, const QString& notif_type) {
+    const ToastWidgets toast = find_widgets(window);
+    if (!toast.complete())
+        return;
+    auto* host = dynamic_cast<NotificationHost*>(window);
+    const ToastStyle style = toast_style(notif_type);
+
+    toast.text->setText(text);
+    toast.container->adjustSize();
+
+    // Replacing the graphics effect frees the previous one together with its
+    // animations, so an older fade-out can never hide this toast.
+    auto* effect = new QGraphicsOpacityEffect(toast.container);
+    toast.container->setGraphicsEffect(effect);
+    QPropertyAnimation* fade_in = fade(effect, 0.0, 1.0, FADE_IN_MS);
+    fade_in->start();
+    if (host) {
+        host->notification_effect = effect;
+        host->notification_fade_in = fade_in;
+    }
+
+    toast.icon->setPixmap(resources::get_icon(QLatin1String(style.icon)).pixmap(20, 20));
+    toast.container->setStyleSheet(toast_style_sheet(style));
+    toast.container->show();
+
+    auto* hold = new QTimer(toast.container);
+    hold->setObjectName(QLatin1String(HOLD_TIMER_NAME));
+    hold->setSingleShot(true);
+    hold->setInterval(HOLD_MS);
+    QObject::connect(hold, &QTimer::timeout, toast.container, [window = QPointer(window), hold] {
+        start_fade_out(window);
+        hold->deleteLater();
+    });
+    hold->start();
+}
+
+void start_fade_out(QWidget* window) {
+    const ToastWidgets toast = find_widgets(window);
+    if (!toast.container)
+        return;
+    auto* host = dynamic_cast<NotificationHost*>(window);
+    QGraphicsOpacityEffect* effect =
+        host ? host->notification_effect.data()
+             : qobject_cast<QGraphicsOpacityEffect*>(toast.container->graphicsEffect());
+    if (!effect)
+        return;
+    QPropertyAnimation* fade_out = fade(effect, 1.0, 0.0, FADE_OUT_MS);
+    QObject::connect(fade_out, &QPropertyAnimation::finished, toast.container,
+                     [container = QPointer(toast.container)] {
+                         if (container)
+                             container->hide();
+                     });
+    fade_out->start();
+    if (host)
+        host->notification_fade_out = fade_out;
+}
+
+} // namespace notification

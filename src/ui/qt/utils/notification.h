@@ -1,0 +1,55 @@
+#pragma once
+// Toasts: a short message in the window's own toast widget that fades in,
+// holds and fades out.
+
+#include <QGraphicsOpacityEffect>
+#include <QPointer>
+#include <QPropertyAnimation>
+#include <QString>
+#include <QWidget>
+
+namespace notification {
+
+constexpr int FADE_IN_MS = 250;
+// Measured from the call, not from the end of the fade-in.
+constexpr int HOLD_MS = 4000;
+constexpr int FADE_OUT_MS = 600;
+
+// Object name of the single-shot timer that each toast starts to end its hold.
+inline constexpr const char* HOLD_TIMER_NAME = "notification_hold_timer";
+
+// A window that shows toasts keeps the current toast's effect and animations here.
+class NotificationHost {
+public:
+    virtual ~NotificationHost() = default;
+
+    QPointer<QGraphicsOpacityEffect> notification_effect;
+    QPointer<QPropertyAnimation> notification_fade_in;
+    QPointer<QPropertyAnimation> notification_fade_out;
+};
+
+// The look of one kind of toast.
+struct ToastStyle {
+    const char* icon;       // icon-set file
+    const char* background; // colour text
+    const char* border;     // colour text of the 1px border
+    const char* foreground; // colour text
+};
+
+// "success", "warning", "error" or "info"; any other kind looks like "info".
+ToastStyle toast_style(const QString& notif_type);
+// The toast widget's own sheet for a kind.
+QString toast_style_sheet(const ToastStyle& style);
+
+// Shows `text` in the toast of `window`: the descendants named
+// "notification_widget" (QWidget), "label_notification" and
+// "label_notification_icon" (QLabel). Does nothing when one is missing.
+// A window that is a NotificationHost gets the effect and the animations in
+// its fields; they are children of the effect in any case.
+void show_notification(QWidget* window, const QString& text, const QString& notif_type = "info");
+
+// Fades out whatever toast `window` shows now and hides it at the end; the hold
+// timer of show_notification calls this when it fires.
+void start_fade_out(QWidget* window);
+
+} // namespace notification

@@ -1,0 +1,129 @@
+#include "ui/qt/utils/system_theme.h"
+
+#include <QtGlobal>
+
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+#include <QGuiApplication>
+#include <QStyleHints>
+#endif
+
+#ifdef Q_OS_WIN
+#include <QSettings>
+#else
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QProcess>
+#include <QStandardPaths>
+#endif
+
+namespace system_theme {
+
+namespace {
+
+std::optional<Answer> forced;
+
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+Answer ask_qt() {
+    if (!qGuiApp)
+        return Answer::None;
+    switch (QGuiApplication::styleHints()->colorScheme()) {
+    case Qt::ColorScheme::Dark:
+        return Answer::Dark;
+    case Qt::ColorScheme::Light:
+        return Answer::Light;
+    default:
+        return Answer::None;
+    }
+}
+#endif
+
+#ifdef Q_OS_WIN
+Answer ask_registry() {
+    const QSettings personalize(
+        QStringLiteral(
+            "HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize"),
+        QSettings::NativeFormat);
+    const QVariant value = personalize.value(QStringLiteral("AppsUseLightTheme"));
+    if (!value.isValid())
+        return Answer::None;
+    return value.toInt() == 0 ? Answer::Dark : Answer::Light;
+}
+#else
+// The portal answers with the value wrapped in a variant, itself in a variant
+// (newer portals may wrap it once only).
+Answer ask_portal() {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return Answer::None;
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.portal.Desktop"),
+        QStringLiteral("/org/freedesktop/portal/desktop"),
+        QStringLiteral("org.freedesktop.portal.Settings"), QStringLiteral("Read"));
+    call << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme");
+    const QDBusMessage reply = bus.call(call, QDBus::Block, 500);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return Answer::None;
+    QVariant value = reply.arguments().constFirst();
+    for (int depth = 0; depth < 4 && value.metaType() == QMetaType::fromType<QDBusVariant>();
+         ++depth)
+        value = qvariant_cast<QDBusVariant>(value).variant();
+    if (value.metaType() != QMetaType::fromType<uint>())
+        return Answer::None;
+    switch (value.toUInt()) {
+    case 1:
+        return Answer::Dark;
+    case 2:
+        return Answer::Light;
+    default:
+        return Answer::None;
+    }
+}
+
+Answer ask_gsettings() {
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("gsettings"));
+    if (program.isEmpty())
+        return Answer::None;
+    QProcess process;
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.start(program, {QStringLiteral("get"), QStringLiteral("org.gnome.desktop.interface"),
+                            QStringLiteral("color-scheme")});
+    if (!process.waitForFinished(1000)) {
+        process.kill();
+        process.waitForFinished(100);
+        return Answer::None;
+    }
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return Answer::None;
+    const QByteArray output = process.readAllStandardOutput();
+    if (output.contains("prefer-dark"))
+        return Answer::Dark;
+    if (output.contains("prefer-light"))
+        return Answer::Light;
+    return Answer::None;
+}
+#endif
+
+} // namespace
+
+Answer query() {
+    if (forced)
+        return *forced;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+    if (const Answer answer = ask_qt(); answer != Answer::None)
+        return answer;
+#endif
+#ifdef Q_OS_WIN
+    return ask_registry();
+#else
+    if (const Answer answer = ask_portal(); answer != Answer::None)
+        return answer;
+    return ask_gsettings();
+#endif
+}
+
+void force_answer(std::optional<Answer> answer) {
+    forced = answer;
+}
+
+} // namespace system_theme

@@ -1,0 +1,20 @@
+#pragma once
+// Asks the desktop whether it is in dark or light mode. Every call asks
+// afresh; nothing is cached.
+
+#include <optional>
+
+namespace system_theme {
+
+enum class Answer { Dark, Light, None };
+
+// Qt's own colour scheme where Qt knows it (6.5 and newer); otherwise, on
+// Windows, the AppsUseLightTheme registry value; elsewhere the desktop
+// portal's org.freedesktop.appearance color-scheme over the session bus (500 ms
+// at most), then the GNOME color-scheme setting. None when nobody answers.
+Answer query();
+
+// Makes query() return `answer` until called again with std::nullopt (tests).
+void force_answer(std::optional<Answer> answer);
+
+} // namespace system_theme
