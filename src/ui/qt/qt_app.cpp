@@ -27,12 +27,15 @@ int run_app(int& argc, char** argv) {
 
     MainWindow window;
     theme::apply_theme(app);
+    show_as_last_left(window);
+    return app.exec();
+}
 
+void show_as_last_left(MainWindow& window) {
     if (window.settings->value(QStringLiteral("maximized"), false).toBool())
         window.showMaximized();
     else
         window.show();
-    return app.exec();
 }
 
 } // namespace qt_app
