@@ -13,6 +13,7 @@
 #include <QScrollBar>
 
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -396,13 +397,16 @@ QString format_phones(const Json& client) {
 }
 
 QString format_amount(double value) {
-    // printf rounds the exact binary value to the nearest whole number, ties to even.
-    const QString plain = QString::asprintf("%.0f", value);
+    if (!std::isfinite(value))
+        return std::isnan(value) ? QStringLiteral("nan")
+                                 : (value < 0 ? QStringLiteral("-inf") : QStringLiteral("inf"));
+    // Nearest whole number, ties to even (the default rounding mode), then
+    // printed exactly.
+    char buffer[400];
+    std::snprintf(buffer, sizeof buffer, "%.0f", std::nearbyint(value));
+    const QString plain = QString::fromLatin1(buffer);
     const bool negative = plain.startsWith(QLatin1Char('-'));
     QString digits = negative ? plain.mid(1) : plain;
-    for (const QChar c : digits)
-        if (!c.isDigit())
-            return plain; // inf, nan
     for (qsizetype i = digits.size() - 3; i > 0; i -= 3)
         digits.insert(i, QLatin1Char(','));
     return negative ? QStringLiteral("-") + digits : digits;
