@@ -73,6 +73,8 @@ void toggle_menu(MainWindow& window) {
 
 CustomTooltip::CustomTooltip(QWidget* parent) : QLabel(parent) {
     setWindowFlags(Qt::ToolTip);
+    // Lets the rounded, translucent background show over what lies beneath.
+    setAttribute(Qt::WA_TranslucentBackground);
     setStyleSheet(QStringLiteral("background: rgba(15, 23, 42, 0.72);"
                                  " color: rgba(248,250,252,0.96);"
                                  " border: none;"
