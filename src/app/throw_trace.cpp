@@ -3,7 +3,9 @@
 // provides __cxa_throw itself, notes the stack and hands over to the C++
 // runtime's own implementation.
 
-#if defined(__GLIBC__) && defined(__GNUC__) && !defined(__clang_analyzer__)
+#include <cstdlib> // defines __GLIBC__ on glibc systems
+
+#if defined(__GLIBC__) && defined(__GNUC__)
 
 #include "core/utils/error_report.h"
 

@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+#include <chrono>
+
 #if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
 #include <QGuiApplication>
 #include <QStyleHints>
@@ -11,6 +13,7 @@
 #include <QSettings>
 #else
 #include <QDBusConnection>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QProcess>
@@ -22,6 +25,13 @@ namespace system_theme {
 namespace {
 
 std::optional<Answer> forced;
+
+#ifndef Q_OS_WIN
+// A portal that let a call time out is skipped for a while, so that a hung
+// portal cannot stall every icon request by the call's timeout.
+constexpr std::chrono::seconds kPortalQuietTime{30};
+std::optional<std::chrono::steady_clock::time_point> portal_quiet_until;
+#endif
 
 #if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
 Answer ask_qt() {
@@ -53,6 +63,9 @@ Answer ask_registry() {
 // The portal answers with the value wrapped in a variant, itself in a variant
 // (newer portals may wrap it once only).
 Answer ask_portal() {
+    if (portal_quiet_until && std::chrono::steady_clock::now() < *portal_quiet_until)
+        return Answer::None;
+    portal_quiet_until.reset();
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return Answer::None;
@@ -62,6 +75,11 @@ Answer ask_portal() {
         QStringLiteral("org.freedesktop.portal.Settings"), QStringLiteral("Read"));
     call << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme");
     const QDBusMessage reply = bus.call(call, QDBus::Block, 500);
+    if (reply.type() == QDBusMessage::ErrorMessage &&
+        QDBusError(reply).type() == QDBusError::NoReply) {
+        portal_quiet_until = std::chrono::steady_clock::now() + kPortalQuietTime;
+        return Answer::None;
+    }
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return Answer::None;
     QVariant value = reply.arguments().constFirst();
@@ -124,6 +142,12 @@ Answer query() {
 
 void force_answer(std::optional<Answer> answer) {
     forced = answer;
+}
+
+void forget_unresponsive_portal() {
+#ifndef Q_OS_WIN
+    portal_quiet_until.reset();
+#endif
 }
 
 } // namespace system_theme

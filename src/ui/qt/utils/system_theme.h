@@ -11,10 +11,14 @@ enum class Answer { Dark, Light, None };
 // Qt's own colour scheme where Qt knows it (6.5 and newer); otherwise, on
 // Windows, the AppsUseLightTheme registry value; elsewhere the desktop
 // portal's org.freedesktop.appearance color-scheme over the session bus (500 ms
-// at most), then the GNOME color-scheme setting. None when nobody answers.
+// at most; a portal that let a call time out is skipped for the next 30 s),
+// then the GNOME color-scheme setting. None when nobody answers.
 Answer query();
 
 // Makes query() return `answer` until called again with std::nullopt (tests).
 void force_answer(std::optional<Answer> answer);
+
+// Asks the portal again at the next query even if it recently timed out (tests).
+void forget_unresponsive_portal();
 
 } // namespace system_theme

@@ -1,0 +1,103 @@
+// Reference tables, the e-mail shape test and the documents folder.
+
+#include "core/constants/currencies.h"
+#include "core/constants/phones.h"
+#include "core/constants/services.h"
+#include "core/errors.h"
+#include "core/services/file_service.h"
+#include "core/utils/validators.h"
+#include "support/test_env.h"
+
+#include <QDir>
+#include <QtTest>
+
+class TestReferenceTables : public QObject {
+    Q_OBJECT
+
+private slots:
+    void tables_keep_their_order();
+    void email_shape_data();
+    void email_shape();
+    void docs_folder_is_created_then_opened();
+    void unsafe_numbers_are_refused_data();
+    void unsafe_numbers_are_refused();
+
+private:
+    QStringList opened;
+};
+
+void TestReferenceTables::tables_keep_their_order() {
+    QCOMPARE(QString(services::DEFAULT_SERVICES[0]), QString("Монтаж"));
+    QCOMPARE(QString(services::DEFAULT_SERVICES[2]), QString("Ремонт"));
+    QCOMPARE(QString(currencies::CURRENCIES.front().code), QString("GEL"));
+    QCOMPARE(QString(currencies::symbol_for("EUR")), QString("€"));
+    QCOMPARE(QString(currencies::symbol_for("XYZ")), QString("XYZ"));
+    QCOMPARE(QString(phones::COUNTRIES.front().flag) + " " + phones::COUNTRIES.front().code,
+             QString("🇬🇪 +995"));
+    int plus_seven = 0;
+    for (const auto& country : phones::COUNTRIES)
+        plus_seven += QString(country.code) == "+7";
+    QCOMPARE(plus_seven, 2);
+}
+
+void TestReferenceTables::email_shape_data() {
+    QTest::addColumn<QString>("email");
+    QTest::addColumn<bool>("warned");
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("plain") << "ivan@mail.ge" << false;
+    QTest::newRow("space before the at-sign") << "iv an@mail.ge" << false;
+    QTest::newRow("text after a valid beginning") << "a@b.c@@@" << false;
+    QTest::newRow("no dot after the at-sign") << "ivan@mail" << true;
+    QTest::newRow("nothing before the at-sign") << "@mail.ge" << true;
+    QTest::newRow("dot right after the at-sign") << "ivan@.ge" << true;
+    QTest::newRow("nothing after the dot") << "ivan@mail." << true;
+}
+
+void TestReferenceTables::email_shape() {
+    QFETCH(QString, email);
+    QFETCH(bool, warned);
+    const auto warning = validators::validate_email(email);
+    QCOMPARE(warning.has_value(), warned);
+    if (warned)
+        QCOMPARE(*warning, QString("Неверный email"));
+}
+
+void TestReferenceTables::docs_folder_is_created_then_opened() {
+    // HOME is a folder of this test run (set by the test runner).
+    QVERIFY(QDir::homePath().contains("/tests/home/"));
+    file_service::set_folder_opener([this](const QString& folder) { opened << folder; });
+    const QString expected = QDir::homePath() + "/Documents/Kestro_Docs/01_000042";
+    QDir(expected).removeRecursively();
+
+    file_service::open_docs_folder("01/000042");
+    QVERIFY(QDir(expected).exists());
+    test_env::write_file(expected + "/contract.pdf", "x");
+    file_service::open_docs_folder("01/000042");
+    QCOMPARE(opened, (QStringList{expected, expected}));
+    QCOMPARE(test_env::read_file(expected + "/contract.pdf"), QByteArray("x"));
+    file_service::set_folder_opener({});
+}
+
+void TestReferenceTables::unsafe_numbers_are_refused_data() {
+    QTest::addColumn<QString>("number");
+    QTest::newRow("empty") << "";
+    QTest::newRow("dot") << ".";
+    QTest::newRow("dot dot") << "..";
+    QTest::newRow("backslash") << "..\\..\\evil";
+}
+
+void TestReferenceTables::unsafe_numbers_are_refused() {
+    QFETCH(QString, number);
+    file_service::set_folder_opener([this](const QString& folder) { opened << folder; });
+    opened.clear();
+    const QStringList before = QDir(file_service::docs_base_dir()).entryList(QDir::AllEntries);
+    QVERIFY_THROWS_EXCEPTION(UserError, file_service::open_docs_folder(number));
+    QVERIFY(opened.isEmpty());
+    QCOMPARE(QDir(file_service::docs_base_dir()).entryList(QDir::AllEntries), before);
+    // "../x" turns into ".._x", an ordinary name inside the base.
+    QCOMPARE(file_service::client_docs_folder("../x"), file_service::docs_base_dir() + "/.._x");
+    file_service::set_folder_opener({});
+}
+
+QTEST_GUILESS_MAIN(TestReferenceTables)
+#include "tst_reference_tables.moc"
