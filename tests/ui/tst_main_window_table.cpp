@@ -2,6 +2,7 @@
 // branches), cell ordering, column visibility, empty states and the hover band.
 
 #include "tst_main_window_fixture.h"
+#include "ui/qt/theme.h"
 #include "ui/qt/windows/components/table.h"
 
 #include <QCheckBox>
@@ -60,7 +61,11 @@ class TestMainWindowTable : public QObject {
 
 private slots:
     void initTestCase() { resources_rc::register_resources(); }
-    void init() { reset_state(); }
+    void init() {
+        reset_state();
+        write_theme(QStringLiteral("kestro"));
+    }
+    void cleanup() { qApp->setStyleSheet(QString()); }
 
     void fill_from_register_data();
     void fill_from_register();
@@ -81,6 +86,7 @@ private slots:
     void hover_band_follows_pointer_strip();
     void hover_band_stays_on_selected_row();
     void hover_band_restyles_with_theme();
+    void cards_follow_theme_and_hover();
 };
 
 void TestMainWindowTable::fill_from_register_data() {
@@ -385,6 +391,39 @@ void TestMainWindowTable::hover_band_restyles_with_theme() {
     table::update_table_hover(window->table_branch);
     QVERIFY(band->styleSheet().contains(QStringLiteral("stop:0.5 rgba(0,0,0,0.05)")));
     QVERIFY(band->styleSheet().contains(QStringLiteral("border-radius: 14px")));
+}
+
+void TestMainWindowTable::cards_follow_theme_and_hover() {
+    write_register(CLIENTS, CITIES);
+    write_theme(QStringLiteral("light"));
+    auto window = make_window();
+    theme::apply_theme(*qApp);
+    window->resize(1200, 600);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    window->btn_clients->click();
+    QTableWidget* table = window->table_clients;
+
+    // Lightness inside a row's card (left of its text) minus the lightness
+    // beside the card.
+    const auto card_contrast = [table](int row) {
+        const QImage image = table->viewport()->grab().toImage();
+        const int y = table->rowViewportPosition(row) + table->rowHeight(row) / 2;
+        const int left = table->columnViewportPosition(0);
+        return image.pixelColor(left + 18 + 6, y).lightness() -
+               image.pixelColor(left + 8, y).lightness();
+    };
+    // Light look: black cards at a low alpha darken the background.
+    QVERIFY(card_contrast(0) < 0);
+
+    // The hovered row's card is stronger than the others.
+    table::hover_filter(table)->show_hover_for_row(1);
+    QVERIFY(card_contrast(1) < card_contrast(0));
+
+    // A theme change shows in the next repaint: white cards lighten it.
+    write_theme(QStringLiteral("dark"));
+    theme::apply_theme(*qApp);
+    QVERIFY(card_contrast(0) > 0);
 }
 
 QTEST_MAIN(TestMainWindowTable)

@@ -113,9 +113,25 @@ bool SortItem::operator<(const QTableWidgetItem& other) const {
 
 // ---------------------------------------------------------------- RowCardDelegate
 
+RowCardDelegate::RowCardDelegate(QTableWidget* table) : QStyledItemDelegate(table) {
+    table->viewport()->installEventFilter(this);
+}
+
+bool RowCardDelegate::eventFilter(QObject* /*obj*/, QEvent* event) {
+    if (event->type() == QEvent::Paint)
+        theme_of_this_repaint = nullptr;
+    return false;
+}
+
+const ThemePalette& RowCardDelegate::theme() const {
+    if (!theme_of_this_repaint)
+        theme_of_this_repaint = &table::get_table_theme_data();
+    return *theme_of_this_repaint;
+}
+
 void RowCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                             const QModelIndex& index) const {
-    const ThemePalette& theme = table::get_table_theme_data();
+    const ThemePalette& theme = this->theme();
     const auto* view = qobject_cast<const QTableWidget*>(option.widget);
     if (!view)
         view = qobject_cast<const QTableWidget*>(parent());

@@ -26,14 +26,21 @@ public:
     bool operator<(const QTableWidgetItem& other) const override;
 };
 
-// Paints every row as one rounded card across the visible columns.
+// Paints every row as one rounded card across the visible columns. The theme
+// is looked up once per repaint of the table's viewport, so a theme change
+// shows in the next repaint.
 class RowCardDelegate : public QStyledItemDelegate {
     Q_OBJECT
 
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    explicit RowCardDelegate(QTableWidget* table);
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
+    bool eventFilter(QObject* obj, QEvent* event) override;
+
+private:
+    const ThemePalette& theme() const;
+    mutable const ThemePalette* theme_of_this_repaint = nullptr;
 };
 
 // Moves the table's hover band to the row under the pointer (or keeps it on
