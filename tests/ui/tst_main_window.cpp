@@ -18,6 +18,8 @@
 #include <QTableWidget>
 #include <QtTest>
 
+#include <cmath>
+
 using namespace window_fixture;
 
 using Changes = QList<QPair<QByteArray, QByteArray>>;

@@ -14,6 +14,7 @@
 #include <QSettings>
 
 #include <memory>
+#include <stdexcept>
 
 namespace window_fixture {
 

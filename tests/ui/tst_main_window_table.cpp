@@ -14,6 +14,8 @@
 #include <QStackedWidget>
 #include <QtTest>
 
+#include <algorithm>
+
 using namespace window_fixture;
 
 namespace {
