@@ -9,10 +9,19 @@
 
 namespace {
 
+// The instance mark lives under the temporary folder (where Qt keeps the key
+// file of a shared-memory segment), so a private one keeps these runs apart
+// from any other copy of the program on the machine.
+QString private_temp_dir() {
+    static const QString folder = test_env::temp_dir();
+    return folder;
+}
+
 QProcessEnvironment program_environment(const QString& data_dir) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("KESTRO_DATA_DIR", data_dir);
+    env.insert("TMPDIR", private_temp_dir());
     return env;
 }
 

@@ -75,6 +75,7 @@ private slots:
     void cleanup() {
         system_theme::force_answer(std::nullopt);
         system_theme::forget_unresponsive_portal();
+        system_theme::forget_recent_answer();
     }
 
     void answer_data();
@@ -207,9 +208,11 @@ void TestSystemTheme::answer() {
     portal->value = value;
     use_gsettings(gsettings);
     QCOMPARE(system_theme::query(), expected);
-    // Asked afresh every time: a change shows at once.
+    // An answer is reused for a moment, then the desktop is asked again.
     if (portal_present && reply == Reply::DoubleWrapped) {
         portal->value = value == 1 ? 2u : 1u;
+        QCOMPARE(system_theme::query(), expected);
+        system_theme::forget_recent_answer();
         QCOMPARE(system_theme::query(), value == 1 ? Answer::Light : Answer::Dark);
     }
 }
@@ -222,13 +225,17 @@ void TestSystemTheme::hung_portal_is_skipped_for_a_while() {
     // The portal recovers, but is not asked again at once: no second wait.
     portal->reply = Reply::DoubleWrapped;
     portal->value = 2;
+    system_theme::forget_recent_answer();
     QCOMPARE(system_theme::query(), Answer::Dark);
     system_theme::forget_unresponsive_portal();
+    system_theme::forget_recent_answer();
     QCOMPARE(system_theme::query(), Answer::Light);
     // An error reply is no reason to stop asking.
     portal->reply = Reply::Error;
+    system_theme::forget_recent_answer();
     QCOMPARE(system_theme::query(), Answer::Dark);
     portal->reply = Reply::DoubleWrapped;
+    system_theme::forget_recent_answer();
     QCOMPARE(system_theme::query(), Answer::Light);
 }
 

@@ -1,11 +1,10 @@
 #include "ui/qt/qt_app.h"
 
-#include "core/config/app_config.h"
-#include "core/config/version.h"
 #include "core/utils/error_report.h"
+#include "ui/qt/theme.h"
+#include "ui/qt/windows/main_window.h"
 
 #include <QGuiApplication>
-#include <QMainWindow>
 #include <QSettings>
 
 namespace qt_app {
@@ -26,17 +25,17 @@ int run_app(int& argc, char** argv) {
         Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     KestroApplication app(argc, argv);
 
-    QMainWindow window;
-    window.setWindowTitle(QString::fromUtf8(app_config::APP_NAME) + QStringLiteral(" • v") +
-                          version::get_version());
-    window.resize(1200, 600);
+    MainWindow window;
+    theme::apply_theme(app);
+    show_as_last_left(window);
+    return app.exec();
+}
 
-    QSettings store(QStringLiteral("Kestro"), QStringLiteral("MainWindow"));
-    if (store.value(QStringLiteral("maximized"), false).toBool())
+void show_as_last_left(MainWindow& window) {
+    if (window.settings->value(QStringLiteral("maximized"), false).toBool())
         window.showMaximized();
     else
         window.show();
-    return app.exec();
 }
 
 } // namespace qt_app

@@ -3,6 +3,8 @@
 
 #include <QApplication>
 
+class MainWindow;
+
 namespace qt_app {
 
 // A QApplication that reports an error escaping an event handler (with its
@@ -17,5 +19,9 @@ public:
 // theme, shows the window as it was last left and runs the event loop.
 // Returns the loop's exit code.
 int run_app(int& argc, char** argv);
+
+// Shows the window maximized when the state store says it was left so,
+// normally (at the geometry the window restored or chose) otherwise.
+void show_as_last_left(MainWindow& window);
 
 } // namespace qt_app

@@ -26,6 +26,16 @@ namespace {
 
 std::optional<Answer> forced;
 
+// The desktop's answer is reused for a moment: painting asks on every
+// repaint, and the fallback query starts a process. A change of the desktop's
+// mode still shows within a second.
+constexpr std::chrono::milliseconds kAnswerLifetime{1000};
+struct RecentAnswer {
+    Answer answer;
+    std::chrono::steady_clock::time_point asked;
+};
+std::optional<RecentAnswer> recent;
+
 #ifndef Q_OS_WIN
 // A portal that let a call time out is skipped for a while, so that a hung
 // portal cannot stall every icon request by the call's timeout.
@@ -122,11 +132,7 @@ Answer ask_gsettings() {
 }
 #endif
 
-} // namespace
-
-Answer query() {
-    if (forced)
-        return *forced;
+Answer ask_desktop() {
 #if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
     if (const Answer answer = ask_qt(); answer != Answer::None)
         return answer;
@@ -140,8 +146,25 @@ Answer query() {
 #endif
 }
 
+} // namespace
+
+Answer query() {
+    if (forced)
+        return *forced;
+    const auto now = std::chrono::steady_clock::now();
+    if (recent && now - recent->asked < kAnswerLifetime)
+        return recent->answer;
+    const Answer answer = ask_desktop();
+    recent = RecentAnswer{answer, std::chrono::steady_clock::now()};
+    return answer;
+}
+
 void force_answer(std::optional<Answer> answer) {
     forced = answer;
+}
+
+void forget_recent_answer() {
+    recent.reset();
 }
 
 void forget_unresponsive_portal() {

@@ -1,6 +1,7 @@
 #pragma once
-// Asks the desktop whether it is in dark or light mode. Every call asks
-// afresh; nothing is cached.
+// Asks the desktop whether it is in dark or light mode. An answer is reused
+// for at most a second, so a change of the desktop's mode shows within a
+// second while frequent callers (painting) do not ask the desktop each time.
 
 #include <optional>
 
@@ -17,6 +18,9 @@ Answer query();
 
 // Makes query() return `answer` until called again with std::nullopt (tests).
 void force_answer(std::optional<Answer> answer);
+
+// Makes the next query ask the desktop again instead of reusing its last answer.
+void forget_recent_answer();
 
 // Asks the portal again at the next query even if it recently timed out (tests).
 void forget_unresponsive_portal();

@@ -1,0 +1,526 @@
+#include "ui/qt/windows/components/table.h"
+
+#include "core/storage/storage.h"
+#include "ui/qt/theme.h"
+#include "ui/qt/windows/main_window.h"
+
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QScrollBar>
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+const char* const HOVER_WIDGET = "_hover_widget";
+const char* const HOVER_FILTER = "_hover_filter";
+const char* const SELECTED_ROW = "_selected_info_row";
+
+// The text a record member shows: strings as they are, nothing for a missing
+// or null member, the JSON text of anything else.
+QString member_display(const Json& record, const char* key) {
+    if (!record.is_object())
+        return QString();
+    const auto it = record.find(key);
+    if (it == record.end() || it->is_null())
+        return QString();
+    if (it->is_string())
+        return json_text::to_qstring(*it);
+    return json_text::from_std(it->dump());
+}
+
+QString value_text(const Json& value) {
+    if (value.is_string())
+        return json_text::to_qstring(value);
+    if (value.is_null())
+        return QString();
+    return json_text::from_std(value.dump());
+}
+
+// Optional sign and decimal digits, with blanks around.
+std::optional<qint64> whole_number(const QString& text) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    qsizetype start = (trimmed[0] == QLatin1Char('+') || trimmed[0] == QLatin1Char('-')) ? 1 : 0;
+    if (start == trimmed.size())
+        return std::nullopt;
+    for (qsizetype i = start; i < trimmed.size(); ++i)
+        if (trimmed[i] < QLatin1Char('0') || trimmed[i] > QLatin1Char('9'))
+            return std::nullopt;
+    bool ok = false;
+    const qint64 value = trimmed.toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    return value;
+}
+
+struct AmountCell {
+    QString text;
+    std::optional<double> value;
+};
+
+// A missing, null, empty or zero amount shows 0. A text that reads as a
+// number counts as that number; any other text is shown as stored.
+AmountCell amount_cell(const Json& client) {
+    const Json amount = client.is_object() ? client.value("amount", Json()) : Json();
+    double value = 0.0;
+    if (amount.is_number()) {
+        value = amount.get<double>();
+    } else if (amount.is_boolean()) {
+        value = amount.get<bool>() ? 1.0 : 0.0;
+    } else if (amount.is_string()) {
+        const QString text = json_text::to_qstring(amount).trimmed();
+        if (!text.isEmpty()) {
+            bool ok = false;
+            value = text.toDouble(&ok);
+            if (!ok)
+                return {json_text::to_qstring(amount), std::nullopt};
+        }
+    } else if ((amount.is_array() || amount.is_object()) && !amount.empty()) {
+        return {json_text::from_std(amount.dump()), std::nullopt};
+    }
+    return {table::format_amount(value), value};
+}
+
+QString hover_band_style(const ThemePalette& theme) {
+    return QStringLiteral("border-radius: 14px; background: qlineargradient(x1:0, y1:0, x2:1, "
+                          "y2:0, stop:0 %1, stop:0.5 %2, stop:1 %3);")
+        .arg(QString::fromUtf8(theme.table_hover_start),
+             QString::fromUtf8(theme.table_hover_middle), QString::fromUtf8(theme.table_hover_end));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- SortItem
+
+SortItem::SortItem(const QString& text) : QTableWidgetItem(text) {
+    setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+}
+
+bool SortItem::operator<(const QTableWidgetItem& other) const {
+    const QVariant mine = data(Qt::UserRole);
+    const QVariant theirs = other.data(Qt::UserRole);
+    if (mine.isValid() && theirs.isValid())
+        return mine.toDouble() < theirs.toDouble();
+    return text() < other.text();
+}
+
+// ---------------------------------------------------------------- RowCardDelegate
+
+RowCardDelegate::RowCardDelegate(QTableWidget* table) : QStyledItemDelegate(table) {
+    table->viewport()->installEventFilter(this);
+}
+
+bool RowCardDelegate::eventFilter(QObject* /*obj*/, QEvent* event) {
+    if (event->type() == QEvent::Paint)
+        theme_of_this_repaint = nullptr;
+    return false;
+}
+
+const ThemePalette& RowCardDelegate::theme() const {
+    if (!theme_of_this_repaint)
+        theme_of_this_repaint = &table::get_table_theme_data();
+    return *theme_of_this_repaint;
+}
+
+void RowCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                            const QModelIndex& index) const {
+    const ThemePalette& theme = this->theme();
+    const auto* view = qobject_cast<const QTableWidget*>(option.widget);
+    if (!view)
+        view = qobject_cast<const QTableWidget*>(parent());
+    const int row = index.row();
+    const int column = index.column();
+
+    int first = -1;
+    int last = -1;
+    bool hovered = false;
+    std::optional<int> selected;
+    if (view) {
+        for (int c = 0; c < view->columnCount(); ++c) {
+            if (view->isColumnHidden(c))
+                continue;
+            if (first < 0)
+                first = c;
+            last = c;
+        }
+        selected = table::selected_info_row(view);
+        if (const TableHoverFilter* filter = table::hover_filter(view))
+            hovered = row == filter->current_row || (selected && row == *selected);
+    }
+
+    if (view && first >= 0) {
+        QRect card = view->visualRect(index.sibling(row, first))
+                         .united(view->visualRect(index.sibling(row, last)));
+        card.adjust(18, 4, -18, -4);
+        const auto& rgb = theme.table_card_color;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, true);
+        painter->setClipRect(option.rect);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(QColor(rgb[0], rgb[1], rgb[2],
+                                 hovered ? theme.table_card_hover_alpha : theme.table_card_alpha));
+        painter->drawRoundedRect(card, 14, 14);
+        painter->restore();
+    }
+
+    QStyleOptionViewItem opt(option);
+    opt.displayAlignment =
+        (column == 2 || column == 3) ? (Qt::AlignLeft | Qt::AlignVCenter) : Qt::AlignCenter;
+    opt.textElideMode = Qt::ElideRight;
+    opt.state &= ~(QStyle::State_Selected | QStyle::State_MouseOver | QStyle::State_HasFocus |
+                   QStyle::State_Sunken);
+    opt.backgroundBrush = QBrush();
+    opt.palette.setBrush(QPalette::Base, Qt::transparent);
+    opt.palette.setBrush(QPalette::Highlight, Qt::transparent);
+    const char* text_colour = (selected && row == *selected) ? theme.table_selected_text
+                              : hovered                      ? theme.table_hover_text
+                                                             : theme.table_text;
+    const QColor text_color(QString::fromUtf8(text_colour));
+    opt.palette.setColor(QPalette::Text, text_color);
+
+    switch (column) {
+    case 0:
+        opt.rect.adjust(18, 0, -8, 0);
+        break;
+    case 2:
+        opt.rect.adjust(18, 0, -16, 0);
+        break;
+    case 3:
+        opt.rect.adjust(12, 0, -18, 0);
+        break;
+    case 6:
+        opt.rect.adjust(8, 0, -18, 0);
+        break;
+    default:
+        break;
+    }
+
+    const QString display = index.data(Qt::DisplayRole).toString();
+    if (column == 4 && display.endsWith(QLatin1String("..."))) {
+        // The number stays centred and the dots hang to its right.
+        const QString base = display.chopped(3);
+        const QRect area = option.rect.adjusted(12, 12, -12, -12);
+        const QFontMetrics metrics(opt.font);
+        const int advance = metrics.horizontalAdvance(base);
+        const int x = area.center().x() - advance / 2;
+        const int y = area.center().y() + metrics.ascent() / 2 - 2;
+        painter->save();
+        painter->setPen(text_color);
+        painter->setFont(opt.font);
+        painter->drawText(QPoint(x, y), base);
+        painter->drawText(QPoint(x + advance, y), QStringLiteral("..."));
+        painter->restore();
+        return;
+    }
+    QStyledItemDelegate::paint(painter, opt, index);
+}
+
+// ---------------------------------------------------------------- TableHoverFilter
+
+TableHoverFilter::TableHoverFilter(QTableWidget* target, QWidget* band)
+    : QObject(target), table(target), hover_widget(band), viewport(target->viewport()) {
+    hover_effect = new QGraphicsOpacityEffect(band);
+    hover_effect->setOpacity(0.0);
+    band->setGraphicsEffect(hover_effect);
+    hover_anim = new QPropertyAnimation(hover_effect, "opacity", this);
+    hover_anim->setDuration(0);
+    connect(hover_anim, &QPropertyAnimation::finished, this, [this] { on_anim_finished(); });
+    connect(target, &QObject::destroyed, this, [this] { on_table_destroyed(); });
+}
+
+void TableHoverFilter::on_table_destroyed() {
+    table = nullptr;
+}
+
+void TableHoverFilter::on_anim_finished() {
+    if (hover_widget && hover_effect->opacity() == 0.0)
+        hover_widget->hide();
+}
+
+void TableHoverFilter::forget_row() {
+    current_row = -1;
+    hover_anim->stop();
+    hover_effect->setOpacity(0.0);
+    if (hover_widget)
+        hover_widget->hide();
+}
+
+void TableHoverFilter::show_hover_for_row(int row) {
+    if (!table || !hover_widget)
+        return;
+    if (row < 0 || row >= table->rowCount()) {
+        if (current_row == -1 && hover_effect->opacity() <= 0.01)
+            return;
+        current_row = -1;
+        hover_anim->stop();
+        hover_anim->setStartValue(hover_effect->opacity());
+        hover_anim->setEndValue(0.0);
+        hover_anim->start();
+        return;
+    }
+
+    const bool already_shown =
+        row == current_row && hover_widget->isVisible() && hover_effect->opacity() >= 0.99;
+    current_row = row;
+    const int last = table->columnCount() - 1;
+    const int left = table->columnViewportPosition(0);
+    const int right =
+        last >= 0 ? table->columnViewportPosition(last) + table->columnWidth(last) : left;
+    hover_widget->setGeometry(left + 18, table->rowViewportPosition(row) + 4, (right - left) - 36,
+                              table->rowHeight(row) - 8);
+    if (!already_shown)
+        hover_anim->stop();
+    hover_widget->show();
+    hover_widget->raise();
+    hover_widget->update();
+    if (already_shown)
+        return;
+    hover_anim->setStartValue(hover_effect->opacity());
+    hover_anim->setEndValue(1.0);
+    hover_anim->start();
+}
+
+bool TableHoverFilter::eventFilter(QObject* obj, QEvent* event) {
+    if (!table || !viewport || obj != viewport)
+        return false;
+    if (event->type() == QEvent::MouseMove) {
+        if (table::selected_info_row(table))
+            return false;
+        const QPoint pos = static_cast<QMouseEvent*>(event)->position().toPoint();
+        const QModelIndex index = table->indexAt(pos);
+        if (!index.isValid()) {
+            show_hover_for_row(-1);
+            return false;
+        }
+        const QRect cell = table->visualRect(index);
+        if (pos.y() >= cell.top() + 10 && pos.y() <= cell.bottom() - 10)
+            show_hover_for_row(index.row());
+        else
+            show_hover_for_row(-1);
+    } else if (event->type() == QEvent::Leave) {
+        const std::optional<int> selected = table::selected_info_row(table);
+        show_hover_for_row(selected ? *selected : -1);
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- table module
+
+namespace table {
+
+const ThemePalette& get_table_theme_data() {
+    return theme::current_palette();
+}
+
+void setup_table(MainWindow& window) {
+    QTableWidget* target = window.table;
+    target->setItemDelegate(new RowCardDelegate(target));
+    target->setShowGrid(false);
+    target->setSelectionBehavior(QAbstractItemView::SelectRows);
+    target->setSelectionMode(QAbstractItemView::NoSelection);
+    target->setAlternatingRowColors(false);
+    target->verticalHeader()->setVisible(false);
+    target->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    target->setFocusPolicy(Qt::NoFocus);
+    target->setMouseTracking(true);
+    target->viewport()->setMouseTracking(true);
+    target->setWordWrap(false);
+    target->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    target->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    target->setTextElideMode(Qt::ElideRight);
+
+    target->verticalHeader()->setDefaultSectionSize(64);
+    target->verticalHeader()->setMinimumSectionSize(64);
+    target->verticalScrollBar()->setSingleStep(12);
+    target->horizontalHeader()->setMinimumSectionSize(60);
+    target->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+
+    auto* band = new QWidget(target->viewport());
+    band->setObjectName(QStringLiteral("table_hover_band"));
+    band->setAttribute(Qt::WA_TransparentForMouseEvents);
+    band->setStyleSheet(hover_band_style(get_table_theme_data()));
+    band->hide();
+    target->setProperty(HOVER_WIDGET, QVariant::fromValue<QObject*>(band));
+
+    auto* filter = new TableHoverFilter(target, band);
+    target->setProperty(HOVER_FILTER, QVariant::fromValue<QObject*>(filter));
+    target->viewport()->installEventFilter(filter);
+    target->viewport()->setAttribute(Qt::WA_Hover);
+}
+
+void setup_table_ui(QTableWidget* target) {
+    target->setMouseTracking(true);
+    QHeaderView* header = target->horizontalHeader();
+    const int columns = target->columnCount();
+    const auto mode = [&](int column, QHeaderView::ResizeMode resize) {
+        if (column < columns)
+            header->setSectionResizeMode(column, resize);
+    };
+    for (int column : {0, 1, 4, 5, 6})
+        mode(column, QHeaderView::ResizeToContents);
+    for (int column : {2, 3})
+        mode(column, QHeaderView::Stretch);
+    const std::pair<int, int> widths[] = {{0, 70}, {1, 90}, {4, 100}, {5, 50}, {6, 100}};
+    for (const auto& [column, width] : widths)
+        if (column < columns)
+            target->setColumnWidth(column, width);
+    header->setStretchLastSection(false);
+    header->setSectionsMovable(false);
+    header->setSortIndicatorShown(true);
+    // The form starts with no sort column, so switching header sorting on
+    // keeps the order the rows were given in until the user picks a column.
+    header->setSortIndicator(-1, Qt::AscendingOrder);
+}
+
+void update_table_hover(QTableWidget* target) {
+    QWidget* band = hover_widget(target);
+    if (!band)
+        return;
+    band->setStyleSheet(hover_band_style(get_table_theme_data()));
+    band->update();
+    target->viewport()->update();
+}
+
+SortItem* create_item(const QString& text, Qt::Alignment alignment) {
+    auto* item = new SortItem(text);
+    item->setTextAlignment(alignment);
+    return item;
+}
+
+QString format_phones(const Json& client) {
+    const Json phones = client.is_object() ? client.value("phones", Json()) : Json();
+    if (phones.is_array() && !phones.empty()) {
+        QStringList numbers;
+        for (const Json& entry : phones) {
+            const QString number =
+                (entry.is_object() ? value_text(entry.value("number", Json())) : value_text(entry))
+                    .trimmed();
+            if (!number.isEmpty())
+                numbers << number;
+        }
+        if (numbers.isEmpty())
+            return QString();
+        return numbers.size() == 1 ? numbers.first() : numbers.first() + QStringLiteral("...");
+    }
+    return member_display(client, "phone").trimmed();
+}
+
+QString format_amount(double value) {
+    if (!std::isfinite(value))
+        return std::isnan(value) ? QStringLiteral("nan")
+                                 : (value < 0 ? QStringLiteral("-inf") : QStringLiteral("inf"));
+    // Nearest whole number, ties to even (the default rounding mode), then
+    // printed exactly.
+    char buffer[400];
+    std::snprintf(buffer, sizeof buffer, "%.0f", std::nearbyint(value));
+    const QString plain = QString::fromLatin1(buffer);
+    const bool negative = plain.startsWith(QLatin1Char('-'));
+    QString digits = negative ? plain.mid(1) : plain;
+    for (qsizetype i = digits.size() - 3; i > 0; i -= 3)
+        digits.insert(i, QLatin1Char(','));
+    return negative ? QStringLiteral("-") + digits : digits;
+}
+
+qint64 date_sort_value(const QString& date) {
+    const QStringList parts = date.split(QLatin1Char('.'));
+    if (parts.size() != 3)
+        return 0;
+    const std::optional<qint64> day = whole_number(parts[0]);
+    const std::optional<qint64> month = whole_number(parts[1]);
+    const std::optional<qint64> year = whole_number(parts[2]);
+    if (!day || !month || !year)
+        return 0;
+    qint64 value = 0;
+    qint64 scaled_year = 0;
+    qint64 scaled_month = 0;
+    if (__builtin_mul_overflow(*year, qint64(10000), &scaled_year) ||
+        __builtin_mul_overflow(*month, qint64(100), &scaled_month) ||
+        __builtin_add_overflow(scaled_year, scaled_month, &value) ||
+        __builtin_add_overflow(value, *day, &value))
+        return 0;
+    return value;
+}
+
+QString branch_code_of(const QString& number) {
+    const qsizetype slash = number.indexOf(QLatin1Char('/'));
+    return slash < 0 ? number : number.left(slash);
+}
+
+void load_table(QTableWidget* target, const Json& clients, QWidget* /*parent*/) {
+    static const QStringList headers{"Номер",   "Дата",  "Название", "Адрес",
+                                     "Телефон", "Сумма", "Филиал"};
+    target->setSortingEnabled(false);
+    target->clearContents();
+    target->setColumnCount(COLUMN_COUNT);
+    target->setHorizontalHeaderLabels(headers);
+    const qsizetype count = clients.is_array() ? static_cast<qsizetype>(clients.size()) : 0;
+    target->setRowCount(static_cast<int>(count));
+    const Json cities = storage::load_cities();
+
+    const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
+    int row = 0;
+    for (qsizetype i = 0; i < count; ++i, ++row) {
+        const Json& client = clients[static_cast<size_t>(i)];
+        const QString number = member_display(client, "number");
+        target->setItem(row, 0, create_item(number));
+
+        const QString date = member_display(client, "date");
+        SortItem* date_item = create_item(date);
+        date_item->setData(Qt::UserRole, date_sort_value(date));
+        target->setItem(row, 1, date_item);
+
+        target->setItem(row, 2, create_item(member_display(client, "name"), left));
+        target->setItem(row, 3, create_item(member_display(client, "address"), left));
+
+        QString phones = format_phones(client);
+        phones.remove(QStringLiteral("🇬🇪 "));
+        target->setItem(row, 4, create_item(phones));
+
+        const AmountCell amount = amount_cell(client);
+        SortItem* amount_item = create_item(amount.text);
+        if (amount.value)
+            amount_item->setData(Qt::UserRole, *amount.value);
+        target->setItem(row, 5, amount_item);
+
+        QString branch;
+        const std::string code = json_text::to_std(branch_code_of(number));
+        if (cities.is_object() && cities.contains(code) && cities[code].is_object())
+            branch = json_text::member_text(cities[code], "name");
+        target->setItem(row, 6, create_item(branch));
+        target->setRowHeight(row, 62);
+    }
+    target->setSortingEnabled(true);
+}
+
+QWidget* hover_widget(const QTableWidget* target) {
+    return target ? qobject_cast<QWidget*>(target->property(HOVER_WIDGET).value<QObject*>())
+                  : nullptr;
+}
+
+TableHoverFilter* hover_filter(const QTableWidget* target) {
+    return target
+               ? qobject_cast<TableHoverFilter*>(target->property(HOVER_FILTER).value<QObject*>())
+               : nullptr;
+}
+
+std::optional<int> selected_info_row(const QTableWidget* target) {
+    if (!target)
+        return std::nullopt;
+    const QVariant value = target->property(SELECTED_ROW);
+    if (!value.isValid())
+        return std::nullopt;
+    return value.toInt();
+}
+
+void set_selected_info_row(QTableWidget* target, std::optional<int> row) {
+    target->setProperty(SELECTED_ROW, row ? QVariant(*row) : QVariant());
+}
+
+} // namespace table

@@ -1,0 +1,102 @@
+#pragma once
+// The record tables: card rows (RowCardDelegate), the hover band that marks
+// the row under the pointer or the selected row (TableHoverFilter), sortable
+// cells (SortItem) and the fill of the clients table.
+
+#include "core/json.h"
+#include "ui/qt/themes/theme_palette.h"
+
+#include <QPointer>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <QTableWidgetItem>
+
+#include <optional>
+
+class MainWindow;
+class QGraphicsOpacityEffect;
+class QPropertyAnimation;
+class TableHoverFilter;
+
+// A cell whose order follows its sort value (under Qt::UserRole) when both
+// cells have one, and its text otherwise.
+class SortItem : public QTableWidgetItem {
+public:
+    explicit SortItem(const QString& text);
+    bool operator<(const QTableWidgetItem& other) const override;
+};
+
+// Paints every row as one rounded card across the visible columns. The theme
+// is looked up once per repaint of the table's viewport, so a theme change
+// shows in the next repaint.
+class RowCardDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+
+public:
+    explicit RowCardDelegate(QTableWidget* table);
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    bool eventFilter(QObject* obj, QEvent* event) override;
+
+private:
+    const ThemePalette& theme() const;
+    mutable const ThemePalette* theme_of_this_repaint = nullptr;
+};
+
+// Moves the table's hover band to the row under the pointer (or keeps it on
+// the selected row). Never consumes an event.
+class TableHoverFilter : public QObject {
+    Q_OBJECT
+
+public:
+    TableHoverFilter(QTableWidget* table, QWidget* hover_widget);
+
+    void show_hover_for_row(int row);
+    bool eventFilter(QObject* obj, QEvent* event) override;
+    void on_table_destroyed();
+    void on_anim_finished();
+    // Drops the marked row and hides the band at once.
+    void forget_row();
+
+    QPointer<QTableWidget> table;
+    QPointer<QWidget> hover_widget;
+    QGraphicsOpacityEffect* hover_effect = nullptr;
+    QPropertyAnimation* hover_anim = nullptr;
+    int current_row = -1;
+
+private:
+    QPointer<QWidget> viewport;
+};
+
+namespace table {
+
+inline constexpr int COLUMN_COUNT = 7;
+
+// Sets up the window's current `table`: painter, behaviour, sizes, hover band.
+void setup_table(MainWindow& window);
+// Header modes and initial column widths.
+void setup_table_ui(QTableWidget* target);
+// The palette of the stored theme, read afresh.
+const ThemePalette& get_table_theme_data();
+// Re-styles the table's hover band with the current theme.
+void update_table_hover(QTableWidget* target);
+SortItem* create_item(const QString& text, Qt::Alignment alignment = Qt::AlignCenter);
+// The phone cell: the first number, followed by "..." when there are more.
+QString format_phones(const Json& client);
+// Fills the table from a list of client records; `parent` is not read.
+void load_table(QTableWidget* target, const Json& clients, QWidget* parent);
+
+// The amount as a whole number (halves to even) with "," between thousands.
+QString format_amount(double value);
+// year * 10000 + month * 100 + day of a "d.m.y" date, 0 when it is not one.
+qint64 date_sort_value(const QString& date);
+// The branch code of a contract number: the part before the first "/".
+QString branch_code_of(const QString& number);
+
+// The hover state each table carries.
+QWidget* hover_widget(const QTableWidget* target);
+TableHoverFilter* hover_filter(const QTableWidget* target);
+std::optional<int> selected_info_row(const QTableWidget* target);
+void set_selected_info_row(QTableWidget* target, std::optional<int> row);
+
+} // namespace table

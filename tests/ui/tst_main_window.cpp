@@ -1,0 +1,324 @@
+// The window shell: the designer form and its required objects, the row
+// rules of the form, construction state, geometry and the background layers.
+
+#include "core/config/settings.h"
+#include "core/config/version.h"
+#include "tst_main_window_fixture.h"
+#include "ui/qt/qt_app.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSettings>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QtTest>
+
+#include <cmath>
+
+using namespace window_fixture;
+
+using Changes = QList<QPair<QByteArray, QByteArray>>;
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { resources_rc::register_resources(); }
+    void init() { reset_state(); }
+
+    void broken_form_stops_start_data();
+    void broken_form_stops_start();
+    void form_without_version_label_works();
+    void shipped_form_holds_the_contract();
+    void form_rows_follow_the_row_rules();
+    void construction_leaves_home_showing();
+
+    void first_start_is_centred_default();
+    void window_cannot_shrink_below_minimum();
+    void geometry_survives_restart();
+    void maximized_is_stored_and_restored();
+    void unrestorable_geometry_keeps_initial_size();
+
+    void background_only_for_branded_theme_data();
+    void background_only_for_branded_theme();
+    void background_follows_resize();
+};
+
+void TestMainWindow::broken_form_stops_start_data() {
+    QTest::addColumn<Changes>("changes");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("home page and sort button missing")
+        << Changes{without("btn_sort"), without("page_home")}
+        << QStringLiteral("Не найдены элементы в UI: home_page, btn_sort");
+    QTest::newRow("right name, other class")
+        << Changes{{"class=\"QPushButton\" name=\"btn_filter\"",
+                    "class=\"QToolButton\" name=\"btn_filter\""}}
+        << QStringLiteral("Не найдены элементы в UI: btn_filter");
+    QTest::newRow("required objects come before the others")
+        << Changes{without("input_total"), without("label_theme_title")}
+        << QStringLiteral("Не найдены элементы в UI: label_theme_title, input_total");
+    QTest::newRow("not a form at all") << Changes{{"<ui version=\"4.0\">", "<ui><broken"}}
+                                       << QStringLiteral("Не удалось загрузить main_window.ui");
+}
+
+void TestMainWindow::broken_form_stops_start() {
+    QFETCH(Changes, changes);
+    QFETCH(QString, message);
+    const QString path = derived_form(changes);
+    try {
+        MainWindow window(path);
+        QFAIL("the window was built");
+    } catch (const UiLoadError& error) {
+        QCOMPARE(error.message(), message);
+    }
+}
+
+void TestMainWindow::form_without_version_label_works() {
+    const QString missing = QDir(test_env::temp_dir()).filePath(QStringLiteral("none.ui"));
+    try {
+        MainWindow window(missing);
+        QFAIL("the window was built");
+    } catch (const UiLoadError& error) {
+        QCOMPARE(error.message(), QStringLiteral("Не удалось открыть UI файл: ") + missing);
+    }
+
+    auto window = make_window(derived_form({without("label_version")}));
+    QVERIFY(!window->label_version);
+    QVERIFY(!window->findChild<QLabel*>(QStringLiteral("label_version")));
+    QCOMPARE(window->mode, QStringLiteral("home"));
+}
+
+void TestMainWindow::shipped_form_holds_the_contract() {
+    auto window = make_window();
+    QVERIFY(window->label_version);
+    QCOMPARE(window->label_version->text(), QStringLiteral("Версия ") + version::get_version());
+    QVERIFY(window->findChildren<QObject*>(QStringLiteral("btn_round_remove")).isEmpty());
+    QCOMPARE(window->stackedWidget_main->objectName(), QStringLiteral("stackedWidget"));
+    QCOMPARE(window->stackedWidget_pages->objectName(), QStringLiteral("stackedWidget_2"));
+    QCOMPARE(window->home_page->objectName(), QStringLiteral("page_home"));
+    QCOMPARE(window->stackedWidget_main->currentWidget(), window->page_menu);
+
+    // Containment the readers rely on.
+    const QList<QPair<QWidget*, QWidget*>> inside = {
+        {window->page_clients, window->table_clients},
+        {window->page_branch, window->table_branch},
+        {window->page_staff, window->table_staff},
+        {window->page_empty, window->label_empty_title},
+        {window->page_empty, window->label_empty_text},
+        {window->page_add, window->input_number},
+        {window->page_add, window->input_total},
+        {window->page_add, window->btn_save},
+        {window->notification_widget, window->label_notification},
+        {window->notification_widget, window->label_notification_icon},
+        {window->settings_language_item, window->label_language_value},
+        {window->settings_theme_item, window->label_theme_icon},
+        {window->info_panel, window->btn_more},
+        {window->info_panel, window->label_value_comment},
+        {window->page_settings_2, window->cb_branch},
+        {window->page_settings_2, window->btn_reset},
+        {window->page_menu_2, window->btn_export},
+        {window->sidebar, window->btn_settings},
+    };
+    for (const auto& [outer, inner] : inside)
+        QVERIFY2(outer->isAncestorOf(inner), qPrintable(inner->objectName()));
+    for (QWidget* page : {window->home_page, window->page_clients, window->page_branch,
+                          window->page_staff, window->page_empty, window->page_add})
+        QCOMPARE(page->parentWidget(), window->stackedWidget_pages);
+    QVERIFY(window->toggle_row->layout());
+    QVERIFY(window->sidebar->layout());
+    // The brand header stays visible while the sidebar has no width.
+    QVERIFY(!window->sidebar->isAncestorOf(window->brand_text));
+    QVERIFY(!window->sidebar->isAncestorOf(window->settings_panel));
+
+    // Caption labels of the information panel carry infoLabel.
+    int captions = 0;
+    for (QLabel* label : window->info_panel->findChildren<QLabel*>())
+        if (label->property("infoLabel").toBool())
+            ++captions;
+    QCOMPARE(captions, 10);
+}
+
+void TestMainWindow::form_rows_follow_the_row_rules() {
+    auto window = make_window();
+    const auto row_items = [](QLayout* layout) {
+        QList<QWidget*> widgets;
+        for (int i = 0; i < layout->count(); ++i)
+            widgets << layout->itemAt(i)->widget();
+        return widgets;
+    };
+
+    QCOMPARE(window->phones_container_layout->itemAt(0)->widget(), window->phones_widget);
+    QCOMPARE(row_items(window->phones_widget->layout()).mid(0, 4),
+             (QList<QWidget*>{window->input_phone_type, window->input_phone_code,
+                              window->input_phone, window->btn_add_phone}));
+    QVERIFY(qobject_cast<QHBoxLayout*>(window->phones_widget->layout()));
+
+    QCOMPARE(window->services_container_layout->itemAt(0)->widget(), window->services_widget);
+    QCOMPARE(row_items(window->services_widget->layout()).mid(0, 4),
+             (QList<QWidget*>{window->input_service_name, window->input_service_price,
+                              window->input_service_currency, window->btn_add_service}));
+    QVERIFY(qobject_cast<QHBoxLayout*>(window->services_widget->layout()));
+
+    // The first e-mail row is read by name only, never as a row of the layout.
+    for (int i = 0; i < window->emails_container_layout->count(); ++i)
+        QVERIFY(window->emails_container_layout->itemAt(i)->widget() != window->emails_widget);
+    QVERIFY(window->emails_widget->isAncestorOf(window->input_email));
+    QVERIFY(window->emails_widget->isAncestorOf(window->label_email_validation));
+    QVERIFY(window->emails_widget->isAncestorOf(window->btn_add_email));
+
+    for (QWidget* optional :
+         {window->phones_container, window->emails_container, window->services_container})
+        QVERIFY(optional);
+}
+
+void TestMainWindow::construction_leaves_home_showing() {
+    auto window = make_window();
+    QCOMPARE(window->windowTitle(), QStringLiteral("Kestro • v") + version::get_version());
+    QCOMPARE(window->mode, QStringLiteral("home"));
+    QCOMPARE(window->info_mode, QStringLiteral("view"));
+    QVERIFY(!window->selected_info_row);
+    QVERIFY(!window->editing_client_number);
+    QVERIFY(!window->current_filter);
+    QVERIFY(!window->filter_active && !window->sort_active);
+    QVERIFY(window->info_panel->isHidden());
+    QVERIFY(window->settings_panel->isHidden());
+    QVERIFY(window->notification_widget->isHidden());
+    QVERIFY(window->btn_home->isChecked());
+    QVERIFY(!window->btn_settings->isCheckable());
+    QCOMPARE(window->table, window->table_clients);
+    QCOMPARE(window->stackedWidget_pages->currentWidget(), window->page_empty);
+    QCOMPARE(window->label_empty_title->text(), QStringLiteral("Добро пожаловать в Kestro"));
+    QCOMPARE(window->page_title->text(), QStringLiteral("Главная"));
+    QCOMPARE(window->page_subtitle->text(), QStringLiteral("Обзор системы"));
+    QCOMPARE(window->label_theme_value->text(), QStringLiteral("System"));
+    QCOMPARE(window->btn_tables->text(), QStringLiteral("  Таблицы"));
+    QCOMPARE(window->btn_import->text(), QStringLiteral("  Импорт"));
+    QCOMPARE(window->btn_filter->text(), QStringLiteral("Фильтр"));
+    QVERIFY(window->input_total->isReadOnly());
+    QCOMPARE(window->input_total->focusPolicy(), Qt::NoFocus);
+    QVERIFY(window->search_input->isClearButtonEnabled());
+    QVERIFY(window->label_value_amount->property("infoValue").toBool());
+    QVERIFY(!window->label_value_name->property("infoValue").isValid());
+    QVERIFY(window->btn_scroll_top && window->btn_scroll_top->isHidden());
+    QCOMPARE(window->btn_scroll_top->parentWidget(), window.get());
+}
+
+void TestMainWindow::first_start_is_centred_default() {
+    auto window = make_window();
+    QCOMPARE(window->size(), QSize(1200, 600));
+    const QSize area = window->screen()->availableGeometry().size();
+    const auto floor_half = [](int v) {
+        return static_cast<int>(std::floor(v / 2.0));
+    };
+    QCOMPARE(window->pos(),
+             QPoint(floor_half(area.width() - 1200), floor_half(area.height() - 600)));
+    QVERIFY(!window->isMaximized());
+    QVERIFY(window->menu_expanded);
+}
+
+void TestMainWindow::window_cannot_shrink_below_minimum() {
+    auto window = make_window();
+    QCOMPARE(window->minimumSize(), QSize(1000, 600));
+    window->show();
+    window->resize(640, 400);
+    QCOMPARE(window->size(), QSize(1000, 600));
+}
+
+void TestMainWindow::geometry_survives_restart() {
+    {
+        auto window = make_window();
+        window->show();
+        window->setGeometry(QRect(40, 50, 1300, 700));
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        window->close();
+    }
+    QSettings store(QStringLiteral("Kestro"), QStringLiteral("MainWindow"));
+    QVERIFY(!store.value(QStringLiteral("geometry")).toByteArray().isEmpty());
+    QCOMPARE(store.value(QStringLiteral("maximized")).toBool(), false);
+
+    auto again = make_window();
+    QCOMPARE(again->size(), QSize(1300, 700));
+}
+
+void TestMainWindow::maximized_is_stored_and_restored() {
+    {
+        auto window = make_window();
+        qt_app::show_as_last_left(*window);
+        QVERIFY(!window->isMaximized());
+        window->showMaximized();
+        window->close();
+    }
+    QSettings store(QStringLiteral("Kestro"), QStringLiteral("MainWindow"));
+    QCOMPARE(store.value(QStringLiteral("maximized")).toBool(), true);
+
+    auto again = make_window();
+    qt_app::show_as_last_left(*again);
+    QVERIFY(again->isMaximized());
+}
+
+void TestMainWindow::unrestorable_geometry_keeps_initial_size() {
+    {
+        QSettings store(QStringLiteral("Kestro"), QStringLiteral("MainWindow"));
+        store.setValue(QStringLiteral("geometry"), QByteArray("not a geometry"));
+    }
+    auto window = make_window();
+    QVERIFY(window->size() != QSize(1200, 600));
+    QVERIFY(window->width() >= 1000 && window->height() >= 600);
+}
+
+void TestMainWindow::background_only_for_branded_theme_data() {
+    QTest::addColumn<QString>("theme");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("kestro") << "kestro" << true;
+    QTest::newRow("dark") << "dark" << false;
+    QTest::newRow("light") << "light" << false;
+    QTest::newRow("system") << "system" << false;
+    QTest::newRow("unknown") << "purple" << false;
+}
+
+void TestMainWindow::background_only_for_branded_theme() {
+    QFETCH(QString, theme);
+    QFETCH(bool, shown);
+    write_theme(theme);
+    auto window = make_window();
+    QCOMPARE(!window->bg_label->isHidden(), shown);
+    QCOMPARE(!window->bg_overlay->isHidden(), shown);
+
+    // A later choice of the branded theme shows both layers at once.
+    settings::set_theme(QStringLiteral("kestro"));
+    window->update_theme_background();
+    QVERIFY(!window->bg_label->isHidden());
+    QVERIFY(!window->bg_overlay->isHidden());
+}
+
+void TestMainWindow::background_follows_resize() {
+    write_theme(QStringLiteral("kestro"));
+    auto window = make_window();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    window->resize(1450, 820);
+    QCoreApplication::processEvents();
+    QCOMPARE(window->centralWidget()->size(), QSize(1450, 820));
+    QCOMPARE(window->bg_label->geometry(), window->centralWidget()->rect());
+    QCOMPARE(window->bg_overlay->geometry(), window->centralWidget()->rect());
+    // From the bottom up: picture, tint, the form's widgets.
+    const QObjectList children = window->centralWidget()->children();
+    QVERIFY(children.indexOf(window->bg_label) < children.indexOf(window->bg_overlay));
+    int first_widget = -1;
+    for (int i = 0; i < children.size(); ++i)
+        if (children[i]->isWidgetType() && children[i] != window->bg_label &&
+            children[i] != window->bg_overlay) {
+            first_widget = i;
+            break;
+        }
+    QVERIFY(children.indexOf(window->bg_overlay) < first_widget);
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_main_window.moc"

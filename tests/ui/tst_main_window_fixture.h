@@ -1,0 +1,71 @@
+#pragma once
+// Shared set-up of the main window tests: a fresh data folder and an empty
+// interface state store per case, a small register, and forms derived from
+// the shipped one.
+
+#include "core/storage/storage.h"
+#include "support/test_env.h"
+#include "ui/qt/resources_rc.h"
+#include "ui/qt/utils/resources.h"
+#include "ui/qt/windows/main_window.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+
+#include <memory>
+#include <stdexcept>
+
+namespace window_fixture {
+
+// A fresh data folder and an empty state store.
+inline QString reset_state() {
+    const QString data_dir = test_env::fresh_data_dir();
+    QSettings store(QStringLiteral("Kestro"), QStringLiteral("MainWindow"));
+    store.clear();
+    store.sync();
+    return data_dir;
+}
+
+inline void write_register(const QByteArray& clients, const QByteArray& cities) {
+    test_env::write_file(storage::file_path(storage::CLIENTS_FILE), clients);
+    test_env::write_file(storage::file_path(storage::CITIES_FILE), cities);
+}
+
+inline void write_theme(const QString& theme) {
+    test_env::write_file(storage::file_path(storage::SETTINGS_FILE),
+                         QStringLiteral("{\"theme\": \"%1\"}").arg(theme).toUtf8());
+}
+
+inline QString shipped_form_path() {
+    return resources::ui_path(QStringLiteral("qt/windows/main_window.ui"));
+}
+
+inline QByteArray shipped_form() {
+    return test_env::read_file(shipped_form_path());
+}
+
+// A copy of the shipped form written to a temporary file, with each
+// `from` replaced by its `to`.
+inline QString derived_form(const QList<QPair<QByteArray, QByteArray>>& replacements) {
+    QByteArray form = shipped_form();
+    for (const auto& [from, to] : replacements) {
+        if (!form.contains(from))
+            throw std::runtime_error("the shipped form has no " + from.toStdString());
+        form.replace(from, to);
+    }
+    const QString path = QDir(test_env::temp_dir()).filePath(QStringLiteral("main_window.ui"));
+    test_env::write_file(path, form);
+    return path;
+}
+
+// Renames an object so that the window no longer finds it.
+inline QPair<QByteArray, QByteArray> without(const QByteArray& name) {
+    return {"name=\"" + name + "\"", "name=\"" + name + "_gone\""};
+}
+
+inline std::unique_ptr<MainWindow> make_window(const QString& ui_file = QString()) {
+    return std::make_unique<MainWindow>(ui_file);
+}
+
+} // namespace window_fixture

@@ -1,0 +1,326 @@
+// The sidebar: collapsing and its stored state, the tooltip placement, the
+// icon colours, and the section pages with their headers and top bar.
+
+#include "tst_main_window_fixture.h"
+#include "ui/qt/windows/components/sidebar.h"
+
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QtTest>
+
+#include <cmath>
+
+using namespace window_fixture;
+
+namespace {
+
+QImage picture(const QIcon& icon) {
+    return icon.pixmap(24, 24).toImage();
+}
+
+bool shows(const QIcon& icon, const QString& name, const QString& color) {
+    return picture(icon) == picture(resources::get_icon(name, color));
+}
+
+Qt::Alignment toggle_alignment(const MainWindow& window) {
+    QLayout* layout = window.toggle_row->layout();
+    return layout->itemAt(layout->indexOf(window.btn_toggle_menu))->alignment();
+}
+
+bool stored_expanded() {
+    QSettings store(QStringLiteral("Kestro"), QStringLiteral("MainWindow"));
+    return store.value(QStringLiteral("menu_expanded"), true).toBool();
+}
+
+void verify_collapsed(const MainWindow& window) {
+    QVERIFY(!window.menu_expanded);
+    QCOMPARE(window.sidebar->minimumWidth(), 60);
+    QCOMPARE(window.sidebar->maximumWidth(), 60);
+    for (QPushButton* btn : window.sidebar_buttons()) {
+        QVERIFY(btn->text().isEmpty());
+        QCOMPARE(btn->minimumSize(), QSize(44, 44));
+        QCOMPARE(btn->maximumSize(), QSize(44, 44));
+        QCOMPARE(btn->iconSize(), QSize(22, 22));
+        QCOMPARE(btn->property("sidebarCollapsed").toBool(), true);
+    }
+    QVERIFY(window.brand_text->isHidden());
+    QVERIFY(!window.brand_icon->isHidden());
+    QCOMPARE(toggle_alignment(window) & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    QVERIFY(shows(window.btn_toggle_menu->icon(), "menu_open.svg", "#9ca3af"));
+}
+
+void verify_expanded(const MainWindow& window) {
+    QVERIFY(window.menu_expanded);
+    QCOMPARE(window.sidebar->minimumWidth(), 180);
+    QCOMPARE(window.sidebar->maximumWidth(), 180);
+    const QStringList texts{"  Главное", "  Филиалы", "  Клиенты",  "  Сотрудники",
+                            "  Финансы", "  Архив",   "  Настройки"};
+    const QList<QPushButton*> buttons = window.sidebar_buttons();
+    for (int i = 0; i < buttons.size(); ++i) {
+        QCOMPARE(buttons[i]->text(), texts[i]);
+        QCOMPARE(buttons[i]->minimumSize(), QSize(0, 0));
+        QCOMPARE(buttons[i]->property("sidebarCollapsed").toBool(), false);
+    }
+    QVERIFY(!window.brand_text->isHidden());
+    QCOMPARE(toggle_alignment(window) & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    QVERIFY(shows(window.btn_toggle_menu->icon(), "menu_close.svg", "#9ca3af"));
+}
+
+} // namespace
+
+class TestMainWindowSidebar : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { resources_rc::register_resources(); }
+    void init() {
+        reset_state();
+        write_theme(QStringLiteral("kestro"));
+    }
+
+    void starts_expanded();
+    void collapse_survives_restart();
+    void toggle_icon_follows_pointer();
+    void tooltip_placement_data();
+    void tooltip_placement();
+    void home_collapses_again_after_settings();
+    void icons_follow_checked_button();
+
+    void sections_data();
+    void sections();
+    void finance_keeps_top_bar();
+    void clients_section_lists_everything();
+};
+
+void TestMainWindowSidebar::starts_expanded() {
+    auto window = make_window();
+    verify_expanded(*window);
+    QCOMPARE(window->brand_text->text(), QStringLiteral(" Kestro"));
+    QVERIFY(!window->brand_icon->pixmap().isNull());
+}
+
+void TestMainWindowSidebar::collapse_survives_restart() {
+    {
+        auto window = make_window();
+        window->btn_toggle_menu->click();
+        verify_collapsed(*window);
+        QCOMPARE(stored_expanded(), false);
+    }
+    auto window = make_window();
+    verify_collapsed(*window);
+
+    window->btn_toggle_menu->click();
+    verify_expanded(*window);
+    QCOMPARE(stored_expanded(), true);
+}
+
+void TestMainWindowSidebar::toggle_icon_follows_pointer() {
+    auto window = make_window();
+    window->on_toggle_hover(true);
+    QVERIFY(shows(window->btn_toggle_menu->icon(), "menu_close.svg", "#ffffff"));
+    window->on_toggle_hover(false);
+    QVERIFY(shows(window->btn_toggle_menu->icon(), "menu_close.svg", "#9ca3af"));
+    window->btn_toggle_menu->click();
+    window->on_toggle_hover(true);
+    QVERIFY(shows(window->btn_toggle_menu->icon(), "menu_open.svg", "#ffffff"));
+}
+
+void TestMainWindowSidebar::tooltip_placement_data() {
+    // The tooltip's size w x h, the button's size B x H: expected offset of the
+    // tooltip's top-left corner from the button's.
+    QTest::addColumn<QString>("position");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("right of a collapsed button") << "right"
+                                                 << "Клиенты";
+    QTest::newRow("left") << "left"
+                          << "Действия";
+    QTest::newRow("below, wider than the button") << "bottom"
+                                                  << "Назад или выход";
+    QTest::newRow("anything else is above") << "top"
+                                            << "Выход";
+}
+
+void TestMainWindowSidebar::tooltip_placement() {
+    QFETCH(QString, position);
+    QFETCH(QString, text);
+    auto window = make_window();
+    window->btn_toggle_menu->click();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+
+    QPushButton* button = window->btn_clients;
+    window->show_tooltip(button, text, position);
+    const QLabel* tip = window->tooltip;
+    QVERIFY(tip->isVisible());
+    QCOMPARE(tip->text(), text);
+    QVERIFY(tip->windowFlags() & Qt::ToolTip);
+
+    const QPoint corner = button->mapToGlobal(QPoint(0, 0));
+    const int w = tip->width();
+    const int h = tip->height();
+    const auto floor_half = [](int v) {
+        return static_cast<int>(std::floor(v / 2.0));
+    };
+    QPoint expected;
+    if (position == "right")
+        expected = corner + QPoint(44 - 1 + 10, floor_half(44 - h));
+    else if (position == "left")
+        expected = corner + QPoint(-w - 10, floor_half(44 - h));
+    else if (position == "bottom")
+        expected = corner + QPoint(floor_half(44 - w), 44 + 10);
+    else
+        expected = corner + QPoint(floor_half(44 - w), -h - 10);
+    QCOMPARE(tip->pos(), expected);
+    if (position == "bottom")
+        QVERIFY(w > 44); // the odd, negative half rounds down
+}
+
+void TestMainWindowSidebar::home_collapses_again_after_settings() {
+    auto window = make_window();
+    window->btn_toggle_menu->click(); // collapsed, stored
+    window->was_collapsed_before_settings = true;
+    window->btn_toggle_menu->click(); // expanded, stored
+    QCOMPARE(stored_expanded(), true);
+
+    window->btn_home->click();
+    QVERIFY(!window->menu_expanded);
+    QCOMPARE(window->sidebar->maximumWidth(), 60);
+    QVERIFY(!window->was_collapsed_before_settings);
+    QVERIFY(window->btn_clients->text().isEmpty());
+    QVERIFY(window->brand_text->isHidden());
+    QCOMPARE(stored_expanded(), true);
+    QCOMPARE(window->mode, QStringLiteral("home"));
+}
+
+void TestMainWindowSidebar::icons_follow_checked_button() {
+    auto window = make_window();
+    QCOMPARE(window->icon_active_color, QStringLiteral("#c084fc"));
+    QCOMPARE(window->icon_default_color, QStringLiteral("#9ca3af"));
+    QVERIFY(shows(window->btn_home->icon(), "home.svg", window->icon_active_color));
+    QVERIFY(shows(window->btn_clients->icon(), "users.svg", window->icon_default_color));
+
+    window->btn_staff->click();
+    QVERIFY(window->btn_staff->isChecked());
+    QVERIFY(!window->btn_home->isChecked());
+    QVERIFY(shows(window->btn_staff->icon(), "staff.svg", window->icon_active_color));
+    QVERIFY(shows(window->btn_home->icon(), "home.svg", window->icon_default_color));
+    QVERIFY(shows(window->btn_settings->icon(), "settings.svg", window->icon_default_color));
+
+    window->set_sidebar_icon_color(window->btn_archive, QStringLiteral("#ffffff"));
+    QVERIFY(shows(window->btn_archive->icon(), "archive.svg", "#ffffff"));
+    const QImage before = picture(window->btn_add->icon());
+    window->set_sidebar_icon_color(window->btn_add, QStringLiteral("#ff0000"));
+    QCOMPARE(picture(window->btn_add->icon()), before);
+}
+
+void TestMainWindowSidebar::sections_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("subtitle");
+    QTest::addColumn<QString>("empty_title");
+    QTest::addColumn<QString>("empty_text");
+    QTest::addColumn<QString>("add_text");
+    QTest::addColumn<QString>("placeholder");
+
+    const QString building = QStringLiteral("Раздел находится в разработке");
+    QTest::newRow("home") << "btn_home"
+                          << "home"
+                          << "Главная"
+                          << "Обзор системы"
+                          << "Добро пожаловать в Kestro"
+                          << "Управляйте клиентами, филиалами и сотрудниками\nв одном приложении."
+                          << ""
+                          << "";
+    QTest::newRow("staff") << "btn_staff"
+                           << "staff"
+                           << "Сотрудники"
+                           << "В разработке" << building
+                           << "Здесь позже можно будет добавлять сотрудников,\nназначать роли и "
+                              "привязывать их к филиалам."
+                           << "Добавить сотрудника"
+                           << "Поиск сотрудников...";
+    QTest::newRow("finance") << "btn_finance"
+                             << "finance"
+                             << "Финансы"
+                             << "В разработке" << building
+                             << "Здесь позже появятся доходы, расходы,\nотчёты и финансовая "
+                                "статистика."
+                             << "Добавить"
+                             << "Поиск клиентов..."; // as the clients page left them
+    QTest::newRow("archive") << "btn_archive"
+                             << "archive"
+                             << "Архив"
+                             << "В разработке" << building
+                             << "Здесь будут храниться архивные записи,\nкоторые больше не "
+                                "участвуют в работе."
+                             << "Добавить"
+                             << "Поиск клиентов...";
+}
+
+void TestMainWindowSidebar::sections() {
+    QFETCH(QString, button);
+    QFETCH(QString, mode);
+    QFETCH(QString, title);
+    QFETCH(QString, subtitle);
+    QFETCH(QString, empty_title);
+    QFETCH(QString, empty_text);
+    QFETCH(QString, add_text);
+    QFETCH(QString, placeholder);
+
+    auto window = make_window();
+    window->btn_clients->click(); // the page the section is opened from
+    window->findChild<QPushButton*>(button)->click();
+    QCOMPARE(window->mode, mode);
+    QCOMPARE(window->page_title->text(), title);
+    QCOMPARE(window->page_subtitle->text(), subtitle);
+    QCOMPARE(window->stackedWidget_pages->currentWidget(), window->page_empty);
+    QCOMPARE(window->label_empty_title->text(), empty_title);
+    QCOMPARE(window->label_empty_text->text(), empty_text);
+    QVERIFY(window->btn_filter->isHidden());
+    QVERIFY(window->btn_sort->isHidden());
+    QVERIFY(window->info_panel->isHidden());
+    QCOMPARE(window->btn_add->text(), add_text);
+    QCOMPARE(window->search_input->placeholderText(), placeholder);
+}
+
+void TestMainWindowSidebar::finance_keeps_top_bar() {
+    auto window = make_window();
+    window->btn_staff->click();
+    window->btn_finance->click();
+    QCOMPARE(window->btn_add->text(), QStringLiteral("Добавить сотрудника"));
+    QCOMPARE(window->search_input->placeholderText(), QStringLiteral("Поиск сотрудников..."));
+}
+
+void TestMainWindowSidebar::clients_section_lists_everything() {
+    write_register(R"([{"number": "01/000001", "name": "Альфа"},
+                      {"number": "01/000002", "name": "Бета"},
+                      {"number": "02/000001", "name": "Гамма"}])",
+                   R"({"01": {"name": "Центр"}, "02": {"name": "Юг"}})");
+    auto window = make_window();
+    window->search_input->setText(QStringLiteral("Альфа"));
+    QSignalSpy edits(window->search_input, &QLineEdit::textChanged);
+
+    window->btn_clients->click();
+    QCOMPARE(edits.count(), 0);
+    QVERIFY(window->search_input->text().isEmpty());
+    QCOMPARE(window->mode, QStringLiteral("clients"));
+    QCOMPARE(window->page_title->text(), QStringLiteral("Клиенты"));
+    QCOMPARE(window->page_subtitle->text(), QStringLiteral("Всего: 3"));
+    QCOMPARE(window->stackedWidget_pages->currentWidget(), window->page_clients);
+    QCOMPARE(window->table_clients->rowCount(), 3);
+    QVERIFY(!window->btn_filter->isHidden());
+    QVERIFY(!window->btn_sort->isHidden());
+    QCOMPARE(window->btn_add->text(), QStringLiteral("Добавить"));
+    QCOMPARE(window->search_input->placeholderText(), QStringLiteral("Поиск клиентов..."));
+    QVERIFY(window->btn_clients->isChecked());
+}
+
+QTEST_MAIN(TestMainWindowSidebar)
+#include "tst_main_window_sidebar.moc"

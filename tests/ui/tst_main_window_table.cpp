@@ -1,0 +1,432 @@
+// The records table: the fill from a register (phones, amounts, dates,
+// branches), cell ordering, column visibility, empty states and the hover band.
+
+#include "tst_main_window_fixture.h"
+#include "ui/qt/theme.h"
+#include "ui/qt/windows/components/table.h"
+
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSettings>
+#include <QStackedWidget>
+#include <QtTest>
+
+#include <algorithm>
+
+using namespace window_fixture;
+
+namespace {
+
+const QByteArray CITIES = R"({"01": {"name": "Тбилиси"}, "07": {"name": "Центр"},
+                              "123": {"name": "Без кода"}, "09": {"date": "01.01.2024"}})";
+
+const QByteArray CLIENTS = R"([
+  {"number": "01/000001", "date": "05.03.2024", "name": "Альфа", "address": "ул. Пекина, 1",
+   "phones": [{"type": "Основной", "code": "🇬🇪 +995", "number": "555 111 222"},
+              {"number": "555 333 444"}],
+   "amount": 1234567.5},
+  {"number": "07/000012", "date": "2024-03-05", "name": "Бета",
+   "phones": [{"number": "  "}, {"number": ""}], "phone": "599000000", "amount": 2.5},
+  {"number": "123", "date": " 1 . 2 . 2023 ", "name": "Гамма", "phones": [], "phone": "  555  ",
+   "amount": 3.5},
+  {"number": "09/000001", "date": "", "name": "Дельта", "amount": null},
+  {"number": "99/000001", "name": "Эпсилон", "amount": "", "phones": ["🇬🇪 555 777 888"]},
+  {"number": "01/000002", "name": "Зета", "phone": " 577 ", "amount": "1500"},
+  {"number": "01/000003", "name": "Эта", "amount": "много"}
+])";
+
+QStringList row_texts(const QTableWidget* table, int row) {
+    QStringList texts;
+    for (int column = 0; column < table->columnCount(); ++column)
+        texts << table->item(row, column)->text();
+    return texts;
+}
+
+void move_pointer(QWidget* viewport, QPoint pos) {
+    QMouseEvent event(QEvent::MouseMove, pos, viewport->mapToGlobal(pos), Qt::NoButton,
+                      Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &event);
+}
+
+void leave(QWidget* viewport) {
+    QEvent event(QEvent::Leave);
+    QApplication::sendEvent(viewport, &event);
+}
+
+} // namespace
+
+class TestMainWindowTable : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { resources_rc::register_resources(); }
+    void init() {
+        reset_state();
+        write_theme(QStringLiteral("kestro"));
+    }
+    void cleanup() { qApp->setStyleSheet(QString()); }
+
+    void fill_from_register_data();
+    void fill_from_register();
+    void format_phones_data();
+    void format_phones();
+    void amounts_data();
+    void amounts();
+    void date_sort_values_data();
+    void date_sort_values();
+    void cells_order_by_sort_value();
+    void fill_keeps_list_order();
+
+    void column_choice_survives_restart();
+    void empty_states_data();
+    void empty_states();
+    void empty_result_keeps_clients_page();
+
+    void hover_band_follows_pointer_strip();
+    void hover_band_stays_on_selected_row();
+    void hover_band_restyles_with_theme();
+    void cards_follow_theme_and_hover();
+};
+
+void TestMainWindowTable::fill_from_register_data() {
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QStringList>("cells");
+    QTest::newRow("several phones, rounding half to even, branch from the number")
+        << 0 << QStringList{"01/000001",      "05.03.2024", "Альфа",  "ул. Пекина, 1",
+                            "555 111 222...", "1,234,568",  "Тбилиси"};
+    QTest::newRow("blank phones do not fall back to the legacy phone")
+        << 1 << QStringList{"07/000012", "2024-03-05", "Бета", "", "", "2", "Центр"};
+    QTest::newRow("empty phones use the legacy phone; number without a slash")
+        << 2 << QStringList{"123", " 1 . 2 . 2023 ", "Гамма", "", "555", "4", "Без кода"};
+    QTest::newRow("null amount; branch without a name")
+        << 3 << QStringList{"09/000001", "", "Дельта", "", "", "0", ""};
+    QTest::newRow("text phone entry loses the flag; unknown branch; empty amount")
+        << 4 << QStringList{"99/000001", "", "Эпсилон", "", "555 777 888", "0", ""};
+    QTest::newRow("migrated legacy phone; amount stored as text")
+        << 5 << QStringList{"01/000002", "", "Зета", "", "577", "1,500", "Тбилиси"};
+    QTest::newRow("amount that is no number is shown as stored")
+        << 6 << QStringList{"01/000003", "", "Эта", "", "", "много", "Тбилиси"};
+}
+
+void TestMainWindowTable::fill_from_register() {
+    QFETCH(int, row);
+    QFETCH(QStringList, cells);
+    write_register(CLIENTS, CITIES);
+    auto window = make_window();
+    window->btn_clients->click();
+
+    QTableWidget* table = window->table_clients;
+    QCOMPARE(table->rowCount(), 7);
+    QCOMPARE(table->columnCount(), 7);
+    QCOMPARE(row_texts(table, row), cells);
+    for (int column = 0; column < 7; ++column) {
+        const QTableWidgetItem* item = table->item(row, column);
+        QCOMPARE(item->flags(), Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        const Qt::Alignment expected = (column == 2 || column == 3)
+                                           ? (Qt::AlignLeft | Qt::AlignVCenter)
+                                           : Qt::Alignment(Qt::AlignCenter);
+        QCOMPARE(Qt::Alignment(item->textAlignment()), expected);
+    }
+    QStringList headers;
+    for (int column = 0; column < 7; ++column)
+        headers << table->horizontalHeaderItem(column)->text();
+    QCOMPARE(headers,
+             (QStringList{"Номер", "Дата", "Название", "Адрес", "Телефон", "Сумма", "Филиал"}));
+    for (int column = 0; column < 7; ++column)
+        QCOMPARE(table->horizontalHeader()->sectionResizeMode(column), QHeaderView::Stretch);
+}
+
+void TestMainWindowTable::format_phones_data() {
+    QTest::addColumn<QByteArray>("client");
+    QTest::addColumn<QString>("summary");
+    QTest::newRow("one number") << QByteArray(R"({"phones": [{"number": " 555 "}]})") << "555";
+    QTest::newRow("blank entries dropped")
+        << QByteArray(R"({"phones": [{"number": ""}, {"number": "599"}, {"number": "577"}]})")
+        << "599...";
+    QTest::newRow("all blank, legacy ignored")
+        << QByteArray(R"({"phones": [{"number": " "}], "phone": "599"})") << "";
+    QTest::newRow("entry without number")
+        << QByteArray(R"({"phones": [{"type": "Рабочий"}]})") << "";
+    QTest::newRow("number stored as a number")
+        << QByteArray(R"({"phones": [{"number": 555123}]})") << "555123";
+    QTest::newRow("empty list, legacy phone")
+        << QByteArray(R"({"phones": [], "phone": " 555 "})") << "555";
+    QTest::newRow("no phones at all") << QByteArray(R"({"name": "x"})") << "";
+    QTest::newRow("entry as text") << QByteArray(R"({"phones": ["  599 000  "]})") << "599 000";
+}
+
+void TestMainWindowTable::format_phones() {
+    QFETCH(QByteArray, client);
+    QFETCH(QString, summary);
+    QCOMPARE(table::format_phones(Json::parse(client.toStdString())), summary);
+}
+
+void TestMainWindowTable::amounts_data() {
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("million and a half") << 1234567.5 << "1,234,568";
+    QTest::newRow("2.5 rounds down to even") << 2.5 << "2";
+    QTest::newRow("3.5 rounds up to even") << 3.5 << "4";
+    QTest::newRow("999.5 carries a group") << 999.5 << "1,000";
+    QTest::newRow("zero") << 0.0 << "0";
+    QTest::newRow("below a thousand") << 999.4 << "999";
+    QTest::newRow("negative") << -1234.5 << "-1,234";
+    QTest::newRow("large") << 1e15 << "1,000,000,000,000,000";
+    QTest::newRow("beyond 64 bits") << 1e20 << "100,000,000,000,000,000,000";
+    QTest::newRow("minus a half") << -0.5 << "-0";
+}
+
+void TestMainWindowTable::amounts() {
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    QCOMPARE(table::format_amount(value), text);
+}
+
+void TestMainWindowTable::date_sort_values_data() {
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<qint64>("value");
+    QTest::newRow("day.month.year") << "5.3.2024" << qint64(2024 * 10000 + 3 * 100 + 5);
+    QTest::newRow("padded") << "05.03.2024" << qint64(20240305);
+    QTest::newRow("blanks around the parts") << " 1 . 2 . 2023 " << qint64(20230201);
+    QTest::newRow("no range check") << "40.13.2024" << qint64(20241340);
+    QTest::newRow("iso date") << "2024-03-05" << qint64(0);
+    QTest::newRow("two parts") << "05.03" << qint64(0);
+    QTest::newRow("four parts") << "1.2.3.4" << qint64(0);
+    QTest::newRow("letters") << "05.мар.2024" << qint64(0);
+    QTest::newRow("fraction") << "05.03.2024.5" << qint64(0);
+    QTest::newRow("empty") << "" << qint64(0);
+}
+
+void TestMainWindowTable::date_sort_values() {
+    QFETCH(QString, date);
+    QFETCH(qint64, value);
+    QCOMPARE(table::date_sort_value(date), value);
+}
+
+void TestMainWindowTable::cells_order_by_sort_value() {
+    write_register(CLIENTS, CITIES);
+    auto window = make_window();
+    window->btn_clients->click();
+    QTableWidget* table = window->table_clients;
+
+    QCOMPARE(table->item(0, 1)->data(Qt::UserRole).toLongLong(), 20240305);
+    QCOMPARE(table->item(0, 5)->data(Qt::UserRole).toDouble(), 1234567.5);
+    QVERIFY(!table->item(6, 5)->data(Qt::UserRole).isValid());
+
+    // Amounts by value, not by their text: 1,500 comes after 4.
+    table->sortItems(5, Qt::AscendingOrder);
+    QStringList amounts;
+    for (int row = 0; row < table->rowCount(); ++row)
+        amounts << table->item(row, 5)->text();
+    QCOMPARE(amounts.mid(0, 6), (QStringList{"0", "0", "2", "4", "1,500", "1,234,568"}));
+
+    // Dates by year, month, day.
+    table->sortItems(1, Qt::DescendingOrder);
+    QCOMPARE(table->item(0, 1)->text(), QStringLiteral("05.03.2024"));
+    QCOMPARE(table->item(1, 1)->text(), QStringLiteral(" 1 . 2 . 2023 "));
+
+    // Without sort values the texts decide.
+    SortItem a(QStringLiteral("Б"));
+    SortItem b(QStringLiteral("А"));
+    QVERIFY(b < a);
+    a.setData(Qt::UserRole, 1);
+    QVERIFY(b < a); // only one side has a value
+}
+
+void TestMainWindowTable::fill_keeps_list_order() {
+    write_register(CLIENTS, CITIES);
+    auto window = make_window();
+    window->btn_clients->click();
+    QVERIFY(window->table_clients->isSortingEnabled());
+    QCOMPARE(window->table_clients->item(0, 0)->text(), QStringLiteral("01/000001"));
+
+    Json reversed = Json::parse(CLIENTS.toStdString());
+    std::reverse(reversed.begin(), reversed.end());
+    window->load_data(reversed);
+    QCOMPARE(window->table_clients->item(0, 0)->text(), QStringLiteral("01/000003"));
+    QCOMPARE(window->table_clients->item(6, 0)->text(), QStringLiteral("01/000001"));
+}
+
+void TestMainWindowTable::column_choice_survives_restart() {
+    write_register(CLIENTS, CITIES);
+    {
+        auto window = make_window();
+        window->btn_clients->click();
+        window->cb_branch->setChecked(false);
+        QVERIFY(window->table_clients->isColumnHidden(6));
+        QVERIFY(!window->table_clients->isColumnHidden(5));
+        QSettings store(QStringLiteral("Kestro"), QStringLiteral("MainWindow"));
+        QCOMPARE(store.value(QStringLiteral("table_branch")).toBool(), false);
+        QCOMPARE(store.value(QStringLiteral("table_amount")).toBool(), true);
+        window->load_data(); // a fill keeps the choice
+        QVERIFY(window->table_clients->isColumnHidden(6));
+    }
+    auto window = make_window();
+    QVERIFY(!window->cb_branch->isChecked());
+    QVERIFY(window->cb_number->isChecked());
+    window->btn_clients->click();
+    QVERIFY(window->table_clients->isColumnHidden(6));
+
+    window->cb_branch->setChecked(true);
+    QVERIFY(!window->table_clients->isColumnHidden(6));
+}
+
+void TestMainWindowTable::empty_states_data() {
+    QTest::addColumn<QByteArray>("cities");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("no branch")
+        << QByteArray("{}") << "Сначала создайте филиал"
+        << "Для добавления клиентов необходимо создать\nхотя бы один филиал.";
+    QTest::newRow("a branch, no clients")
+        << QByteArray(R"({"01": {"name": "Тбилиси"}})") << "Клиентов пока нет"
+        << "Нажмите «Добавить», чтобы создать\nпервого клиента.";
+}
+
+void TestMainWindowTable::empty_states() {
+    QFETCH(QByteArray, cities);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    write_register("[]", cities);
+    auto window = make_window();
+    window->btn_clients->click();
+    QCOMPARE(window->stackedWidget_pages->currentWidget(), window->page_empty);
+    QCOMPARE(window->label_empty_title->text(), title);
+    QCOMPARE(window->label_empty_text->text(), text);
+    QCOMPARE(window->page_subtitle->text(), QStringLiteral("Всего: 0"));
+}
+
+void TestMainWindowTable::empty_result_keeps_clients_page() {
+    write_register(CLIENTS, CITIES);
+    auto window = make_window();
+    window->btn_clients->click();
+    window->load_data(Json::array()); // a search that matches nothing
+    QCOMPARE(window->table_clients->rowCount(), 0);
+    QCOMPARE(window->stackedWidget_pages->currentWidget(), window->page_clients);
+}
+
+void TestMainWindowTable::hover_band_follows_pointer_strip() {
+    write_register(CLIENTS, CITIES);
+    auto window = make_window();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    window->btn_clients->click();
+    window->cb_branch->setChecked(false);
+
+    QTableWidget* table = window->table_clients;
+    QWidget* viewport = table->viewport();
+    QWidget* band = table::hover_widget(table);
+    TableHoverFilter* filter = table::hover_filter(table);
+    QVERIFY(band && filter);
+    QVERIFY(band->isHidden());
+    QVERIFY(band->testAttribute(Qt::WA_TransparentForMouseEvents));
+
+    const int top = table->rowViewportPosition(1);
+    const int x = table->columnViewportPosition(2) + 5;
+    move_pointer(viewport, QPoint(x, top + 5));
+    QCOMPARE(filter->current_row, -1);
+    QVERIFY(band->isHidden());
+
+    move_pointer(viewport, QPoint(x, top + 15));
+    QCOMPARE(filter->current_row, 1);
+    QVERIFY(!band->isHidden());
+    QCOMPARE(filter->hover_effect->opacity(), 1.0);
+    // Spans the visible columns: the hidden branch column has no width.
+    const int left = table->columnViewportPosition(0);
+    const int right = table->columnViewportPosition(5) + table->columnWidth(5);
+    QCOMPARE(band->geometry(),
+             QRect(left + 18, top + 4, right - left - 36, table->rowHeight(1) - 8));
+
+    const int bottom = top + table->rowHeight(1) - 1;
+    move_pointer(viewport, QPoint(x, bottom - 10)); // last pixel of the strip
+    QCOMPARE(filter->current_row, 1);
+    move_pointer(viewport, QPoint(x, bottom - 9));
+    QCOMPARE(filter->current_row, -1);
+    QVERIFY(band->isHidden());
+    QCOMPARE(filter->hover_effect->opacity(), 0.0);
+
+    move_pointer(viewport, QPoint(x, top + 30));
+    QCOMPARE(filter->current_row, 1);
+    leave(viewport);
+    QCOMPARE(filter->current_row, -1);
+    QVERIFY(band->isHidden());
+}
+
+void TestMainWindowTable::hover_band_stays_on_selected_row() {
+    write_register(CLIENTS, CITIES);
+    auto window = make_window();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    window->btn_clients->click();
+
+    QTableWidget* table = window->table_clients;
+    QWidget* viewport = table->viewport();
+    TableHoverFilter* filter = table::hover_filter(table);
+    table::set_selected_info_row(table, 2);
+    filter->show_hover_for_row(2);
+    QCOMPARE(filter->current_row, 2);
+
+    move_pointer(viewport,
+                 QPoint(table->columnViewportPosition(2) + 5, table->rowViewportPosition(0) + 30));
+    QCOMPARE(filter->current_row, 2);
+    filter->show_hover_for_row(-1);
+    leave(viewport);
+    QCOMPARE(filter->current_row, 2);
+    QVERIFY(!table::hover_widget(table)->isHidden());
+    QCOMPARE(table::hover_widget(table)->y(), table->rowViewportPosition(2) + 4);
+
+    window->clear_selection();
+    QVERIFY(!table::selected_info_row(table));
+    QCOMPARE(filter->current_row, -1);
+    QVERIFY(table::hover_widget(table)->isHidden());
+}
+
+void TestMainWindowTable::hover_band_restyles_with_theme() {
+    write_theme(QStringLiteral("kestro"));
+    auto window = make_window();
+    QWidget* band = table::hover_widget(window->table_branch);
+    QVERIFY(band->styleSheet().contains(QStringLiteral("stop:0.5 rgba(95,55,240,0.16)")));
+    write_theme(QStringLiteral("light"));
+    table::update_table_hover(window->table_branch);
+    QVERIFY(band->styleSheet().contains(QStringLiteral("stop:0.5 rgba(0,0,0,0.05)")));
+    QVERIFY(band->styleSheet().contains(QStringLiteral("border-radius: 14px")));
+}
+
+void TestMainWindowTable::cards_follow_theme_and_hover() {
+    write_register(CLIENTS, CITIES);
+    write_theme(QStringLiteral("light"));
+    auto window = make_window();
+    theme::apply_theme(*qApp);
+    window->resize(1200, 600);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    window->btn_clients->click();
+    QTableWidget* table = window->table_clients;
+
+    // Lightness inside a row's card (left of its text) minus the lightness
+    // beside the card.
+    const auto card_contrast = [table](int row) {
+        const QImage image = table->viewport()->grab().toImage();
+        const int y = table->rowViewportPosition(row) + table->rowHeight(row) / 2;
+        const int left = table->columnViewportPosition(0);
+        return image.pixelColor(left + 18 + 6, y).lightness() -
+               image.pixelColor(left + 8, y).lightness();
+    };
+    // Light look: black cards at a low alpha darken the background.
+    QVERIFY(card_contrast(0) < 0);
+
+    // The hovered row's card is stronger than the others.
+    table::hover_filter(table)->show_hover_for_row(1);
+    QVERIFY(card_contrast(1) < card_contrast(0));
+
+    // A theme change shows in the next repaint: white cards lighten it.
+    write_theme(QStringLiteral("dark"));
+    theme::apply_theme(*qApp);
+    QVERIFY(card_contrast(0) > 0);
+}
+
+QTEST_MAIN(TestMainWindowTable)
+#include "tst_main_window_table.moc"
