@@ -184,14 +184,19 @@ std::vector<bool> read_date_styles(const ZipPackage& package, const QString& par
     const QByteArray bytes = package.read(part);
     QXmlStreamReader xml(bytes);
     std::unordered_map<int, bool> custom; // format id -> shows a date
+    bool in_number_formats = false;       // not the ones of conditional formats (<dxfs>)
     bool in_cell_formats = false;
     while (read_next(xml, part)) {
         if (xml.isEndElement() && xml.name() == u"cellXfs")
             in_cell_formats = false;
+        if (xml.isEndElement() && xml.name() == u"numFmts")
+            in_number_formats = false;
         if (!xml.isStartElement())
             continue;
         const auto attributes = xml.attributes();
-        if (xml.name() == u"numFmt") {
+        if (xml.name() == u"numFmts") {
+            in_number_formats = true;
+        } else if (in_number_formats && xml.name() == u"numFmt") {
             custom[attributes.value(QLatin1String("numFmtId")).toInt()] =
                 is_date_format_code(attributes.value(QLatin1String("formatCode")));
         } else if (xml.name() == u"cellXfs") {
