@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <unordered_map>
 
@@ -31,6 +32,8 @@ CellValue member_cell(const Json& record, const char* key) {
         return {};
     if (it->is_string())
         return CellValue::from_text(json_text::to_qstring(*it));
+    if (it->is_number_unsigned() && it->get<quint64>() > quint64(INT64_MAX))
+        return CellValue::from_number(it->get<double>());
     if (it->is_number_integer())
         return CellValue::from_integer(it->get<qint64>());
     if (it->is_number())
