@@ -369,6 +369,8 @@ void TestExcelService::unreadable_files_change_nothing_data() {
     QTest::newRow("damaged workbook") << damaged;
     QTest::newRow("cut short") << fixture.left(3000);
     QTest::newRow("not a workbook") << QByteArray("number;date;name\n01/000001;;x\n");
+    QTest::newRow("old-format book renamed")
+        << test_env::read_file(test_env::fixture("old_format.xls"));
     QTest::newRow("encrypted or unknown compound file")
         << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(1024, '\x01');
 }

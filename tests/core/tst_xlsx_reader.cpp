@@ -270,12 +270,10 @@ void TestXlsxReader::spreadsheet_program_1904_file() {
 }
 
 void TestXlsxReader::old_format_file() {
-    const QString text = describe_path(test_env::fixture("old_format.xls"));
-    QVERIFY2(text.startsWith("1:A=T:number"), qPrintable(text));
-    for (const char* piece : {"2:A=T:09/000001", "2:B=D:2024-03-05 00:00:00", "2:C=T:Старый формат",
-                              "2:H=N:75.25", "4:A=I:7 | 4:B=T:5.3.2024 | 4:C=T:Число | 4:H=I:10"})
-        QVERIFY2(text.contains(QString::fromUtf8(piece)), qPrintable(text));
-    QVERIFY(!text.contains("3:"));
+    // An old-format book saved by a spreadsheet program is refused, with advice.
+    const QString message = read_error(test_env::fixture("old_format.xls"));
+    QVERIFY2(message.contains("старого формата .xls"), qPrintable(message));
+    QVERIFY2(message.contains("сохраните как книгу .xlsx"), qPrintable(message));
 }
 
 void TestXlsxReader::cells_data() {
@@ -463,8 +461,7 @@ void TestXlsxReader::refused_files_data() {
     }) << "неверная ссылка";
     QByteArray compound("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
     compound += QByteArray(504, '\0');
-    QTest::newRow("encrypted or damaged compound file")
-        << compound << "повреждена, защищена паролем";
+    QTest::newRow("password-protected book (a compound file)") << compound << "защищённый паролем";
 }
 
 void TestXlsxReader::refused_files() {

@@ -2,7 +2,6 @@
 
 #include "core/services/xlsx/number_format.h"
 #include "core/services/xlsx/read_error.h"
-#include "core/services/xlsx/xls_reader.h"
 #include "core/services/xlsx/zip_package.h"
 
 #include <QDir>
@@ -535,7 +534,10 @@ void read_active_sheet(const QString& path, const RowHandler& on_row, const Read
     if (signature.startsWith("PK\x03\x04"))
         read_xlsx(path, on_row, limits);
     else if (signature == QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8))
-        read_xls(path, on_row, limits);
+        // The container of old .xls books and of password-protected .xlsx books.
+        fail_read(QStringLiteral("это книга старого формата .xls или файл, защищённый паролем. "
+                                 "Откройте его в Excel или LibreOffice Calc и сохраните как книгу "
+                                 ".xlsx без пароля."));
     else
         fail_not_workbook();
 }

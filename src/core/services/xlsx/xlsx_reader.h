@@ -1,7 +1,6 @@
 #pragma once
-// Reading the active sheet of a workbook file (.xlsx, or an old .xls) as
-// cell values. The file comes from outside: every part is inflated under a
-// size limit, damaged data is reported, the row count is capped, and no
+// Reading the active sheet of an .xlsx workbook as cell values. The file comes from outside: every
+// part is inflated under a size limit, damaged data is reported, the row count is capped, and no
 // external entity or file reference is ever followed.
 
 #include "core/services/xlsx/cell_value.h"
@@ -40,7 +39,8 @@ using RowHandler = std::function<void(int row_number, const std::vector<Cell>& c
 //   result (shared formulas are moved to each cell).
 // Raises UserError with a Russian message for the user when the file cannot
 // be opened, is no workbook, is damaged or exceeds the limits; the handler
-// may have seen some rows by then.
+// may have seen some rows by then. Old-format .xls books and
+// password-protected books are refused with a message that says so.
 void read_active_sheet(const QString& path, const RowHandler& on_row,
                        const ReadLimits& limits = {});
 
