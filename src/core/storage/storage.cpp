@@ -155,10 +155,13 @@ Json load_data(const QString& file_path, const Json& fallback) {
         return fallback;
     const Stamp before = stamp_of(file_path);
     const QByteArray bytes = read_whole(file_path);
-    if (!is_valid_utf8(bytes))
-        throw StorageError(QStringLiteral("Файл не в кодировке UTF-8: ") + file_path);
     const QByteArray body = without_bom(bytes);
+    // The parser accepts only well-formed UTF-8 (outside strings JSON is
+    // ASCII), so a parsed file is valid text; only a failed parse needs the
+    // separate check that tells unreadable text from malformed JSON.
     Json parsed = Json::parse(body.constBegin(), body.constEnd(), nullptr, false);
+    if (parsed.is_discarded() && !is_valid_utf8(bytes))
+        throw StorageError(QStringLiteral("Файл не в кодировке UTF-8: ") + file_path);
     if (parsed.is_discarded() || !same_kind(parsed, fallback))
         return fallback;
     known_good()[file_path] = before;
