@@ -112,6 +112,7 @@ private slots:
     void cleanup() { excel_service::set_import_error_sink({}); }
 
     void export_layout();
+    void export_streamed_and_loaded_registers_agree();
     void export_of_empty_register_writes_nothing();
     void export_replaces_target_only_when_complete();
     void export_to_missing_folder_fails_cleanly();
@@ -177,6 +178,30 @@ void TestExcelService::export_layout() {
     QCOMPARE(third[5].to_text(), QString("777")); // migrated from the legacy phone
     QCOMPARE(third[6].kind(), CellValue::Kind::empty);
     QCOMPARE(third[7].to_text(), QString("42"));
+}
+
+void TestExcelService::export_streamed_and_loaded_registers_agree() {
+    // The first export loads the register (a record needs migration) and
+    // writes it back migrated; the second reads the migrated file as it is
+    // parsed. Both sheets must be the same.
+    test_env::write_file(clients_path(), register_bytes());
+    const QString folder = test_env::temp_dir();
+    excel_service::export_to_path(folder + "/loaded.xlsx");
+    QVERIFY(test_env::read_file(clients_path()) != register_bytes());
+    const QByteArray migrated = test_env::read_file(clients_path());
+    excel_service::export_to_path(folder + "/streamed.xlsx");
+    QCOMPARE(test_env::read_file(clients_path()), migrated);
+
+    const auto loaded = sheet_cells(folder + "/loaded.xlsx");
+    const auto streamed = sheet_cells(folder + "/streamed.xlsx");
+    QCOMPARE(streamed.size(), loaded.size());
+    for (const auto& [row, cells] : loaded) {
+        QCOMPARE(streamed.at(row).size(), cells.size());
+        for (const auto& [column, value] : cells) {
+            QCOMPARE(streamed.at(row).at(column).kind(), value.kind());
+            QCOMPARE(streamed.at(row).at(column).to_text(), value.to_text());
+        }
+    }
 }
 
 void TestExcelService::export_of_empty_register_writes_nothing() {

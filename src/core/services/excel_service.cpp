@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "core/services/city_service.h"
 #include "core/services/client_service.h"
+#include "core/services/export_reader.h"
 #include "core/services/xlsx/xlsx_reader.h"
 #include "core/services/xlsx/xlsx_writer.h"
 #include "core/storage/storage.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <unordered_map>
 
 namespace excel_service {
@@ -58,6 +60,19 @@ CellValue phone_cell(const Json& record) {
             lines << number;
     }
     return CellValue::from_text(lines.join(QLatin1Char('\n')));
+}
+
+// A new workbook for `path` with the sheet "Clients" and its header row.
+std::unique_ptr<xlsx::SheetWriter> open_export_sheet(const QString& path) {
+    auto writer = std::make_unique<xlsx::SheetWriter>(path, QStringLiteral("Clients"));
+    const double widths[] = {14, 12, 32, 16, 36, 20, 20, 14};
+    for (int column = 0; column < 8; ++column)
+        writer->set_column(column, widths[column], column == 5, column == 7 ? "#,##0.00" : nullptr);
+    QStringList header;
+    for (const char* text : COLUMNS)
+        header << QString::fromLatin1(text);
+    writer->write_header(header);
+    return writer;
 }
 
 std::vector<CellValue> export_row(const Json& record) {
@@ -207,28 +222,27 @@ void import_row(const ImportRow& row, Json& cities, Register& clients, bool& bra
 ExportResult export_to_path(const QString& path) {
     // The records of the client listing, in store order. The listing's branch
     // names are not exported, so its first step is enough: load, migrate and
-    // write back what migration changed. (The listing would also hold a
-    // second, enriched copy of every record.)
-    Json clients = storage::load_clients();
-    if (client_service::migrate_clients(clients))
-        storage::save_clients(clients);
-    const auto records = std::count_if(clients.begin(), clients.end(),
-                                       [](const Json& record) { return record.is_object(); });
-    if (records == 0)
+    // write back what migration changed. A register that needs no migration
+    // is read while it is parsed, without holding it in memory; any other is
+    // loaded, migrated and saved first.
+    std::unique_ptr<xlsx::SheetWriter> writer;
+    const auto write = [&](const Json& record) {
+        if (!writer)
+            writer = open_export_sheet(path);
+        writer->write_row(export_row(record));
+    };
+    if (!export_reader::read_export_records(storage::file_path(storage::CLIENTS_FILE), write)) {
+        writer.reset(); // a partly written sheet is thrown away
+        Json clients = storage::load_clients();
+        if (client_service::migrate_clients(clients))
+            storage::save_clients(clients);
+        for (const Json& record : clients)
+            if (record.is_object())
+                write(record);
+    }
+    if (!writer)
         return {ExportOutcome::empty_register, {}};
-
-    xlsx::SheetWriter writer(path, QStringLiteral("Clients"));
-    const double widths[] = {14, 12, 32, 16, 36, 20, 20, 14};
-    for (int column = 0; column < 8; ++column)
-        writer.set_column(column, widths[column], column == 5, column == 7 ? "#,##0.00" : nullptr);
-    QStringList header;
-    for (const char* text : COLUMNS)
-        header << QString::fromLatin1(text);
-    writer.write_header(header);
-    for (const Json& record : clients)
-        if (record.is_object())
-            writer.write_row(export_row(record));
-    writer.commit();
+    writer->commit();
     return {ExportOutcome::written, path};
 }
 
