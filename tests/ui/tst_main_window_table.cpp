@@ -137,6 +137,8 @@ void TestMainWindowTable::fill_from_register() {
              (QStringList{"Номер", "Дата", "Название", "Адрес", "Телефон", "Сумма", "Филиал"}));
     for (int column = 0; column < 7; ++column)
         QCOMPARE(table->horizontalHeader()->sectionResizeMode(column), QHeaderView::Stretch);
+    // Rows are 62 px high, or the header's minimum where that is larger.
+    QCOMPARE(table->rowHeight(row), std::max(62, table->verticalHeader()->minimumSectionSize()));
 }
 
 void TestMainWindowTable::format_phones_data() {

@@ -461,6 +461,10 @@ void load_table(QTableWidget* target, const Json& clients, QWidget* /*parent*/) 
     target->setColumnCount(COLUMN_COUNT);
     target->setHorizontalHeaderLabels(headers);
     const qsizetype count = clients.is_array() ? static_cast<qsizetype>(clients.size()) : 0;
+    // Every row is 62 px high. Setting the header's default before the rows
+    // exist does this at once; resizing rows one by one costs time in
+    // proportion to the rows already there.
+    target->verticalHeader()->setDefaultSectionSize(62);
     target->setRowCount(static_cast<int>(count));
     const Json cities = storage::load_cities();
 
@@ -494,7 +498,6 @@ void load_table(QTableWidget* target, const Json& clients, QWidget* /*parent*/) 
         if (cities.is_object() && cities.contains(code) && cities[code].is_object())
             branch = json_text::member_text(cities[code], "name");
         target->setItem(row, 6, create_item(branch));
-        target->setRowHeight(row, 62);
     }
     target->setSortingEnabled(true);
 }
