@@ -119,12 +119,13 @@ Json get_clients_with_city() {
         storage::save_clients(clients);
     const Json cities = city_service::get_all_cities();
 
+    // The loaded records become the enriched copies (nothing else uses them).
     Json listing = Json::array();
-    for (const Json& client : clients) {
+    for (Json& client : clients) {
         if (!client.is_object())
             continue;
-        Json copy = client;
-        const Json code = client.contains("city_code") ? client["city_code"] : Json();
+        Json copy = std::move(client);
+        const Json code = copy.contains("city_code") ? copy["city_code"] : Json();
         std::string name = "Unknown";
         if (code.is_string()) {
             auto branch = cities.find(code.get<std::string>());

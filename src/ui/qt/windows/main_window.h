@@ -76,7 +76,8 @@ public:
     void stretch_table_columns(QTableWidget* target);
     void load_data(const std::optional<Json>& list = std::nullopt);
     void show_empty_state(const QString& title, const QString& text);
-    void update_clients_empty_state();
+    // `listing`: the register's listing when the caller has just read it.
+    void update_clients_empty_state(const Json* listing = nullptr);
     void render_table();
 
     // ---- information panel (main_window_info_panel.cpp)

@@ -1,9 +1,9 @@
 // The sidebar, the brand header, the top bar and the simple section pages.
 
-#include "core/services/client_service.h"
 #include "ui/qt/utils/resources.h"
 #include "ui/qt/windows/components/sidebar.h"
 #include "ui/qt/windows/main_window.h"
+#include <QTableWidget>
 
 #include <QLabel>
 #include <QLayout>
@@ -157,7 +157,8 @@ void MainWindow::show_clients() {
         search_input->clear();
     }
     render_table();
-    const qsizetype total = static_cast<qsizetype>(client_service::get_clients_with_city().size());
+    // The table has just been filled with the whole register: one row a record.
+    const int total = table_clients->rowCount();
     update_page_header(QStringLiteral("Клиенты"), QStringLiteral("Всего: %1").arg(total));
     search_input->clearFocus();
 }

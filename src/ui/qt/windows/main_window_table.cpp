@@ -45,7 +45,12 @@ void MainWindow::stretch_table_columns(QTableWidget* target) {
 }
 
 void MainWindow::load_data(const std::optional<Json>& list) {
-    const Json listing = list ? *list : client_service::get_clients_with_city();
+    // Without a list the whole register is shown, read once here and handed
+    // to the empty-state check as well.
+    Json register_listing;
+    if (!list)
+        register_listing = client_service::get_clients_with_city();
+    const Json& listing = list ? *list : register_listing;
     {
         // Rows must not move or repaint while they are being inserted.
         table_clients->setUpdatesEnabled(false);
@@ -60,7 +65,7 @@ void MainWindow::load_data(const std::optional<Json>& list) {
         apply_table_settings();
         stretch_table_columns(table_clients);
     }
-    update_clients_empty_state();
+    update_clients_empty_state(list ? nullptr : &register_listing);
 }
 
 void MainWindow::show_empty_state(const QString& title, const QString& text) {
@@ -69,10 +74,11 @@ void MainWindow::show_empty_state(const QString& title, const QString& text) {
     stackedWidget_pages->setCurrentWidget(page_empty);
 }
 
-void MainWindow::update_clients_empty_state() {
+void MainWindow::update_clients_empty_state(const Json* listing) {
     const Json branches = branch_service::get_all_branches();
-    const Json records = client_service::get_clients_with_city();
-    if (!records.empty()) {
+    const bool has_records =
+        listing ? !listing->empty() : !client_service::get_clients_with_city().empty();
+    if (has_records) {
         stackedWidget_pages->setCurrentWidget(page_clients);
     } else if (branches.empty()) {
         show_empty_state(QStringLiteral("Сначала создайте филиал"),
