@@ -62,6 +62,8 @@ void TestBranchService::code_generation_data() {
     QTest::newRow("imported code that is no number is passed over")
         << QByteArray(R"({"AB":{},"03":{}})") << "04";
     QTest::newRow("only such codes") << QByteArray(R"({"AB":{}})") << "01";
+    QTest::newRow("largest 64-bit code")
+        << QByteArray(R"({"9223372036854775807":{}})") << "9223372036854775808";
 }
 
 void TestBranchService::code_generation() {

@@ -217,6 +217,9 @@ void TestClientService::contract_number_data() {
     QTest::newRow("part up to the second slash, spaces allowed")
         << QByteArray(R"([{"number": "03/ 41 /2"}])") << "03"
         << "03/000042";
+    QTest::newRow("largest 64-bit number part")
+        << QByteArray(R"([{"number": "01/9223372036854775807"}])") << "01"
+        << "01/9223372036854775808";
     QTest::newRow("gaps are not reused")
         << QByteArray(R"([{"number": "04/000001"}, {"number": "04/000010"}])") << "04"
         << "04/000011";

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 #include <QStringList>
 
 namespace version {
@@ -25,7 +26,14 @@ QString get_version() {
             QFile file(candidate);
             if (!file.open(QIODevice::ReadOnly))
                 return QStringLiteral("0.0.0");
-            return QString::fromUtf8(file.readAll()).trimmed();
+            const QByteArray bytes = file.readAll();
+            if (file.error() != QFileDevice::NoError)
+                return QStringLiteral("0.0.0");
+            QStringDecoder utf8(QStringDecoder::Utf8);
+            const QString text = utf8.decode(bytes);
+            if (utf8.hasError()) // not UTF-8 text: no version to show
+                return QStringLiteral("0.0.0");
+            return text.trimmed();
         }
     } catch (...) {
     }

@@ -19,7 +19,7 @@ QString generate_city_code(const Json& cities) {
     for (auto it = cities.begin(); it != cities.end(); ++it)
         if (const auto value = numbers::to_whole(it.key()))
             highest = highest ? std::max(*highest, *value) : *value;
-    return numbers::zero_padded(highest ? *highest + 1 : 1, 2);
+    return numbers::next_padded(highest, 2);
 }
 
 QString add_city_to(Json& cities, const QString& code, const Json& data) {

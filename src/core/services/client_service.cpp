@@ -197,8 +197,7 @@ QString generate_contract_number_from(const Json& clients, const QString& city_c
     }
     if (!any)
         return city_code + QStringLiteral("/000001");
-    const long long next = highest ? *highest + 1 : 1;
-    return city_code + QLatin1Char('/') + numbers::zero_padded(next, 6);
+    return city_code + QLatin1Char('/') + numbers::next_padded(highest, 6);
 }
 
 QString generate_contract_number(const QString& city_code) {

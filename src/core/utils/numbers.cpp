@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace numbers {
 
@@ -65,6 +66,13 @@ QString zero_padded(long long value, int width) {
     const int sign = value < 0 ? 1 : 0;
     const QString padded = digits.rightJustified(width - sign, QLatin1Char('0'));
     return value < 0 ? QLatin1Char('-') + padded : padded;
+}
+
+QString next_padded(std::optional<long long> value, int width) {
+    if (value && *value == std::numeric_limits<long long>::max())
+        return QString::number(static_cast<unsigned long long>(*value) + 1)
+            .rightJustified(width, QLatin1Char('0'));
+    return zero_padded(value ? *value + 1 : 1, width);
 }
 
 QString to_text(const Json& value) {

@@ -19,6 +19,9 @@ std::optional<double> to_float(const Json& value);
 std::optional<long long> to_whole(std::string_view text);
 // `value` in decimal, zero-padded to `width` characters (a sign counts).
 QString zero_padded(long long value, int width);
+// One more than `value` (1 when there is none), zero-padded to `width`;
+// exact for the largest value too.
+QString next_padded(std::optional<long long> value, int width);
 // A stored value as text: text as it is, numbers in their JSON form,
 // booleans as "True"/"False", null as "".
 QString to_text(const Json& value);
