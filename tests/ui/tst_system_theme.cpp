@@ -2,8 +2,13 @@
 // session bus and of a fake gsettings program; nothing of the real desktop is
 // read.
 
+#include "core/config/settings.h"
 #include "support/test_env.h"
+#include "ui/qt/theme.h"
+#include "ui/qt/themes/dark.h"
 #include "ui/qt/utils/system_theme.h"
+
+#include <QApplication>
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -82,6 +87,7 @@ private slots:
     void answer();
     void hung_portal_is_skipped_for_a_while();
     void forced_answer_wins();
+    void applying_the_theme_asks_the_desktop_afresh();
 
 private:
     void use_portal(bool present);
@@ -250,6 +256,22 @@ void TestSystemTheme::forced_answer_wins() {
     QCOMPARE(system_theme::query(), Answer::None);
     system_theme::force_answer(std::nullopt);
     QCOMPARE(system_theme::query(), Answer::Dark);
+}
+
+void TestSystemTheme::applying_the_theme_asks_the_desktop_afresh() {
+    test_env::fresh_data_dir();
+    settings::set_theme("system");
+    use_portal(true);
+    portal->reply = Reply::DoubleWrapped;
+    portal->value = 2;
+    // Painting has just asked: the light answer is fresh.
+    QCOMPARE(system_theme::query(), Answer::Light);
+    // The desktop turns dark; the installed sheet must not keep the old answer.
+    portal->value = 1;
+    theme::apply_theme(*qApp);
+    QCOMPARE(qApp->styleSheet(), theme::build_qss(DARK_THEME));
+    QCOMPARE(QApplication::palette().color(QPalette::Window), QColor(24, 24, 28));
+    qApp->setStyleSheet(QString());
 }
 
 QTEST_MAIN(TestSystemTheme)

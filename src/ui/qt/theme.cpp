@@ -91,6 +91,9 @@ void apply_light_palette(QApplication& app) {
 void apply_theme(QApplication& app) {
     app.setStyleSheet(QString());
     const QString setting = settings::get_theme();
+    // The installed look lasts until the next theme choice, so it must not be
+    // built from an answer that painting reused from a moment ago.
+    system_theme::forget_recent_answer();
     // One answer for both choices, so the palette and the sheet agree.
     const Answer answer = answer_for(setting);
     if (dark_for(setting, answer))
