@@ -66,7 +66,10 @@ class TestTheme : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { resources_rc::register_resources(); }
+    void initTestCase() {
+        resources_rc::register_resources();
+        default_link = QApplication::palette().color(QPalette::Link);
+    }
     void init() {
         test_env::fresh_data_dir();
         // Widgets shown by a test start with the pointer away from them.
@@ -95,6 +98,9 @@ private slots:
     void pressed_primary_button_is_flat_under_pointer();
     void settings_item_under_pointer_beats_hover_property();
     void checked_checkbox_under_pointer_takes_checked_hover_colours();
+
+private:
+    QColor default_link;
 };
 
 void TestTheme::tables_define_every_key_once() {
@@ -260,7 +266,11 @@ void TestTheme::apply_theme_installs_palette_and_sheet() {
     settings::set_theme(setting);
     system_theme::force_answer(desktop);
 
-    // Start from the opposite palette, so every checked role must be set anew.
+    // Start from the opposite palette with an odd link colour, so every
+    // checked role must be set anew and the others fall back to Qt's default.
+    QPalette odd = QApplication::palette();
+    odd.setColor(QPalette::Link, QColor(1, 2, 3));
+    QApplication::setPalette(odd);
     if (dark)
         theme::apply_light_palette(*qApp);
     else
@@ -287,8 +297,8 @@ void TestTheme::apply_theme_installs_palette_and_sheet() {
     for (const Role& role : roles)
         for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
             QCOMPARE(palette.color(group, role.role), dark ? role.dark : role.light);
-    // Roles not listed keep the style's own values, whatever was installed before.
-    QCOMPARE(palette.color(QPalette::Link), qApp->style()->standardPalette().color(QPalette::Link));
+    // Roles not listed keep Qt's default, whatever was installed before.
+    QCOMPARE(palette.color(QPalette::Link), default_link);
 }
 
 void TestTheme::sheet_keeps_cascade_order_data() {

@@ -57,10 +57,10 @@ const PaletteRole kPaletteRoles[] = {
     {QPalette::HighlightedText, QColor(255, 255, 255), QColor(0, 0, 0)},
 };
 
-// Starts from the style's own palette, so a role not listed keeps Qt's default
-// whatever palette was installed before.
-void install_palette(QApplication& app, bool dark) {
-    QPalette palette = app.style()->standardPalette();
+// A fresh palette: a role not listed resolves to Qt's default (the
+// platform's palette), whatever palette was installed before.
+void install_palette(QApplication&, bool dark) {
+    QPalette palette;
     for (const PaletteRole& entry : kPaletteRoles)
         palette.setColor(entry.role, dark ? entry.dark : entry.light);
     QApplication::setPalette(palette);
