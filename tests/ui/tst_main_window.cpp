@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QStackedWidget>
+#include <QStandardPaths>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -37,6 +38,7 @@ private slots:
     void shipped_form_holds_the_contract();
     void form_rows_follow_the_row_rules();
     void construction_leaves_home_showing();
+    void state_store_stays_out_of_the_user_folders();
 
     void first_start_is_centred_default();
     void window_cannot_shrink_below_minimum();
@@ -207,6 +209,17 @@ void TestMainWindow::construction_leaves_home_showing() {
     QVERIFY(!window->label_value_name->property("infoValue").isValid());
     QVERIFY(window->btn_scroll_top && window->btn_scroll_top->isHidden());
     QCOMPARE(window->btn_scroll_top->parentWidget(), window.get());
+}
+
+void TestMainWindow::state_store_stays_out_of_the_user_folders() {
+    // Run by hand, outside the test runner, these tests see the real home
+    // folder: the window's state store must still be a private one.
+    auto window = make_window();
+    const QString store = QFileInfo(window->settings->fileName()).absoluteFilePath();
+    for (const QString& user_folder :
+         {QDir::homePath(), QStandardPaths::writableLocation(QStandardPaths::ConfigLocation),
+          QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)})
+        QVERIFY2(!store.startsWith(user_folder + QLatin1Char('/')), qPrintable(store));
 }
 
 void TestMainWindow::first_start_is_centred_default() {
