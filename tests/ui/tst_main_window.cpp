@@ -5,18 +5,22 @@
 #include "core/config/version.h"
 #include "tst_main_window_fixture.h"
 #include "ui/qt/qt_app.h"
+#include "ui/qt/theme.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QTableWidget>
+#include <QTextEdit>
 #include <QtTest>
 
 #include <cmath>
@@ -37,6 +41,8 @@ private slots:
     void form_without_version_label_works();
     void shipped_form_holds_the_contract();
     void form_rows_follow_the_row_rules();
+    void client_form_fits_the_smallest_window_data();
+    void client_form_fits_the_smallest_window();
     void construction_leaves_home_showing();
     void state_store_stays_out_of_the_user_folders();
 
@@ -177,6 +183,51 @@ void TestMainWindow::form_rows_follow_the_row_rules() {
     for (QWidget* optional :
          {window->phones_container, window->emails_container, window->services_container})
         QVERIFY(optional);
+}
+
+void TestMainWindow::client_form_fits_the_smallest_window_data() {
+    QTest::addColumn<QString>("theme");
+    QTest::newRow("kestro") << "kestro";
+    QTest::newRow("dark") << "dark";
+    QTest::newRow("light") << "light";
+}
+
+void TestMainWindow::client_form_fits_the_smallest_window() {
+    // The client form shows beside the information panel. At the smallest
+    // window size, with the sidebar expanded, every field and plus button
+    // must lie inside the form's scroll area, not cut off at its right edge.
+    QFETCH(QString, theme);
+    write_theme(theme);
+    theme::apply_theme(*qApp);
+    const auto plain = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+    auto window = make_window();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    window->resize(window->minimumSize());
+    window->stackedWidget_pages->setCurrentWidget(window->page_add);
+    window->info_panel->show();
+    QCoreApplication::processEvents();
+    QCOMPARE(window->size(), QSize(1000, 600));
+    QVERIFY(window->menu_expanded);
+
+    auto* area = window->page_add->findChild<QScrollArea*>();
+    QVERIFY(area);
+    QWidget* viewport = area->viewport();
+    const QList<QWidget*> controls = {
+        window->input_number,       window->check_auto_number,   window->input_branch,
+        window->input_date,         window->input_name,          window->input_id,
+        window->input_type,         window->input_address,       window->input_phone_type,
+        window->input_phone_code,   window->input_phone,         window->btn_add_phone,
+        window->input_email_type,   window->input_email,         window->btn_add_email,
+        window->input_service_name, window->input_service_price, window->input_service_currency,
+        window->btn_add_service,    window->input_total,         window->input_comment};
+    for (QWidget* control : controls) {
+        const QRect box(control->mapTo(viewport, QPoint(0, 0)), control->size());
+        QVERIFY2(box.left() >= 0 && box.right() <= viewport->rect().right(),
+                 qPrintable(control->objectName()));
+        QVERIFY2(control->width() >= control->minimumSizeHint().width(),
+                 qPrintable(control->objectName()));
+    }
 }
 
 void TestMainWindow::construction_leaves_home_showing() {
