@@ -5,17 +5,22 @@
 #include "core/config/version.h"
 #include "tst_main_window_fixture.h"
 #include "ui/qt/qt_app.h"
+#include "ui/qt/theme.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSettings>
 #include <QStackedWidget>
+#include <QStandardPaths>
 #include <QTableWidget>
+#include <QTextEdit>
 #include <QtTest>
 
 #include <cmath>
@@ -36,7 +41,10 @@ private slots:
     void form_without_version_label_works();
     void shipped_form_holds_the_contract();
     void form_rows_follow_the_row_rules();
+    void client_form_fits_the_smallest_window_data();
+    void client_form_fits_the_smallest_window();
     void construction_leaves_home_showing();
+    void state_store_stays_out_of_the_user_folders();
 
     void first_start_is_centred_default();
     void window_cannot_shrink_below_minimum();
@@ -177,6 +185,51 @@ void TestMainWindow::form_rows_follow_the_row_rules() {
         QVERIFY(optional);
 }
 
+void TestMainWindow::client_form_fits_the_smallest_window_data() {
+    QTest::addColumn<QString>("theme");
+    QTest::newRow("kestro") << "kestro";
+    QTest::newRow("dark") << "dark";
+    QTest::newRow("light") << "light";
+}
+
+void TestMainWindow::client_form_fits_the_smallest_window() {
+    // The client form shows beside the information panel. At the smallest
+    // window size, with the sidebar expanded, every field and plus button
+    // must lie inside the form's scroll area, not cut off at its right edge.
+    QFETCH(QString, theme);
+    write_theme(theme);
+    theme::apply_theme(*qApp);
+    const auto plain = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+    auto window = make_window();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    window->resize(window->minimumSize());
+    window->stackedWidget_pages->setCurrentWidget(window->page_add);
+    window->info_panel->show();
+    QCoreApplication::processEvents();
+    QCOMPARE(window->size(), QSize(1000, 600));
+    QVERIFY(window->menu_expanded);
+
+    auto* area = window->page_add->findChild<QScrollArea*>();
+    QVERIFY(area);
+    QWidget* viewport = area->viewport();
+    const QList<QWidget*> controls = {
+        window->input_number,       window->check_auto_number,   window->input_branch,
+        window->input_date,         window->input_name,          window->input_id,
+        window->input_type,         window->input_address,       window->input_phone_type,
+        window->input_phone_code,   window->input_phone,         window->btn_add_phone,
+        window->input_email_type,   window->input_email,         window->btn_add_email,
+        window->input_service_name, window->input_service_price, window->input_service_currency,
+        window->btn_add_service,    window->input_total,         window->input_comment};
+    for (QWidget* control : controls) {
+        const QRect box(control->mapTo(viewport, QPoint(0, 0)), control->size());
+        QVERIFY2(box.left() >= 0 && box.right() <= viewport->rect().right(),
+                 qPrintable(control->objectName()));
+        QVERIFY2(control->width() >= control->minimumSizeHint().width(),
+                 qPrintable(control->objectName()));
+    }
+}
+
 void TestMainWindow::construction_leaves_home_showing() {
     auto window = make_window();
     QCOMPARE(window->windowTitle(), QStringLiteral("Kestro • v") + version::get_version());
@@ -207,6 +260,17 @@ void TestMainWindow::construction_leaves_home_showing() {
     QVERIFY(!window->label_value_name->property("infoValue").isValid());
     QVERIFY(window->btn_scroll_top && window->btn_scroll_top->isHidden());
     QCOMPARE(window->btn_scroll_top->parentWidget(), window.get());
+}
+
+void TestMainWindow::state_store_stays_out_of_the_user_folders() {
+    // Run by hand, outside the test runner, these tests see the real home
+    // folder: the window's state store must still be a private one.
+    auto window = make_window();
+    const QString store = QFileInfo(window->settings->fileName()).absoluteFilePath();
+    for (const QString& user_folder :
+         {QDir::homePath(), QStandardPaths::writableLocation(QStandardPaths::ConfigLocation),
+          QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)})
+        QVERIFY2(!store.startsWith(user_folder + QLatin1Char('/')), qPrintable(store));
 }
 
 void TestMainWindow::first_start_is_centred_default() {

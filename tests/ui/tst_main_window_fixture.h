@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 
 #include <memory>
@@ -18,9 +19,12 @@
 
 namespace window_fixture {
 
-// A fresh data folder and an empty state store.
+// A fresh data folder and an empty state store. The store is moved into a
+// private temporary folder first, so a test run by hand (outside the test
+// runner, with the real home folder) never clears the user's window state.
 inline QString reset_state() {
     const QString data_dir = test_env::fresh_data_dir();
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, test_env::temp_dir());
     QSettings store(QStringLiteral("Kestro"), QStringLiteral("MainWindow"));
     store.clear();
     store.sync();
