@@ -28,18 +28,11 @@
 
 namespace {
 
-const QStringList kIcons = {"add.svg",        "archive.svg",    "arrow-down-white.svg",
-                            "back.svg",       "building.svg",   "check.svg",
-                            "chevron-up.svg", "clear.svg",      "delete.svg",
-                            "edit.svg",       "error.svg",      "export.svg",
-                            "filter.svg",     "finance.svg",    "folder.svg",
-                            "home.svg",       "import.svg",     "info.svg",
-                            "language.svg",   "menu_close.svg", "menu_open.svg",
-                            "minus.svg",      "more.svg",       "plus.svg",
-                            "reset.svg",      "search.svg",     "settings.svg",
-                            "sort.svg",       "sort_down.svg",  "sort_up.svg",
-                            "staff.svg",      "success.svg",    "table.svg",
-                            "theme.svg",      "users.svg",      "warning.svg"};
+// Every icon of the compiled-in set, by file name.
+QStringList icon_set() {
+    return QDir(QStringLiteral(":/assets"))
+        .entryList({QStringLiteral("*.svg")}, QDir::Files, QDir::Name);
+}
 
 // The window's background: the picture for the branded look, else bg_main.
 class Backdrop : public QWidget {
@@ -74,14 +67,15 @@ QWidget* panel(QWidget* parent, const char* name) {
 void add_icon_grid(QWidget* host, const ThemePalette& palette) {
     auto* grid = new QGridLayout(host);
     grid->setSpacing(6);
-    for (int i = 0; i < kIcons.size(); ++i) {
+    const QStringList icons = icon_set();
+    for (int i = 0; i < icons.size(); ++i) {
         auto* cell = new QWidget(host);
         auto* column = new QVBoxLayout(cell);
         column->setContentsMargins(2, 2, 2, 2);
         auto* icon = new QLabel(cell);
-        icon->setPixmap(resources::get_icon(kIcons[i]).pixmap(24, 24));
+        icon->setPixmap(resources::get_icon(icons[i]).pixmap(24, 24));
         icon->setAlignment(Qt::AlignCenter);
-        auto* name = new QLabel(kIcons[i].chopped(4), cell);
+        auto* name = new QLabel(icons[i].chopped(4), cell);
         name->setAlignment(Qt::AlignCenter);
         name->setStyleSheet("font-size: 10px;");
         column->addWidget(icon);

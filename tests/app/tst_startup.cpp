@@ -25,10 +25,14 @@ QProcessEnvironment program_environment(const QString& data_dir) {
     return env;
 }
 
-// Starts the program and waits until it is past its start-up (still running).
-bool start_and_settle(QProcess& process, const QString& data_dir) {
+void start_program(QProcess& process, const QString& data_dir) {
     process.setProcessEnvironment(program_environment(data_dir));
     process.start(QStringLiteral(KESTRO_BINARY), {});
+}
+
+// Starts the program and waits until it is past its start-up (still running).
+bool start_and_settle(QProcess& process, const QString& data_dir) {
+    start_program(process, data_dir);
     if (!process.waitForStarted(10000))
         return false;
     // A second copy exits at once; a first copy keeps running.
@@ -51,8 +55,7 @@ void TestStartup::second_instance_exits_silently_and_stale_guard_recovers() {
     QVERIFY(start_and_settle(first, data_dir));
 
     QProcess second;
-    second.setProcessEnvironment(program_environment(data_dir));
-    second.start(QStringLiteral(KESTRO_BINARY), {});
+    start_program(second, data_dir);
     QVERIFY(second.waitForFinished(10000));
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.exitCode(), 0);
@@ -67,8 +70,7 @@ void TestStartup::second_instance_exits_silently_and_stale_guard_recovers() {
 
     // ...and still guards against a second live copy.
     QProcess fourth;
-    fourth.setProcessEnvironment(program_environment(data_dir));
-    fourth.start(QStringLiteral(KESTRO_BINARY), {});
+    start_program(fourth, data_dir);
     QVERIFY(fourth.waitForFinished(10000));
     QCOMPARE(fourth.exitCode(), 0);
 
@@ -81,8 +83,7 @@ void TestStartup::startup_error_is_reported_with_its_trace() {
     const QString blocker = QDir(test_env::temp_dir()).filePath("not-a-folder");
     test_env::write_file(blocker, "x");
     QProcess process;
-    process.setProcessEnvironment(program_environment(blocker + "/data"));
-    process.start(QStringLiteral(KESTRO_BINARY), {});
+    start_program(process, blocker + "/data");
     QVERIFY(process.waitForFinished(20000));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QVERIFY(process.exitCode() != 0);
