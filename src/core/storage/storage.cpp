@@ -190,6 +190,24 @@ void save_data(const QString& file_path, const Json& data) {
         known_good()[file_path] = stamp_of(file_path);
 }
 
+namespace {
+QStringList& notice_list() {
+    static QStringList notices;
+    return notices;
+}
+} // namespace
+
+void add_notice(const QString& text) {
+    if (!notice_list().contains(text))
+        notice_list().append(text);
+}
+
+QStringList take_notices() {
+    QStringList notices;
+    notices.swap(notice_list());
+    return notices;
+}
+
 Json load_clients() {
     return load_data(file_path(CLIENTS_FILE), Json::array());
 }

@@ -5,6 +5,7 @@
 #include "core/json.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace storage {
 
@@ -37,6 +38,11 @@ void save_data(const QString& file_path, const Json& data);
 
 // The exact bytes save_data writes for `data`.
 QByteArray serialize(const Json& data);
+
+// Messages for the user about the data files (a damaged file kept aside, a
+// write-back that failed), kept until the window takes them to show them.
+void add_notice(const QString& text);
+QStringList take_notices();
 
 Json load_clients();
 void save_clients(const Json& clients);
