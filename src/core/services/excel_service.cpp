@@ -235,7 +235,7 @@ ExportResult export_to_path(const QString& path) {
         writer.reset(); // a partly written sheet is thrown away
         Json clients = storage::load_clients();
         if (client_service::migrate_clients(clients))
-            storage::save_clients(clients);
+            client_service::write_back_migrated(clients);
         for (const Json& record : clients)
             if (record.is_object())
                 write(record);
