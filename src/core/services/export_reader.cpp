@@ -1,6 +1,7 @@
 #include "core/services/export_reader.h"
 
 #include "core/services/client_service.h"
+#include "core/storage/storage.h"
 
 #include <QFile>
 
@@ -60,6 +61,9 @@ private:
     // A container starts at the current depth; `depth_` counts the levels
     // entered so far.
     bool open(bool is_object) {
+        // The store refuses a file nested this deep; so does this reader.
+        if (depth_ + skipping_ >= storage::MAX_NESTING)
+            return false;
         if (skipping_ > 0) {
             ++skipping_;
             return true;

@@ -16,9 +16,9 @@ namespace export_reader {
 // "name", "id_code", "address", "object_type", "amount", "phone", and
 // "phones" with each entry's "number") plus the ones migration looks at.
 // Returns false, possibly after some calls, when the file cannot be read
-// this way: it is missing, unreadable or no JSON array, a record would be
-// changed by migration, or a member the export writes holds a list or an
-// object. Never changes the file.
+// this way: it is missing, unreadable, no JSON array or nested deeper than
+// the store accepts, a record would be changed by migration, or a member the
+// export writes holds a list or an object. Never changes the file.
 bool read_export_records(const QString& file_path,
                          const std::function<void(const Json& record)>& on_record);
 

@@ -169,6 +169,23 @@ void write_atomically(const QString& path, const QByteArray& bytes) {
                            QStringLiteral(" (") + file.errorString() + QLatin1Char(')'));
 }
 
+struct Notices {
+    QStringList waiting;
+    std::set<QString> given; // every text added in this run
+    std::function<void()> listener;
+};
+
+Notices& notices() {
+    static Notices state;
+    return state;
+}
+
+// A store pointed at another folder starts afresh.
+void forget_notices() {
+    notices().waiting.clear();
+    notices().given.clear();
+}
+
 } // namespace
 
 QString DATA_DIR() {
@@ -186,6 +203,7 @@ void set_data_dir(const QString& folder) {
     data_dir_slot() = QDir::cleanPath(folder);
     known_good().clear();
     known_damaged().clear();
+    forget_notices();
     make_folder(folder);
 }
 
@@ -238,21 +256,6 @@ void save_data(const QString& file_path, const Json& data) {
         known_good()[file_path] = stamp_of(file_path);
     known_damaged().erase(file_path);
 }
-
-namespace {
-
-struct Notices {
-    QStringList waiting;
-    std::set<QString> given; // every text added in this run
-    std::function<void()> listener;
-};
-
-Notices& notices() {
-    static Notices state;
-    return state;
-}
-
-} // namespace
 
 void add_notice(const QString& text) {
     Notices& state = notices();

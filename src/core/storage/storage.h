@@ -29,7 +29,8 @@ inline constexpr int MAX_NESTING = 64;
 QString DATA_DIR();
 // Fixes the data folder and creates it with any missing parents.
 void init_data_dir();
-// Points the store at another folder (tests). Creates it.
+// Points the store at another folder (tests): creates it and forgets what
+// the store knew about the old one, notices included.
 void set_data_dir(const QString& folder);
 // Full path of one of the three files.
 QString file_path(const char* file_name);
