@@ -1,5 +1,6 @@
 // The process entry: resources, the error reporter, the single-instance guard,
-// the data folder, then the application.
+// the data folder (with what interrupted saves left in it removed), then the
+// application.
 
 #include "app/app_main.h"
 #include "core/storage/storage.h"
@@ -19,6 +20,9 @@ int run(int& argc, char** argv) {
         if (!guard.acquired())
             return 0;
         storage::init_data_dir();
+        // Only this copy of the program writes the data folder now, so any
+        // temporary file of a save is left from one that was interrupted.
+        storage::remove_stale_temp_files();
         return app_main::run_app(argc, argv);
     } catch (...) {
         error_report::report(std::current_exception());

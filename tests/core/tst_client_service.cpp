@@ -9,6 +9,9 @@
 #include <QFileInfo>
 #include <QtTest>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 
 Json parse(const char* text) {
@@ -44,6 +47,7 @@ private slots:
     void migration();
     void listing_writes_back_once();
     void listing_of_empty_register_writes_nothing();
+    void listing_survives_failed_write_back();
     void listing_branch_names_data();
     void listing_branch_names();
     void search_and_filter_data();
@@ -92,6 +96,24 @@ void TestClientService::migration_data() {
         << QByteArray(R"({"number": "7/1/2", "phones": [], "services": [], "amount": 0,
               "city_code": "7"})")
         << true;
+    // A total nobody can vouch for is not stored: the readers' default applies.
+    QTest::newRow("a price that is no number leaves the amount out")
+        << QByteArray(R"({"number": "01/000001", "city_code": "01", "phones": [],
+              "services": [{"price": "abc"}]})")
+        << QByteArray(R"({"number": "01/000001", "city_code": "01", "phones": [],
+              "services": [{"price": "abc"}]})")
+        << false;
+    QTest::newRow("prices too large to add up leave the amount out")
+        << QByteArray(R"({"number": "01/000001", "city_code": "01", "phones": [],
+              "services": [{"price": 1e308}, {"price": 1e308}]})")
+        << QByteArray(R"({"number": "01/000001", "city_code": "01", "phones": [],
+              "services": [{"price": 1e308}, {"price": 1e308}]})")
+        << false;
+    QTest::newRow("members of another type are kept as they are")
+        << QByteArray(R"({"number": 5, "city_code": 7, "phones": "555", "services": "x"})")
+        << QByteArray(R"({"number": 5, "city_code": 7, "phones": "555", "services": "x",
+              "amount": 0})")
+        << true;
 }
 
 void TestClientService::migration() {
@@ -128,6 +150,31 @@ void TestClientService::listing_of_empty_register_writes_nothing() {
     store_clients("[]");
     QCOMPARE(client_service::get_clients_with_city(), Json::array());
     QCOMPARE(clients_bytes(), QByteArray("[]"));
+}
+
+void TestClientService::listing_survives_failed_write_back() {
+    // A data folder that takes no writes (here: a file size limit of 0).
+    store_clients(R"([{"number": "03/000017", "phone": "555"}, {"number": "03/000018"}])");
+    const QByteArray before = clients_bytes();
+    storage::take_notices();
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old_limit{};
+    getrlimit(RLIMIT_FSIZE, &old_limit);
+    rlimit limit = old_limit;
+    limit.rlim_cur = 0;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const Json listing = client_service::get_clients_with_city();
+    const Json again = client_service::get_clients_with_city();
+    setrlimit(RLIMIT_FSIZE, &old_limit);
+
+    // Migrated in memory, listed in full, the file as it was, said once.
+    QCOMPARE(listing.size(), size_t(2));
+    QCOMPARE(listing[0]["phones"][0]["number"], Json("555"));
+    QCOMPARE(QString::fromStdString(again.dump()), QString::fromStdString(listing.dump()));
+    QCOMPARE(clients_bytes(), before);
+    const QStringList notices = storage::take_notices();
+    QCOMPARE(notices.size(), 1);
+    QVERIFY2(notices.first().contains("сохранить их не удалось"), qPrintable(notices.first()));
 }
 
 void TestClientService::listing_branch_names_data() {

@@ -3,6 +3,7 @@
 
 #include "core/config/settings.h"
 #include "core/errors.h"
+#include "core/services/city_service.h"
 #include "core/storage/storage.h"
 #include "support/test_env.h"
 
@@ -11,6 +12,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <functional>
 #include <sys/resource.h>
 
 class TestStorage : public QObject {
@@ -27,6 +29,7 @@ private slots:
     void undecodable_file_or_folder_reads_as_default_data();
     void undecodable_file_or_folder_reads_as_default();
     void save_recreates_missing_folder();
+    void failed_write_keeps_old_file_data();
     void failed_write_keeps_old_file();
     void malformed_content_is_kept_before_replacing_data();
     void malformed_content_is_kept_before_replacing();
@@ -187,33 +190,74 @@ void TestStorage::save_recreates_missing_folder() {
     QCOMPARE(test_env::read_file(storage::file_path(storage::CITIES_FILE)), QByteArray("{}"));
 }
 
+void TestStorage::failed_write_keeps_old_file_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("limit"); // bytes a file may grow to
+    QTest::addColumn<int>("size");  // records (or branches, or settings members) saved
+    for (const char* file : {"clients.json", "cities.json", "settings.json"}) {
+        QTest::addRow("%s: nothing can be written, as on a full disk", file) << file << 0 << 3;
+        QTest::addRow("%s: a small save fails part-way", file) << file << 100 << 3;
+        QTest::addRow("%s: a large save fails part-way", file) << file << 4096 << 500;
+    }
+}
+
 void TestStorage::failed_write_keeps_old_file() {
-    const QString path = storage::file_path(storage::CLIENTS_FILE);
-    Json small = Json::array({Json{{"number", "01/000001"}}});
-    storage::save_clients(small);
+    // A file-size limit makes the write fail where it is reached, as a full
+    // disk or an exhausted quota would.
+    QFETCH(QString, file);
+    QFETCH(int, limit);
+    QFETCH(int, size);
+    const QString path = QDir(data_dir).filePath(file);
+    const auto filler = [](int i) {
+        return "значение " + std::to_string(i) + std::string(40, 'x');
+    };
+    std::function<void()> save;
+    if (file == "clients.json") {
+        storage::save_clients(Json::array({Json{{"number", "01/000001"}}}));
+        Json clients = Json::array();
+        for (int i = 0; i < size; ++i)
+            clients.push_back(Json{{"number", "01/" + std::to_string(i)}, {"name", filler(i)}});
+        save = [clients] {
+            storage::save_clients(clients);
+        };
+    } else if (file == "cities.json") {
+        Json cities = Json::object();
+        for (int i = 0; i < size; ++i)
+            cities[std::to_string(100 + i)] = Json{{"name", filler(i)}};
+        storage::save_cities(cities);
+        save = [] {
+            city_service::add_city("01", Json{{"name", "Тбилиси"}});
+        };
+    } else {
+        Json settings = Json::object({{"theme", "light"}});
+        for (int i = 0; i < size; ++i)
+            settings["key" + std::to_string(i)] = filler(i);
+        storage::save_settings(settings);
+        save = [] {
+            settings::set_theme("dark");
+        };
+    }
     const QByteArray before = test_env::read_file(path);
 
-    // A file-size limit makes the write fail part-way, as a full disk would.
-    Json big = Json::array();
-    for (int i = 0; i < 500; ++i)
-        big.push_back(Json{{"number", "01/" + std::to_string(i)}, {"name", std::string(40, 'x')}});
     std::signal(SIGXFSZ, SIG_IGN);
     rlimit old_limit{};
     getrlimit(RLIMIT_FSIZE, &old_limit);
-    rlimit limit = old_limit;
-    limit.rlim_cur = 4096;
-    setrlimit(RLIMIT_FSIZE, &limit);
-    bool raised = false;
+    rlimit new_limit = old_limit;
+    new_limit.rlim_cur = rlim_t(limit);
+    setrlimit(RLIMIT_FSIZE, &new_limit);
+    QString message;
     try {
-        storage::save_clients(big);
-    } catch (const StorageError&) {
-        raised = true;
+        save();
+    } catch (const StorageError& error) {
+        message = error.message();
     }
     setrlimit(RLIMIT_FSIZE, &old_limit);
 
-    QVERIFY(raised);
+    // The caller gets a message it can show; the old file is as it was.
+    QVERIFY2(message.startsWith("Не удалось записать файл: ") && message.contains(file),
+             qPrintable(message));
     QCOMPARE(test_env::read_file(path), before);
-    QCOMPARE(QDir(data_dir).entryList(QDir::Files), QStringList{"clients.json"});
+    QCOMPARE(QDir(data_dir).entryList(QDir::Files), QStringList{file});
 }
 
 void TestStorage::malformed_content_is_kept_before_replacing_data() {

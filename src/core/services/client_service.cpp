@@ -6,6 +6,7 @@
 #include "core/storage/storage.h"
 #include "core/utils/numbers.h"
 
+#include <cmath>
 #include <stdexcept>
 
 namespace client_service {
@@ -65,6 +66,8 @@ Total total_of(const Json& services) {
             return {Json(), price, false};
         sum += *value;
     }
+    if (!std::isfinite(sum)) // prices too large to add up
+        return {Json(), services, false};
     return {Json(sum), Json(), true};
 }
 

@@ -141,16 +141,38 @@ QString aside_name(const QString& path) {
     return name;
 }
 
+void write_atomically(const QString& path, const QByteArray& bytes) {
+    const QString shown = QDir::toNativeSeparators(path);
+    QSaveFile file(path);
+    // Unbuffered: a write that fails part-way is then seen by the save file
+    // itself, which refuses to commit. (Through the buffer, a failure while
+    // flushing at the commit went unnoticed and replaced the file with what
+    // had been written so far.)
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        throw StorageError(QStringLiteral("Не удалось открыть файл для записи: %1 (%2)")
+                               .arg(shown, file.errorString()));
+    if (file.write(bytes) != bytes.size() || !file.flush() ||
+        file.error() != QFileDevice::NoError) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        throw StorageError(QStringLiteral("Не удалось записать файл: %1 (%2)").arg(shown, reason));
+    }
+    if (!file.commit())
+        throw StorageError(
+            QStringLiteral("Не удалось записать файл: %1 (%2)").arg(shown, file.errorString()));
+}
+
 QString keep_copy(const QString& path, const QByteArray& bytes) {
     const QString earlier = identical_copy(path, bytes);
     if (!earlier.isEmpty())
         return earlier;
     const QString copy = aside_name(path);
-    QSaveFile file(copy);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw StorageError(
-            QStringLiteral("Не удалось сохранить копию повреждённого файла «%1» (%2)")
-                .arg(QDir::toNativeSeparators(path), file.errorString()));
+    try {
+        write_atomically(copy, bytes);
+    } catch (const StorageError& error) {
+        throw StorageError(QStringLiteral("Не удалось сохранить копию повреждённого файла «%1»: %2")
+                               .arg(QDir::toNativeSeparators(path), error.message()));
+    }
     return copy;
 }
 

@@ -34,6 +34,12 @@ bool nesting_exceeds(const QByteArray& bytes, int limit);
 // The reason shown to the user, e.g. "это не JSON".
 QString describe(Problem problem, const Json& expected);
 
+// Replaces the file at `path` with `bytes` as one step: the bytes go to a
+// temporary file beside it, which takes the file's place only once all of
+// them are written and on disk. Raises StorageError with a message for the
+// user on failure; the old file then stays as it was.
+void write_atomically(const QString& path, const QByteArray& bytes);
+
 // A free name beside `path` for keeping something aside:
 // "<path>.corrupt-<yyyyMMdd-HHmmss>", with "-2", "-3"... when taken.
 QString aside_name(const QString& path);

@@ -153,22 +153,6 @@ void keep_what_would_be_lost(const QString& path, const Json& data) {
     file_check::keep_copy(path, *bytes);
 }
 
-void write_atomically(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw StorageError(QStringLiteral("Не удалось открыть файл для записи: ") + shown(path) +
-                           QStringLiteral(" (") + file.errorString() + QLatin1Char(')'));
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        throw StorageError(QStringLiteral("Не удалось записать файл: ") + shown(path) +
-                           QStringLiteral(" (") + reason + QLatin1Char(')'));
-    }
-    if (!file.commit())
-        throw StorageError(QStringLiteral("Не удалось записать файл: ") + shown(path) +
-                           QStringLiteral(" (") + file.errorString() + QLatin1Char(')'));
-}
-
 struct Notices {
     QStringList waiting;
     std::set<QString> given; // every text added in this run
@@ -251,7 +235,7 @@ void save_data(const QString& file_path, const Json& data) {
     make_folder(QFileInfo(file_path).absolutePath());
     keep_what_would_be_lost(file_path, data);
     const QByteArray bytes = serialize(data);
-    write_atomically(file_path, bytes);
+    file_check::write_atomically(file_path, bytes);
     if (data.is_array() || data.is_object())
         known_good()[file_path] = stamp_of(file_path);
     known_damaged().erase(file_path);

@@ -1,11 +1,22 @@
 #include "ui/qt/qt_app.h"
 
+#include "core/storage/storage.h"
 #include "core/utils/error_report.h"
 #include "ui/qt/theme.h"
 #include "ui/qt/windows/main_window.h"
 
 #include <QGuiApplication>
+#include <QMessageBox>
+#include <QPointer>
 #include <QSettings>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#if defined(Q_OS_UNIX)
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
 
 namespace qt_app {
 
@@ -24,11 +35,15 @@ int run_app(int& argc, char** argv) {
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
         Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     KestroApplication app(argc, argv);
+    close_on_termination_signals();
 
     MainWindow window;
     theme::apply_theme(app);
     show_as_last_left(window);
-    return app.exec();
+    show_store_notices(window);
+    const int status = app.exec();
+    stop_store_notices();
+    return status;
 }
 
 void show_as_last_left(MainWindow& window) {
@@ -37,5 +52,108 @@ void show_as_last_left(MainWindow& window) {
     else
         window.show();
 }
+
+// ---- notices about the data files ---------------------------------------------
+
+namespace {
+
+struct NoticeDisplay {
+    QPointer<QWidget> window;
+    QPointer<QMessageBox> box; // the open box, which new notices join
+    bool scheduled = false;
+};
+
+NoticeDisplay& notice_display() {
+    static NoticeDisplay display;
+    return display;
+}
+
+void show_waiting_notices() {
+    NoticeDisplay& display = notice_display();
+    display.scheduled = false;
+    if (!display.window)
+        return;
+    const QStringList notices = storage::take_notices();
+    if (notices.isEmpty())
+        return;
+    if (display.box) {
+        display.box->setText(display.box->text() + QStringLiteral("\n\n") +
+                             notices.join(QStringLiteral("\n\n")));
+        return;
+    }
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Файлы данных"),
+                                notices.join(QStringLiteral("\n\n")), QMessageBox::Ok,
+                                display.window);
+    box->setObjectName(QStringLiteral("store_notices"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse); // the paths can be copied
+    display.box = box;
+    box->open();
+}
+
+} // namespace
+
+void show_store_notices(QWidget& window) {
+    NoticeDisplay& display = notice_display();
+    display.window = &window;
+    // A notice may arrive in the middle of any action: it is shown once that
+    // action is over.
+    storage::set_notice_listener([] {
+        NoticeDisplay& current = notice_display();
+        if (current.scheduled || !current.window)
+            return;
+        current.scheduled = true;
+        QTimer::singleShot(0, current.window, show_waiting_notices);
+    });
+    show_waiting_notices();
+}
+
+void stop_store_notices() {
+    storage::set_notice_listener({});
+    notice_display() = NoticeDisplay{};
+}
+
+// ---- termination requests -------------------------------------------------------
+
+#if defined(Q_OS_UNIX)
+
+namespace {
+
+int signal_sockets[2] = {-1, -1};
+
+// Only async-signal-safe work here: the event loop does the rest.
+void on_termination_signal(int) {
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(signal_sockets[1], &byte, 1);
+}
+
+} // namespace
+
+void close_on_termination_signals() {
+    if (signal_sockets[0] >= 0)
+        return;
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signal_sockets) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(signal_sockets[0], QSocketNotifier::Read, qApp);
+    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
+        char byte = 0;
+        [[maybe_unused]] const auto got = ::read(signal_sockets[0], &byte, 1);
+        QApplication::closeAllWindows();
+        QCoreApplication::exit(0);
+    });
+    struct sigaction action {};
+    action.sa_handler = on_termination_signal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+#else
+
+void close_on_termination_signals() {}
+
+#endif
 
 } // namespace qt_app

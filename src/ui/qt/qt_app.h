@@ -16,12 +16,26 @@ public:
 };
 
 // Sets the high-DPI policy, builds the application and the window, applies the
-// theme, shows the window as it was last left and runs the event loop.
-// Returns the loop's exit code.
+// theme, shows the window as it was last left, shows what the store has to
+// say about the data files and runs the event loop. Returns the loop's exit
+// code.
 int run_app(int& argc, char** argv);
 
 // Shows the window maximized when the state store says it was left so,
 // normally (at the geometry the window restored or chose) otherwise.
 void show_as_last_left(MainWindow& window);
+
+// Shows the store's waiting notices (a damaged data file kept aside, a
+// write-back that failed) in one message box over `window`, and from then on
+// whatever notices arrive, in the same box while it is open. Until
+// stop_store_notices().
+void show_store_notices(QWidget& window);
+void stop_store_notices();
+
+// Makes a request to terminate (SIGTERM from a session that logs out or a
+// system that shuts down, SIGINT from a terminal) close the windows the
+// normal way, so the closing steps run (the window state is stored) and the
+// event loop ends with status 0. Nothing on systems without these signals.
+void close_on_termination_signals();
 
 } // namespace qt_app
