@@ -1,11 +1,15 @@
-// The program as a process: one instance per user (also after a crash), and
-// errors during start-up reported on standard output with a failing status.
+// The program as a process: one instance per user (also after a crash),
+// errors during start-up reported on standard output with a failing status,
+// damaged data files that do not stop it, a request to terminate that closes
+// it the normal way, and what interrupted saves left removed at start.
 
 #include "support/test_env.h"
 
 #include <QDir>
 #include <QProcess>
 #include <QtTest>
+
+#include <csignal>
 
 namespace {
 
@@ -17,22 +21,26 @@ QString private_temp_dir() {
     return folder;
 }
 
-QProcessEnvironment program_environment(const QString& data_dir) {
+QProcessEnvironment program_environment(const QString& data_dir, const QString& config_dir) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("KESTRO_DATA_DIR", data_dir);
     env.insert("TMPDIR", private_temp_dir());
+    if (!config_dir.isEmpty())
+        env.insert("XDG_CONFIG_HOME", config_dir);
     return env;
 }
 
-void start_program(QProcess& process, const QString& data_dir) {
-    process.setProcessEnvironment(program_environment(data_dir));
+void start_program(QProcess& process, const QString& data_dir,
+                   const QString& config_dir = QString()) {
+    process.setProcessEnvironment(program_environment(data_dir, config_dir));
     process.start(QStringLiteral(KESTRO_BINARY), {});
 }
 
 // Starts the program and waits until it is past its start-up (still running).
-bool start_and_settle(QProcess& process, const QString& data_dir) {
-    start_program(process, data_dir);
+bool start_and_settle(QProcess& process, const QString& data_dir,
+                      const QString& config_dir = QString()) {
+    start_program(process, data_dir, config_dir);
     if (!process.waitForStarted(10000))
         return false;
     // A second copy exits at once; a first copy keeps running.
@@ -47,6 +55,11 @@ class TestStartup : public QObject {
 private slots:
     void second_instance_exits_silently_and_stale_guard_recovers();
     void startup_error_is_reported_with_its_trace();
+    void damaged_data_file_does_not_stop_start_data();
+    void damaged_data_file_does_not_stop_start();
+    void termination_request_closes_the_normal_way_data();
+    void termination_request_closes_the_normal_way();
+    void start_removes_what_interrupted_saves_left();
 };
 
 void TestStartup::second_instance_exits_silently_and_stale_guard_recovers() {
@@ -91,6 +104,86 @@ void TestStartup::startup_error_is_reported_with_its_trace() {
     QVERIFY2(out.startsWith("Traceback"), qPrintable(out));
     QVERIFY2(out.contains("StorageError: "), qPrintable(out));
     QVERIFY2(out.contains("init_data_dir"), qPrintable(out)); // the throw site is in the trace
+}
+
+void TestStartup::damaged_data_file_does_not_stop_start_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("content"); // empty: a folder in the file's place
+    QTest::newRow("clients: one byte that is not UTF-8")
+        << "clients.json" << QByteArray("[{\"number\": \"01/000001\", \"name\": \"\xff\"}]");
+    QTest::newRow("clients: a folder") << "clients.json" << QByteArray();
+    QTest::newRow("clients: nested 200,000 arrays deep")
+        << "clients.json" << QByteArray(200000, '[') + QByteArray(200000, ']');
+    QTest::newRow("settings: a folder") << "settings.json" << QByteArray();
+}
+
+void TestStartup::damaged_data_file_does_not_stop_start() {
+    QFETCH(QString, file);
+    QFETCH(QByteArray, content);
+    const QString data_dir = test_env::temp_dir();
+    const QString path = QDir(data_dir).filePath(file);
+    if (content.isEmpty())
+        QDir().mkpath(path);
+    else
+        test_env::write_file(path, content);
+    QProcess process;
+    QVERIFY2(start_and_settle(process, data_dir), process.readAllStandardOutput().constData());
+    process.terminate();
+    QVERIFY(process.waitForFinished(10000));
+    QCOMPARE(process.exitCode(), 0);
+    if (!content.isEmpty()) {
+        const QStringList copies = QDir(data_dir).entryList({file + ".corrupt-*"}, QDir::Files);
+        QCOMPARE(copies.size(), 1);
+        QCOMPARE(test_env::read_file(QDir(data_dir).filePath(copies.first())), content);
+    }
+}
+
+void TestStartup::termination_request_closes_the_normal_way_data() {
+    QTest::addColumn<int>("signal_number");
+    QTest::newRow("SIGTERM (logging out, shutting down)") << int(SIGTERM);
+    QTest::newRow("SIGINT (Ctrl+C in a terminal)") << int(SIGINT);
+}
+
+void TestStartup::termination_request_closes_the_normal_way() {
+    QFETCH(int, signal_number);
+    const QString config_dir = test_env::temp_dir();
+    QProcess process;
+    QVERIFY(start_and_settle(process, test_env::temp_dir(), config_dir));
+    ::kill(pid_t(process.processId()), signal_number);
+    QVERIFY(process.waitForFinished(10000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0);
+    // The window's closing steps ran: its state is stored.
+    const QByteArray state =
+        test_env::read_file(QDir(config_dir).filePath("Kestro/MainWindow.conf"));
+    QVERIFY2(state.contains("geometry=") && state.contains("maximized="), state.constData());
+}
+
+void TestStartup::start_removes_what_interrupted_saves_left() {
+    const QString data_dir = test_env::temp_dir();
+    const QDir folder(data_dir);
+    test_env::write_file(folder.filePath("clients.json"), "[]");
+    const QStringList left{"clients.json.kWsZpQ", "cities.json.AbCdEf", "settings.json.xYzabc",
+                           "clients.json.corrupt-20240305-101500.QwErTy"};
+    const QStringList kept{"clients.json", "clients.json.corrupt-20240305-101500",
+                           "clients.json.old", "notes.txt.AbCdEf"};
+    for (const QString& name : left + kept)
+        if (!QFileInfo::exists(folder.filePath(name)))
+            test_env::write_file(folder.filePath(name), "[");
+    QProcess process;
+    QVERIFY(start_and_settle(process, data_dir));
+    QStringList expected = kept;
+    expected.sort();
+    QCOMPARE(folder.entryList(QDir::Files), expected);
+
+    // A second copy, which exits at once, touches nothing of the first one's.
+    test_env::write_file(folder.filePath("clients.json.MnBvCx"), "[");
+    QProcess second;
+    start_program(second, data_dir);
+    QVERIFY(second.waitForFinished(10000));
+    QVERIFY(QFileInfo::exists(folder.filePath("clients.json.MnBvCx")));
+    process.terminate();
+    QVERIFY(process.waitForFinished(10000));
 }
 
 QTEST_GUILESS_MAIN(TestStartup)

@@ -53,22 +53,39 @@ private slots:
 void TestBranchService::code_generation_data() {
     QTest::addColumn<QByteArray>("cities");
     QTest::addColumn<QString>("code");
-    QTest::newRow("no branches") << QByteArray("{}") << "01";
-    QTest::newRow("gap not reused") << QByteArray(R"({"01":{},"02":{},"05":{}})") << "06";
-    QTest::newRow("09 then 10") << QByteArray(R"({"09":{}})") << "10";
-    QTest::newRow("99 then 100") << QByteArray(R"({"99":{}})") << "100";
-    QTest::newRow("0100 then 101") << QByteArray(R"({"01":{},"0100":{}})") << "101";
-    QTest::newRow("07 and 007 read as 7") << QByteArray(R"({"007":{},"07":{}})") << "08";
+    QTest::addColumn<QByteArray>("clients"); // stored in clients.json; none when empty
+    QTest::newRow("no branches") << QByteArray("{}") << "01" << QByteArray();
+    QTest::newRow("gap not reused")
+        << QByteArray(R"({"01":{},"02":{},"05":{}})") << "06" << QByteArray();
+    QTest::newRow("09 then 10") << QByteArray(R"({"09":{}})") << "10" << QByteArray();
+    QTest::newRow("99 then 100") << QByteArray(R"({"99":{}})") << "100" << QByteArray();
+    QTest::newRow("0100 then 101") << QByteArray(R"({"01":{},"0100":{}})") << "101" << QByteArray();
+    QTest::newRow("07 and 007 read as 7")
+        << QByteArray(R"({"007":{},"07":{}})") << "08" << QByteArray();
     QTest::newRow("imported code that is no number is passed over")
-        << QByteArray(R"({"AB":{},"03":{}})") << "04";
-    QTest::newRow("only such codes") << QByteArray(R"({"AB":{}})") << "01";
+        << QByteArray(R"({"AB":{},"03":{}})") << "04" << QByteArray();
+    QTest::newRow("only such codes") << QByteArray(R"({"AB":{}})") << "01" << QByteArray();
     QTest::newRow("largest 64-bit code")
-        << QByteArray(R"({"9223372036854775807":{}})") << "9223372036854775808";
+        << QByteArray(R"({"9223372036854775807":{}})") << "9223372036854775808" << QByteArray();
+    // A branch that is gone (deleted, or its file damaged) still has clients:
+    // its code is never handed out again, or they would join the new branch.
+    QTest::newRow("codes clients still carry are skipped")
+        << QByteArray("{}") << "04"
+        << QByteArray(R"([{"number": "01/000001", "city_code": "01"}, {"number": "03/000007"}])");
+    QTest::newRow("a client's code with another number prefix")
+        << QByteArray(R"({"02":{}})") << "08"
+        << QByteArray(R"([{"number": "02/000001", "city_code": "07"}])");
+    QTest::newRow("clients' codes that are no numbers are passed over")
+        << QByteArray(R"({"02":{}})") << "03"
+        << QByteArray(R"([{"number": "AB/000001", "city_code": 9}, {"number": 5}, 7])");
 }
 
 void TestBranchService::code_generation() {
     QFETCH(QByteArray, cities);
     QFETCH(QString, code);
+    QFETCH(QByteArray, clients);
+    if (!clients.isEmpty())
+        test_env::write_file(storage::file_path(storage::CLIENTS_FILE), clients);
     QCOMPARE(branch_service::generate_branch_code(Json::parse(cities.constData())), code);
 }
 

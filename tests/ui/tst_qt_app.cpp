@@ -1,10 +1,13 @@
 // The application object: an error escaping an event handler is reported with
-// its trace on standard output and the event loop carries on.
+// its trace on standard output and the event loop carries on; what the store
+// has to say about the data files is shown in one message box.
 
+#include "core/storage/storage.h"
 #include "support/test_env.h"
 #include "ui/qt/qt_app.h"
 
 #include <QDir>
+#include <QMessageBox>
 #include <QTimer>
 #include <QtTest>
 
@@ -45,6 +48,7 @@ class TestQtApp : public QObject {
 
 private slots:
     void handler_error_is_reported_and_loop_goes_on();
+    void store_notices_share_one_message_box();
 };
 
 void TestQtApp::handler_error_is_reported_and_loop_goes_on() {
@@ -57,6 +61,48 @@ void TestQtApp::handler_error_is_reported_and_loop_goes_on() {
     });
     QVERIFY2(out.startsWith("Traceback"), out.constData());
     QVERIFY(out.contains("std::runtime_error: boom in a handler"));
+}
+
+void TestQtApp::store_notices_share_one_message_box() {
+    test_env::fresh_data_dir();
+    QWidget window;
+    window.show();
+    const auto boxes = [&] {
+        QList<QMessageBox*> shown;
+        for (QMessageBox* box : window.findChildren<QMessageBox*>("store_notices"))
+            if (box->isVisible())
+                shown << box;
+        return shown;
+    };
+
+    qt_app::show_store_notices(window);
+    QCOMPARE(boxes().size(), 0); // nothing to say, nothing shown
+
+    storage::add_notice("Первое.");
+    storage::add_notice("Второе.");
+    QTRY_COMPARE(boxes().size(), 1);
+    QMessageBox* box = boxes().first();
+    QVERIFY(box->text().contains("Первое.") && box->text().contains("Второе."));
+
+    // Notices that arrive while it is open join it; one said before is not repeated.
+    storage::add_notice("Третье.");
+    storage::add_notice("Первое.");
+    QTRY_VERIFY(box->text().contains("Третье."));
+    QCOMPARE(boxes().size(), 1);
+    QCOMPARE(box->text().count("Первое."), 1);
+
+    box->accept();
+    QTRY_COMPARE(boxes().size(), 0);
+    storage::add_notice("Четвёртое.");
+    QTRY_COMPARE(boxes().size(), 1);
+    QCOMPARE(boxes().first()->text(), QString("Четвёртое."));
+    boxes().first()->accept();
+
+    qt_app::stop_store_notices();
+    storage::add_notice("Пятое.");
+    QTest::qWait(50);
+    QCOMPARE(boxes().size(), 0);
+    QCOMPARE(storage::take_notices(), QStringList{"Пятое."});
 }
 
 int main(int argc, char** argv) {

@@ -167,6 +167,8 @@ bool read_export_records(const QString& file_path,
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return false;
+    if (bytes.contains('\0')) // the parser would end there; the store refuses such a file
+        return false;
     Handler handler(on_record);
     return Json::sax_parse(bytes.constBegin(), bytes.constEnd(), &handler);
 }

@@ -100,6 +100,10 @@ Checked parse_content(const QByteArray& bytes, const Json& expected) {
     if (bytes.isEmpty())
         return {Json(), Problem::empty};
     const QByteArray body = without_bom(bytes);
+    // JSON never holds a NUL byte, but the parser takes one for the end of
+    // the text and would silently drop whatever follows it.
+    if (body.contains('\0'))
+        return {Json(), Problem::not_json};
     if (nesting_exceeds(body, MAX_NESTING))
         return {Json(), Problem::too_deep};
     // The parser accepts only well-formed UTF-8 (outside strings JSON is
