@@ -35,6 +35,8 @@ int run_app(int& argc, char** argv) {
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
         Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     KestroApplication app(argc, argv);
+    // Ties the windows to the installed launcher entry (and its icon).
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.kestro.Kestro"));
     close_on_termination_signals();
 
     MainWindow window;
@@ -81,9 +83,9 @@ void show_waiting_notices() {
                              notices.join(QStringLiteral("\n\n")));
         return;
     }
-    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Файлы данных"),
-                                notices.join(QStringLiteral("\n\n")), QMessageBox::Ok,
-                                display.window);
+    auto* box =
+        new QMessageBox(QMessageBox::Warning, QStringLiteral("Файлы данных"),
+                        notices.join(QStringLiteral("\n\n")), QMessageBox::Ok, display.window);
     box->setObjectName(QStringLiteral("store_notices"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
