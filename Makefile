@@ -1,11 +1,12 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
+DEMO_DIR ?= $(BUILD_DIR)/demo
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?=
 
-.PHONY: run test build deps configure bench clean format fuzz
+.PHONY: run demo test build deps configure bench clean format fuzz
 
 deps:
 	@./scripts/install-deps
@@ -18,6 +19,14 @@ build: configure
 
 run: build
 	./$(BUILD_DIR)/kestro
+
+# The program on a generated demo register in a folder of its own (its window
+# state too): the user's data folder is never touched.
+demo: build
+	@cmake --build $(BUILD_DIR) --target make_demo_register >/dev/null
+	@[ -f $(DEMO_DIR)/data/clients.json ] || ./$(BUILD_DIR)/make_demo_register $(DEMO_DIR)/data
+	KESTRO_DATA_DIR=$(abspath $(DEMO_DIR))/data XDG_CONFIG_HOME=$(abspath $(DEMO_DIR))/config \
+		./$(BUILD_DIR)/kestro
 
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)

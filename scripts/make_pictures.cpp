@@ -1,7 +1,9 @@
 // Draws the program's own pictures into assets/: the brand mark (icon.png),
 // the window icon in several sizes (app.ico) and the branded background
-// (backgrounds/main_bg.png). Run through scripts/make-pictures; the results
-// are committed, so neither the build nor CI runs this.
+// (backgrounds/main_bg.png); and into packaging/ the same mark for the
+// desktop's icon theme, as SVG and as PNGs. Run through
+// scripts/make-pictures; the results are committed, so neither the build nor
+// CI runs this.
 
 #include <QBuffer>
 #include <QByteArray>
@@ -14,6 +16,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QSvgGenerator>
 #include <QtEndian>
 
 #include <algorithm>
@@ -25,12 +28,8 @@ namespace {
 
 // The brand mark: an indigo-to-violet rounded square with a white "K" whose
 // upper arm sweeps up like a wing.
-QImage brand_mark(int size) {
-    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
+void paint_brand_mark(QPainter& painter, double s) {
     painter.setRenderHint(QPainter::Antialiasing);
-    const double s = size;
 
     const QRectF tile(s * 0.02, s * 0.02, s * 0.96, s * 0.96);
     const double radius = s * 0.24;
@@ -61,8 +60,28 @@ QImage brand_mark(int size) {
                  QPointF(s * 0.70, s * 0.24));
     painter.drawPath(wing);
     painter.drawLine(QPointF(s * 0.47, s * 0.46), QPointF(s * 0.70, s * 0.76));
+}
+
+QImage brand_mark(int size) {
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    paint_brand_mark(painter, size);
     painter.end();
     return image;
+}
+
+bool write_brand_mark_svg(const QString& path) {
+    QSvgGenerator svg;
+    svg.setFileName(path);
+    svg.setSize(QSize(256, 256));
+    svg.setViewBox(QRectF(0, 0, 256, 256));
+    svg.setTitle(QStringLiteral("Kestro"));
+    QPainter painter;
+    if (!painter.begin(&svg))
+        return false;
+    paint_brand_mark(painter, 256);
+    return painter.end();
 }
 
 QByteArray png_bytes(const QImage& image) {
@@ -176,8 +195,8 @@ bool write(const QString& path, const QByteArray& bytes) {
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_pictures ASSETS_FOLDER\n");
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: make_pictures ASSETS_FOLDER PACKAGING_FOLDER\n");
         return 2;
     }
     const QDir assets(QString::fromLocal8Bit(argv[1]));
@@ -189,5 +208,12 @@ int main(int argc, char** argv) {
     ok = write(assets.filePath(QStringLiteral("backgrounds/main_bg.png")),
                png_bytes(background(1920, 1080))) &&
          ok;
+    const QDir packaging(QString::fromLocal8Bit(argv[2]));
+    packaging.mkpath(QStringLiteral("icons"));
+    ok = write_brand_mark_svg(packaging.filePath(QStringLiteral("org.kestro.Kestro.svg"))) && ok;
+    for (int size : {16, 24, 32, 48, 64, 128, 256})
+        ok = write(packaging.filePath(QStringLiteral("icons/%1.png").arg(size)),
+                   png_bytes(brand_mark(size).convertToFormat(QImage::Format_ARGB32))) &&
+             ok;
     return ok ? 0 : 1;
 }
