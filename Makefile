@@ -2,11 +2,12 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 DEMO_DIR ?= $(BUILD_DIR)/demo
+CRASH_TRIALS ?= 1000
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?=
 
-.PHONY: run demo test build deps configure bench clean format fuzz
+.PHONY: run demo test test-sanitize build deps configure bench clean format fuzz crash-trials
 
 deps:
 	@./scripts/install-deps
@@ -43,6 +44,12 @@ fuzz:
 		-DKESTRO_BUILD_BENCH=OFF >/dev/null
 	@cmake --build $(FUZZ_DIR) -j $(JOBS)
 	@./scripts/run-fuzzers $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
+
+# Kills the save path CRASH_TRIALS times while it saves a 10,000-client
+# register and checks that clients.json is always the old or the new content.
+crash-trials: build
+	@cmake --build $(BUILD_DIR) --target crash_trial_driver >/dev/null
+	@./scripts/crash-trials $(BUILD_DIR) $(CRASH_TRIALS)
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
