@@ -2,6 +2,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 DEMO_DIR ?= $(BUILD_DIR)/demo
+SANITIZE_DIR ?= build-sanitize
 CRASH_TRIALS ?= 1000
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
@@ -44,6 +45,19 @@ fuzz:
 		-DKESTRO_BUILD_BENCH=OFF >/dev/null
 	@cmake --build $(FUZZ_DIR) -j $(JOBS)
 	@./scripts/run-fuzzers $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
+
+# Every test again, on a build of everything with AddressSanitizer and
+# UndefinedBehaviorSanitizer (the first finding fails the test).
+test-sanitize:
+	@./scripts/install-deps
+	@cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DKESTRO_SANITIZE=ON -DKESTRO_BUILD_BENCH=OFF >/dev/null
+	@cmake --build $(SANITIZE_DIR) -j $(JOBS)
+	cd $(SANITIZE_DIR) && QT_QPA_PLATFORM=offscreen \
+		ASAN_OPTIONS=detect_stack_use_after_return=1:strict_string_checks=1 \
+		UBSAN_OPTIONS=print_stacktrace=1 \
+		LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
+		ctest --output-on-failure -j $(JOBS)
 
 # Kills the save path CRASH_TRIALS times while it saves a 10,000-client
 # register and checks that clients.json is always the old or the new content.

@@ -160,23 +160,16 @@ void TestStartup::termination_request_closes_the_normal_way() {
 }
 
 void TestStartup::start_removes_what_interrupted_saves_left() {
+    // Which names count is the store's test; here: the program does it at
+    // start, and a second copy, which exits at once, leaves the first's alone.
     const QString data_dir = test_env::temp_dir();
     const QDir folder(data_dir);
     test_env::write_file(folder.filePath("clients.json"), "[]");
-    const QStringList left{"clients.json.kWsZpQ", "cities.json.AbCdEf", "settings.json.xYzabc",
-                           "clients.json.corrupt-20240305-101500.QwErTy"};
-    const QStringList kept{"clients.json", "clients.json.corrupt-20240305-101500",
-                           "clients.json.old", "notes.txt.AbCdEf"};
-    for (const QString& name : left + kept)
-        if (!QFileInfo::exists(folder.filePath(name)))
-            test_env::write_file(folder.filePath(name), "[");
+    test_env::write_file(folder.filePath("clients.json.kWsZpQ"), "[");
     QProcess process;
     QVERIFY(start_and_settle(process, data_dir));
-    QStringList expected = kept;
-    expected.sort();
-    QCOMPARE(folder.entryList(QDir::Files), expected);
+    QCOMPARE(folder.entryList(QDir::Files), QStringList{"clients.json"});
 
-    // A second copy, which exits at once, touches nothing of the first one's.
     test_env::write_file(folder.filePath("clients.json.MnBvCx"), "[");
     QProcess second;
     start_program(second, data_dir);

@@ -34,6 +34,8 @@ private slots:
     void malformed_content_is_kept_before_replacing_data();
     void malformed_content_is_kept_before_replacing();
     void well_formed_content_leaves_no_copy();
+    void damaged_file_without_room_for_its_copy_is_never_replaced();
+    void stale_temporary_files_are_removed();
     void theme_setting_data();
     void theme_setting();
     void set_theme_keeps_other_members();
@@ -288,6 +290,52 @@ void TestStorage::well_formed_content_leaves_no_copy() {
     test_env::write_file(path, R"({"01": {"name": "A"}})"); // written by another program
     storage::save_cities(Json::object());
     QCOMPARE(QDir(data_dir).entryList(QDir::Files), QStringList{"cities.json"});
+}
+
+void TestStorage::damaged_file_without_room_for_its_copy_is_never_replaced() {
+    const QString path = storage::file_path(storage::CLIENTS_FILE);
+    const QByteArray damaged = "[{\"number\": \"01/000001\"";
+    test_env::write_file(path, damaged);
+    storage::take_notices();
+
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old_limit{};
+    getrlimit(RLIMIT_FSIZE, &old_limit);
+    rlimit no_room = old_limit;
+    no_room.rlim_cur = 0;
+    setrlimit(RLIMIT_FSIZE, &no_room);
+    const Json loaded = storage::load_clients();
+    bool refused = false;
+    try {
+        storage::save_clients(Json::array({Json{{"number", "01/000002"}}}));
+    } catch (const StorageError& error) {
+        refused = error.message().contains("копию");
+    }
+    setrlimit(RLIMIT_FSIZE, &old_limit);
+
+    QCOMPARE(loaded, Json::array());
+    QVERIFY(refused);
+    QCOMPARE(test_env::read_file(path), damaged);
+    QCOMPARE(QDir(data_dir).entryList(QDir::Files), QStringList{"clients.json"});
+    const QStringList notices = storage::take_notices();
+    QCOMPARE(notices.size(), 1);
+    QVERIFY2(notices.first().contains("не будет перезаписан"), qPrintable(notices.first()));
+}
+
+void TestStorage::stale_temporary_files_are_removed() {
+    // What an interrupted save leaves: "<file>.XXXXXX" (six letters).
+    const QDir folder(data_dir);
+    const QStringList left{"clients.json.kWsZpQ", "cities.json.AbCdEf", "settings.json.xYzabc",
+                           "clients.json.corrupt-20240305-101500.QwErTy"};
+    const QStringList kept{"clients.json",      "clients.json.corrupt-20240305-101500",
+                           "clients.json.old",  "clients.json.Ab1dEf",
+                           "other.json.AbCdEf", "clients.json.AbCdEfG"};
+    for (const QString& name : left + kept)
+        test_env::write_file(folder.filePath(name), "[");
+    QCOMPARE(storage::remove_stale_temp_files(), int(left.size()));
+    QStringList expected = kept;
+    expected.sort();
+    QCOMPARE(folder.entryList(QDir::Files), expected);
 }
 
 void TestStorage::theme_setting_data() {
