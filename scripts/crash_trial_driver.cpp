@@ -5,17 +5,18 @@
 //       writes a register of CLIENTS clients as DATA_DIR/clients.json, and
 //       beside DATA_DIR the two contents a save may leave: old.json (that
 //       register) and new.json (the register after one edit and one new
-//       client); prints how long one save takes, in milliseconds
+//       client)
 //   crash_trial_driver save DATA_DIR
-//       loads old.json through the store, creates DATA_DIR/../ready, then
-//       saves the new and the old content as clients.json in turn, without
-//       end, as the program saves
+//       loads old.json through the store and saves it once, writes how long
+//       that save took (ms) to DATA_DIR/../ready, then saves the new and the
+//       old content as clients.json in turn, without end, as the program saves
 //   crash_trial_driver start DATA_DIR
 //       what the program does with the data folder at start, under the
 //       single-instance guard; prints how many leftovers it removed
 
 #include "core/storage/storage.h"
 #include "core/utils/instance_guard.h"
+#include "sample_register.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -29,35 +30,10 @@
 
 namespace {
 
-// A client as the client form saves one (about 850 bytes in the file).
-Json client(int i) {
-    const std::string serial = std::to_string(100000 + i).substr(1);
-    Json record = Json::object();
-    record["number"] = "01/0" + serial;
-    record["city_code"] = "01";
-    record["city_name"] = "Тбилиси";
-    record["date"] = "05.03.2024";
-    record["name"] = "Иванов Пётр Сергеевич " + std::to_string(i);
-    record["id_code"] = std::to_string(1000000000 + i);
-    record["address"] = "г. Тбилиси, ул. Руставели, д. " + std::to_string(i % 300);
-    record["emails"] = Json::array({{{"type", "Основная"},
-                                     {"email", "c" + std::to_string(i) + "@example.com"},
-                                     {"warning", false}}});
-    record["phones"] =
-        Json::array({{{"type", "Основной"}, {"code", "🇬🇪 +995"}, {"number", "555123456"}}});
-    record["object_type"] = "Квартира";
-    record["services"] =
-        Json::array({{{"name", "Монтаж"}, {"price", 1500.0}, {"currency", "GEL"}}});
-    record["amount"] = 1500.0;
-    record["totals_by_currency"] = Json::object({{"GEL", 1500.0}});
-    record["comment"] = "";
-    return record;
-}
-
 // The register after one edit and one new client.
 Json edited(Json clients) {
     clients[clients.size() / 2]["name"] = "Петрова Анна Ивановна";
-    clients.push_back(client(int(clients.size())));
+    clients.push_back(sample_register::client(int(clients.size())));
     return clients;
 }
 
@@ -73,25 +49,22 @@ QString beside(const QString& data_dir, const char* name) {
 int prepare(const QString& data_dir, int count) {
     Json clients = Json::array();
     for (int i = 0; i < count; ++i)
-        clients.push_back(client(i));
+        clients.push_back(sample_register::client(i));
     storage::save_clients(clients);
-    QElapsedTimer timer;
-    timer.start();
-    const Json changed = edited(clients);
-    storage::save_clients(changed);
-    const qint64 save_ms = timer.elapsed();
-    storage::save_clients(clients);
-    if (!write(beside(data_dir, "old.json"), storage::serialize(clients)) ||
-        !write(beside(data_dir, "new.json"), storage::serialize(changed)))
-        return 1;
-    std::printf("%lld\n", static_cast<long long>(save_ms));
-    return 0;
+    const bool written = write(beside(data_dir, "old.json"), storage::serialize(clients)) &&
+                         write(beside(data_dir, "new.json"), storage::serialize(edited(clients)));
+    return written ? 0 : 1;
 }
 
 int save(const QString& data_dir) {
     const Json old_content = storage::load_data(beside(data_dir, "old.json"), Json::array());
     const Json new_content = edited(old_content);
-    if (!write(beside(data_dir, "ready"), "1"))
+    // One save first, of the content already there: it shows how long a save
+    // takes now, so the kill can be timed to land anywhere in the next two.
+    QElapsedTimer timer;
+    timer.start();
+    storage::save_clients(old_content);
+    if (!write(beside(data_dir, "ready"), QByteArray::number(timer.elapsed())))
         return 1;
     for (;;) {
         storage::save_clients(new_content);

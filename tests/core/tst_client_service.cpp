@@ -9,9 +9,6 @@
 #include <QFileInfo>
 #include <QtTest>
 
-#include <csignal>
-#include <sys/resource.h>
-
 namespace {
 
 Json parse(const char* text) {
@@ -157,15 +154,13 @@ void TestClientService::listing_survives_failed_write_back() {
     store_clients(R"([{"number": "03/000017", "phone": "555"}, {"number": "03/000018"}])");
     const QByteArray before = clients_bytes();
     storage::take_notices();
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old_limit{};
-    getrlimit(RLIMIT_FSIZE, &old_limit);
-    rlimit limit = old_limit;
-    limit.rlim_cur = 0;
-    setrlimit(RLIMIT_FSIZE, &limit);
-    const Json listing = client_service::get_clients_with_city();
-    const Json again = client_service::get_clients_with_city();
-    setrlimit(RLIMIT_FSIZE, &old_limit);
+    Json listing;
+    Json again;
+    {
+        const test_env::FileSizeLimit no_room(0);
+        listing = client_service::get_clients_with_city();
+        again = client_service::get_clients_with_city();
+    }
 
     // Migrated in memory, listed in full, the file as it was, said once.
     QCOMPARE(listing.size(), size_t(2));

@@ -11,9 +11,7 @@
 #include <QFileInfo>
 #include <QtTest>
 
-#include <csignal>
 #include <functional>
-#include <sys/resource.h>
 
 class TestStorage : public QObject {
     Q_OBJECT
@@ -241,19 +239,13 @@ void TestStorage::failed_write_keeps_old_file() {
     }
     const QByteArray before = test_env::read_file(path);
 
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old_limit{};
-    getrlimit(RLIMIT_FSIZE, &old_limit);
-    rlimit new_limit = old_limit;
-    new_limit.rlim_cur = rlim_t(limit);
-    setrlimit(RLIMIT_FSIZE, &new_limit);
     QString message;
     try {
+        const test_env::FileSizeLimit full(limit);
         save();
     } catch (const StorageError& error) {
         message = error.message();
     }
-    setrlimit(RLIMIT_FSIZE, &old_limit);
 
     // The caller gets a message it can show; the old file is as it was.
     QVERIFY2(message.startsWith("Не удалось записать файл: ") && message.contains(file),
@@ -298,20 +290,17 @@ void TestStorage::damaged_file_without_room_for_its_copy_is_never_replaced() {
     test_env::write_file(path, damaged);
     storage::take_notices();
 
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old_limit{};
-    getrlimit(RLIMIT_FSIZE, &old_limit);
-    rlimit no_room = old_limit;
-    no_room.rlim_cur = 0;
-    setrlimit(RLIMIT_FSIZE, &no_room);
-    const Json loaded = storage::load_clients();
+    Json loaded;
     bool refused = false;
-    try {
-        storage::save_clients(Json::array({Json{{"number", "01/000002"}}}));
-    } catch (const StorageError& error) {
-        refused = error.message().contains("копию");
+    {
+        const test_env::FileSizeLimit no_room(0);
+        loaded = storage::load_clients();
+        try {
+            storage::save_clients(Json::array({Json{{"number", "01/000002"}}}));
+        } catch (const StorageError& error) {
+            refused = error.message().contains("копию");
+        }
     }
-    setrlimit(RLIMIT_FSIZE, &old_limit);
 
     QCOMPARE(loaded, Json::array());
     QVERIFY(refused);

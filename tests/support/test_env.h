@@ -18,4 +18,17 @@ QString fixture(const QString& name);
 void write_file(const QString& path, const QByteArray& bytes);
 QByteArray read_file(const QString& path);
 
+// While it lives, a file written by this process may grow to `bytes` at most;
+// a write beyond that fails, as on a full disk (0: no write succeeds).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(qint64 bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    unsigned long long saved_;
+};
+
 } // namespace test_env
