@@ -4,10 +4,9 @@
 #include "core/errors.h"
 #include "core/services/city_service.h"
 #include "core/services/client_service.h"
-#include "core/services/export_reader.h"
 #include "core/services/xlsx/xlsx_reader.h"
 #include "core/services/xlsx/xlsx_writer.h"
-#include "core/storage/storage.h"
+#include "core/storage/register_cache.h"
 #include "core/utils/numbers.h"
 
 #include <QRegularExpression>
@@ -170,6 +169,7 @@ public:
     }
 
     const Json& clients() const { return clients_; }
+    Json take() { return std::move(clients_); }
 
 private:
     void index(size_t i) {
@@ -220,25 +220,16 @@ void import_row(const ImportRow& row, Json& cities, Register& clients, bool& bra
 } // namespace
 
 ExportResult export_to_path(const QString& path) {
-    // The records of the client listing, in store order. The listing's branch
-    // names are not exported, so its first step is enough: load, migrate and
-    // write back what migration changed. A register that needs no migration
-    // is read while it is parsed, without holding it in memory; any other is
-    // loaded, migrated and saved first.
+    // The records of the client listing, in store order (the listing's
+    // branch names are not exported).
     std::unique_ptr<xlsx::SheetWriter> writer;
-    const auto write = [&](const Json& record) {
+    const register_cache::Listing listing = register_cache::all();
+    const Json& records = register_cache::clients();
+    for (const int position : listing) {
+        const Json& record = records[static_cast<size_t>(position)];
         if (!writer)
             writer = open_export_sheet(path);
         writer->write_row(export_row(record));
-    };
-    if (!export_reader::read_export_records(storage::file_path(storage::CLIENTS_FILE), write)) {
-        writer.reset(); // a partly written sheet is thrown away
-        Json clients = storage::load_clients();
-        if (client_service::migrate_clients(clients))
-            storage::save_clients(clients);
-        for (const Json& record : clients)
-            if (record.is_object())
-                write(record);
     }
     if (!writer)
         return {ExportOutcome::empty_register, {}};
@@ -257,7 +248,7 @@ ImportResult import_from_excel(const QString& file_path) {
     // The whole file is read first: a file that cannot be read changes nothing.
     const std::vector<SheetRow> rows = read_rows(file_path);
     Json cities = city_service::get_all_cities();
-    Register clients(storage::load_clients());
+    Register clients(register_cache::clients());
 
     ImportResult result;
     bool branches_added = false;
@@ -272,9 +263,9 @@ ImportResult import_from_excel(const QString& file_path) {
     }
     // Branches first: records never point at a branch that was not saved.
     if (branches_added)
-        storage::save_cities(cities);
+        register_cache::save_cities(std::move(cities));
     if (result.added > 0)
-        storage::save_clients(clients.clients());
+        register_cache::save_all_clients(clients.take());
     return result;
 }
 

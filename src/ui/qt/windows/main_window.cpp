@@ -213,7 +213,6 @@ MainWindow::MainWindow(const QString& ui_file, QWidget* parent) : QMainWindow(pa
     table = table_clients;
 
     // 24-25
-    clients = storage::load_clients();
     for (QTableWidget* t : {table_clients, table_branch, table_staff}) {
         t->setShowGrid(false);
         t->setFrameShape(QFrame::NoFrame);
@@ -666,7 +665,6 @@ void MainWindow::fit_background_layers() {
 }
 
 void MainWindow::refresh_data() {
-    clients = storage::load_clients();
     load_data();
 }
 

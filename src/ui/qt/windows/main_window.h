@@ -5,6 +5,7 @@
 // The methods are defined in one source file per concern (main_window*.cpp).
 
 #include "core/json.h"
+#include "core/storage/register_cache.h"
 #include "ui/qt/utils/notification.h"
 
 #include <QHash>
@@ -74,10 +75,11 @@ public:
     void apply_table_settings();
     void set_active_table(QTableWidget* target);
     void stretch_table_columns(QTableWidget* target);
-    void load_data(const std::optional<Json>& list = std::nullopt);
+    // Fills the clients table with `list` (positions into the register
+    // cache, in display order); without a list, the whole register.
+    void load_data(const std::optional<register_cache::Listing>& list = std::nullopt);
     void show_empty_state(const QString& title, const QString& text);
-    // `listing`: the register's listing when the caller has just read it.
-    void update_clients_empty_state(const Json* listing = nullptr);
+    void update_clients_empty_state();
     void render_table();
 
     // ---- information panel (main_window_info_panel.cpp)
@@ -94,7 +96,9 @@ public:
     bool sort_active = false;
     bool menu_expanded = true;
     bool was_collapsed_before_settings = false;
-    Json clients = Json::array();
+    // The stored records as the information panel reads them: a view of the
+    // register cache, valid until the next call into it.
+    const Json& clients() const { return register_cache::clients(); }
     QTableWidget* table = nullptr; // the active table
     QSettings* settings = nullptr; // the interface state store
 
