@@ -205,8 +205,11 @@ void MainWindow::handle_service_choice(QComboBox* box, int index) {
     disconnect(edit, &QLineEdit::editingFinished, this, nullptr);
     connect(edit, &QLineEdit::returnPressed, this,
             [this, box] { finish_custom_service_input(box); });
-    connect(edit, &QLineEdit::editingFinished, this,
-            [this, box] { finish_custom_service_input(box); });
+    service_combo::keep_focus_through_window_changes(box);
+    connect(edit, &QLineEdit::editingFinished, this, [this, box, edit] {
+        if (!service_combo::left_by_window_change(edit))
+            finish_custom_service_input(box);
+    });
     QTimer::singleShot(0, box, [box] {
         if (box->lineEdit())
             box->lineEdit()->setFocus();

@@ -3,9 +3,63 @@
 #include "core/constants/services.h"
 #include "ui/qt/windows/components/form_rows.h"
 
+#include <QFocusEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QTimer>
 
 namespace service_combo {
+
+namespace {
+
+const char* const LEFT_BY_WINDOW_CHANGE = "_left_by_window_change";
+const char* const KEEPS_FOCUS = "_keeps_focus";
+
+// Watches a box being typed into and its field: a box forwards its own
+// focus events to the field without passing the field's event filters.
+class FocusKeeper : public QObject {
+public:
+    explicit FocusKeeper(QComboBox* box) : QObject(box), box(box) {}
+
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        QLineEdit* field = box->lineEdit();
+        if (!field || event->type() != QEvent::FocusOut)
+            return false;
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        const bool window_change =
+            reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+        field->setProperty(LEFT_BY_WINDOW_CHANGE, window_change);
+        if (window_change && box->window()->isActiveWindow()) {
+            QPointer<QLineEdit> guarded(field);
+            QTimer::singleShot(0, field, [guarded] {
+                if (guarded && guarded->isVisible())
+                    guarded->setFocus(Qt::OtherFocusReason);
+            });
+        }
+        return false;
+    }
+
+private:
+    QComboBox* box;
+};
+
+} // namespace
+
+void keep_focus_through_window_changes(QComboBox* box) {
+    QLineEdit* field = box->lineEdit();
+    if (!field || field->property(KEEPS_FOCUS).toBool())
+        return;
+    field->setProperty(KEEPS_FOCUS, true);
+    auto* keeper = new FocusKeeper(box);
+    box->installEventFilter(keeper);
+    field->installEventFilter(keeper);
+    // The field goes when the box stops being editable; so does its keeper.
+    QObject::connect(field, &QObject::destroyed, keeper, &QObject::deleteLater);
+}
+
+bool left_by_window_change(const QLineEdit* field) {
+    return field->property(LEFT_BY_WINDOW_CHANGE).toBool();
+}
 
 QStringList default_services() {
     QStringList names;

@@ -4,6 +4,7 @@
 // on every entry the user may forget.
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QStringList>
 #include <QStyledItemDelegate>
 
@@ -32,6 +33,15 @@ bool is_custom_entry(const QString& text, const QStringList& builtins);
 // Whether the popup entry at `index` carries the cross (a custom entry that
 // is not a stored value kept from outside the lists).
 bool has_cross(const QModelIndex& index, const QStringList& builtins);
+
+// While a name is typed into the box, its field loses the keyboard focus for good only to
+// another widget of the window. Focus that windows take while they change
+// activation (the popup that closes, the user switching programs) does not
+// end the typing; when the field's own window becomes active again the field
+// takes the focus back.
+void keep_focus_through_window_changes(QComboBox* box);
+// Whether the field's last loss of focus came from windows changing activation.
+bool left_by_window_change(const QLineEdit* field);
 
 } // namespace service_combo
 
