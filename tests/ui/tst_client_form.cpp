@@ -86,6 +86,7 @@ private slots:
 };
 
 void TestClientForm::new_client_is_saved_in_the_record_layout() {
+    QTest::qWait(60); // files written this instant are read again at the next use
     auto window = make_window();
     show(*window);
     open_add_form(*window);
@@ -135,7 +136,9 @@ void TestClientForm::new_client_is_saved_in_the_record_layout() {
              QStringLiteral("Итоговая сумма — Разные валюты"));
 
     const Json before = clients_json();
+    const int reads = register_cache::clients_reads();
     button(window.get(), "btn_save")->click();
+    QCOMPARE(register_cache::clients_reads(), reads); // the register is not read again
 
     const Json expected_record = Json::parse(QStringLiteral(R"({
         "number": "05/000013", "city_code": "05", "city_name": "Центр", "date": "%1",
