@@ -11,9 +11,6 @@
 #include <QSettings>
 #include <QStackedWidget>
 
-#include <csignal>
-#include <sys/resource.h>
-
 using namespace window_fixture;
 using namespace form_driver;
 
@@ -760,14 +757,8 @@ void TestClientForm::failed_write_changes_nothing() {
     type_into(line(window.get(), "input_service_price"), QStringLiteral("10"));
 
     // A file-size limit makes the write fail part-way, as a full disk would.
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old_limit{};
-    getrlimit(RLIMIT_FSIZE, &old_limit);
-    rlimit limit = old_limit;
-    limit.rlim_cur = static_cast<rlim_t>(before.size());
-    setrlimit(RLIMIT_FSIZE, &limit);
-    button(window.get(), "btn_save")->click();
-    setrlimit(RLIMIT_FSIZE, &old_limit);
+    test_env::with_file_size_limit(before.size(),
+                                   [&] { button(window.get(), "btn_save")->click(); });
 
     QVERIFY(!toast(*window).isEmpty());
     QVERIFY(toast(*window) != QStringLiteral("Клиент добавлен"));
