@@ -27,11 +27,13 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTableWidget>
 #include <QTextEdit>
+#include <QTimer>
 #include <QUiLoader>
 #include <QVBoxLayout>
 
@@ -225,8 +227,16 @@ MainWindow::MainWindow(const QString& ui_file, QWidget* parent) : QMainWindow(pa
     connect(btn_staff, &QPushButton::clicked, this, [this] { show_staff(); });
     connect(btn_finance, &QPushButton::clicked, this, [this] { show_finance(); });
     connect(btn_archive, &QPushButton::clicked, this, [this] { show_archive(); });
-    for (QPushButton* btn : {btn_home, btn_clients, btn_staff, btn_finance, btn_archive})
+    connect(btn_branch, &QPushButton::clicked, this, [this] { show_branch(); });
+    for (QPushButton* btn :
+         {btn_home, btn_clients, btn_staff, btn_branch, btn_finance, btn_archive})
         connect(btn, &QPushButton::clicked, this, [this] { refresh_sidebar_icons(); });
+    connect(btn_settings, &QPushButton::clicked, this, [this] { show_settings(); });
+    connect(btn_tables, &QPushButton::clicked, this, [this] { open_table_settings(); });
+    connect(btn_import, &QPushButton::clicked, this, [this] { import_data(); });
+    connect(btn_export, &QPushButton::clicked, this, [this] { export_data(); });
+    connect(btn_reset, &QPushButton::clicked, this, [this] { reset_settings(); });
+    connect(btn_settings_back, &QPushButton::clicked, this, [this] { handle_settings_back(); });
 
     // 27: the information panel's buttons.
     icon_more_gray = resources::get_icon(QStringLiteral("more.svg"), GREY);
@@ -649,6 +659,16 @@ void MainWindow::create_scroll_top_button() {
         " border-radius: 21px; color: rgba(255,255,255,0.62); }"
         " QPushButton:hover { background: rgba(15,23,42,0.78); border: 1px solid #33406a;"
         " color: white; }"));
+    connect(btn_scroll_top, &QPushButton::clicked, this, [this] { scroll_to_top_smooth(); });
+    connect(table_clients->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { update_scroll_button(); });
+    // Stretched columns take their new widths only after a resize has been
+    // handled; the button follows them then.
+    for (QTableWidget* t : {table_clients, table_branch, table_staff})
+        connect(t->horizontalHeader(), &QHeaderView::sectionResized, this, [this, t] {
+            if (table == t)
+                update_scroll_button_position();
+        });
 }
 
 void MainWindow::update_theme_background() {
@@ -679,4 +699,6 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     if (bg_label)
         fit_background_layers();
+    update_scroll_button_position();
+    QTimer::singleShot(0, this, [this] { refresh_selected_hover(); });
 }

@@ -12,6 +12,8 @@
 #include <QIcon>
 #include <QMainWindow>
 #include <QPair>
+#include <QPointer>
+#include <QPropertyAnimation>
 #include <QString>
 #include <QStringList>
 
@@ -85,6 +87,45 @@ public:
     // ---- information panel (main_window_info_panel.cpp)
     void clear_selection();
 
+    // ---- branches page (main_window_branches.cpp)
+    void show_branch();
+    // The page header, then the empty state or the filled branch table.
+    void render_branch_page();
+    // Fills table_branch with `branches` (code -> record); all stored ones
+    // when none are given.
+    void load_branch_data(const std::optional<Json>& branches = std::nullopt);
+    std::optional<QString> get_selected_branch_code() const;
+    void show_branch_menu(const QString& code, const QPoint& global_pos);
+    void rename_branch(const QString& code);
+    void delete_branch(const QString& code);
+
+    // ---- settings panel (main_window_settings.cpp)
+    // Opens the panel in the sidebar's place, or leaves it when it is open.
+    void show_settings();
+    void handle_settings_back();
+    void close_settings();
+    void open_table_settings();
+    void reset_settings();
+    void open_language_menu();
+    void open_theme_menu();
+    // The theme menu's choice: stores `key` and re-applies the whole look.
+    void choose_theme(const QString& key, const QString& text);
+    void reset_settings_hover(QWidget* item);
+
+    // ---- workbook exchange (main_window_exchange.cpp)
+    void import_data();
+    void run_import(const QString& file_path);
+    void export_data();
+
+    // ---- pointer, hover and scrolling (main_window_pointer.cpp)
+    // Sees every event of the application (steps in the order they run there).
+    bool eventFilter(QObject* obj, QEvent* event) override;
+    void refresh_hover_under_mouse();
+    void refresh_selected_hover();
+    void update_scroll_button_position();
+    void update_scroll_button();
+    void scroll_to_top_smooth();
+
     // ---- window state
     QString mode = QStringLiteral("home");
     std::optional<QString> previous_mode;
@@ -121,6 +162,7 @@ public:
     QLabel* bg_label = nullptr;
     QLabel* bg_overlay = nullptr;
     QWidget* toggle_row = nullptr;
+    QPointer<QPropertyAnimation> scroll_animation; // the last scroll to the top
 
     // ---- objects of the designer form
     // Navigation column.
@@ -248,8 +290,15 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // Click-away: a press outside the table and the panel closes the card.
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    // Pointer handling (main_window_pointer.cpp).
+    bool is_form_mode() const;
+    bool guard_blocks(QObject* obj, QEvent* event) const;
+    bool handle_hover_icons(QObject* obj, QEvent* event);
+
     void find_form_objects(QWidget* root);
     void check_form_objects();
     void fit_background_layers();
