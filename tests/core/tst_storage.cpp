@@ -28,6 +28,7 @@ private slots:
     void load_raises_for_unreadable_file();
     void save_recreates_missing_folder();
     void failed_write_keeps_old_file();
+    void failed_buffered_write_keeps_old_file();
     void malformed_content_is_kept_before_replacing_data();
     void malformed_content_is_kept_before_replacing();
     void well_formed_content_leaves_no_copy();
@@ -175,6 +176,32 @@ void TestStorage::failed_write_keeps_old_file() {
     bool raised = false;
     try {
         storage::save_clients(big);
+    } catch (const StorageError&) {
+        raised = true;
+    }
+    setrlimit(RLIMIT_FSIZE, &old_limit);
+
+    QVERIFY(raised);
+    QCOMPARE(test_env::read_file(path), before);
+    QCOMPARE(QDir(data_dir).entryList(QDir::Files), QStringList{"clients.json"});
+}
+
+void TestStorage::failed_buffered_write_keeps_old_file() {
+    // A change small enough to sit in the file's write buffer fails only when
+    // the buffer is flushed; the old file must survive that too.
+    const QString path = storage::file_path(storage::CLIENTS_FILE);
+    storage::save_clients(Json::array({Json{{"number", "01/000001"}}}));
+    const QByteArray before = test_env::read_file(path);
+
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old_limit{};
+    getrlimit(RLIMIT_FSIZE, &old_limit);
+    rlimit limit = old_limit;
+    limit.rlim_cur = static_cast<rlim_t>(before.size());
+    setrlimit(RLIMIT_FSIZE, &limit);
+    bool raised = false;
+    try {
+        storage::save_clients(Json::array({Json{{"number", "01/000001"}, {"name", "Альфа"}}}));
     } catch (const StorageError&) {
         raised = true;
     }

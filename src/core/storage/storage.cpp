@@ -177,7 +177,10 @@ void save_data(const QString& file_path, const Json& data) {
     if (!file.open(QIODevice::WriteOnly))
         throw StorageError(QStringLiteral("Не удалось открыть файл для записи: ") + file_path +
                            QStringLiteral(" (") + file.errorString() + QLatin1Char(')'));
-    if (file.write(bytes) != bytes.size()) {
+    // The write may only fill the file's buffer; the buffer reaches the disk
+    // in flush(). A failure there must stop the commit, which would otherwise
+    // put the cut-off file in place of the old one.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
         const QString reason = file.errorString();
         file.cancelWriting();
         throw StorageError(QStringLiteral("Не удалось записать файл: ") + file_path +
