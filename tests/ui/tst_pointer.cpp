@@ -9,6 +9,8 @@
 #include "ui/qt/widgets/modern_menu.h"
 #include "ui/qt/windows/components/table.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -63,6 +65,8 @@ private slots:
     void settings_guard_leaves_other_windows_alone();
     void settings_guard_lets_preview_and_theme_menu_be_clicked();
     void form_guard_keeps_pointer_in_form();
+    void service_popup_cross_zones_data();
+    void service_popup_cross_zones();
     void click_away_closes_the_card();
     void scroll_button_threshold();
     void scroll_button_position_after_resize();
@@ -187,6 +191,60 @@ void TestPointer::form_guard_keeps_pointer_in_form() {
     QSignalSpy save(window->btn_save, &QPushButton::clicked);
     QTest::mouseClick(window->btn_save, Qt::LeftButton);
     QCOMPARE(save.count(), 1);
+}
+
+void TestPointer::service_popup_cross_zones_data() {
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<int>("from_right"); // where the pointer is, from the entry's right edge
+    QTest::addColumn<bool>("hand");      // the cursor over that point
+    QTest::addColumn<bool>("forgotten"); // a press there forgets the entry
+    QTest::newRow("own name, on the cross") << "Мойка окон" << 10 << true << true;
+    QTest::newRow("own name, beside the cross") << "Мойка окон" << 30 << false << true;
+    QTest::newRow("own name, away from it") << "Мойка окон" << 40 << false << false;
+    QTest::newRow("built-in name") << "Монтаж" << 10 << true << false;
+    QTest::newRow("own name entry") << "Свой вариант..." << 10 << true << false;
+}
+
+void TestPointer::service_popup_cross_zones() {
+    QFETCH(QString, entry);
+    QFETCH(int, from_right);
+    QFETCH(bool, hand);
+    QFETCH(bool, forgotten);
+    write_register("[]", R"({"01": {"name": "Тбилиси"}})");
+    auto window = shown_window();
+    QVERIFY(window);
+    window->save_custom_services({QStringLiteral("Мойка окон")});
+    window->btn_clients->click();
+    QTest::mouseClick(window->btn_add, Qt::LeftButton);
+    QCOMPARE(window->info_mode, QStringLiteral("add"));
+
+    QComboBox* box = window->input_service_name;
+    box->showPopup();
+    QAbstractItemView* view = box->view();
+    QTRY_VERIFY(view->isVisible());
+    const int row = box->findText(entry);
+    QVERIFY(row >= 0);
+    const QRect rect = view->visualRect(view->model()->index(row, 0));
+    const QPoint point(rect.x() + rect.width() - from_right, rect.center().y());
+
+    QMouseEvent move(QEvent::MouseMove, QPointF(point),
+                     view->viewport()->mapToGlobal(QPointF(point)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &move);
+    QCOMPARE(view->viewport()->cursor().shape(), hand ? Qt::PointingHandCursor : Qt::ArrowCursor);
+
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, point);
+    QCOMPARE(window->get_custom_services().contains(QStringLiteral("Мойка окон")), !forgotten);
+    if (forgotten) {
+        // The list stays open, without the entry.
+        QVERIFY(view->isVisible());
+        QCOMPARE(box->findText(entry), -1);
+    } else if (entry == QLatin1String("Монтаж")) {
+        // Any other press chooses the entry as usual.
+        QTRY_VERIFY(!view->isVisible());
+        QCOMPARE(box->currentText(), entry);
+    }
+    box->hidePopup();
 }
 
 void TestPointer::click_away_closes_the_card() {

@@ -361,6 +361,7 @@ protected:
 private:
     // Pointer handling (main_window_pointer.cpp).
     bool is_form_mode() const;
+    bool handle_service_popup(QObject* obj, QEvent* event);
     bool guard_blocks(QObject* obj, QEvent* event) const;
     bool handle_hover_icons(QObject* obj, QEvent* event);
 

@@ -4,11 +4,14 @@
 // hover band and the scroll-to-top button.
 
 #include "ui/qt/utils/resources.h"
+#include "ui/qt/windows/components/service_combo.h"
 #include "ui/qt/windows/components/sidebar.h"
 #include "ui/qt/windows/components/table.h"
 #include "ui/qt/windows/main_window.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QEasingCurve>
 #include <QEvent>
 #include <QLabel>
@@ -92,10 +95,54 @@ bool MainWindow::guard_blocks(QObject* obj, QEvent* event) const {
     return true;
 }
 
+// The popup list of a service name box: the hand cursor over the cross of
+// an entry of the user's own, and a press there forgets the entry. The press
+// zone is wider than the cursor's, so a press just beside the cross counts.
+bool MainWindow::handle_service_popup(QObject* obj, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseMove && type != QEvent::MouseButtonPress)
+        return false;
+    const QVariant property = obj->property(service_combo::SERVICE_COMBO);
+    if (!property.isValid() || !obj->isWidgetType())
+        return false;
+    auto* box = qobject_cast<QComboBox*>(property.value<QObject*>());
+    if (!box)
+        return false;
+    auto* viewport = static_cast<QWidget*>(obj);
+    QAbstractItemView* view = box->view();
+    const QPoint pos = static_cast<QMouseEvent*>(event)->position().toPoint();
+    const QModelIndex index = view->indexAt(pos);
+    const QRect entry = index.isValid() ? view->visualRect(index) : QRect();
+    const auto in_zone = [&](int width) {
+        return index.isValid() && pos.x() >= entry.x() + entry.width() - width;
+    };
+    if (type == QEvent::MouseMove) {
+        viewport->setCursor(in_zone(service_combo::CROSS_HOVER_ZONE) ? Qt::PointingHandCursor
+                                                                     : Qt::ArrowCursor);
+        return false;
+    }
+    if (!in_zone(service_combo::CROSS_PRESS_ZONE) ||
+        !service_combo::has_cross(index, service_combo::default_services()))
+        return false;
+    const QString text = index.data().toString();
+    delete_custom_service(text);
+    const QString noted = box->currentText().trimmed();
+    load_service_items(box);
+    if (noted == text.trimmed())
+        box->setCurrentText(get_last_service());
+    box->showPopup();
+    return true;
+}
+
 bool MainWindow::eventFilter(QObject* obj, QEvent* event) {
     const QEvent::Type type = event->type();
     if (type != QEvent::Enter && type != QEvent::Leave && !is_pointer_input(type))
         return false;
+
+    // Service name popups come first: their crosses work wherever the
+    // popup lies.
+    if (handle_service_popup(obj, event))
+        return true;
 
     // Modal guard.
     if (guard_blocks(obj, event))
