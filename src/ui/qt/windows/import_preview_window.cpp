@@ -34,8 +34,11 @@ int fill_table(QTableWidget* table, const std::vector<import_service::ImportAnal
         for (size_t c = 0; c < entry.row.size(); ++c) {
             auto* item = new QTableWidgetItem(excel_service::date_text(entry.row[c]));
             item->setFlags(Qt::ItemIsEnabled);
-            if (entry.is_duplicate)
+            if (entry.is_duplicate) {
                 item->setBackground(QColor(Qt::red));
+                // Black reads best on pure red, whatever the look's text colour.
+                item->setForeground(QColor(Qt::black));
+            }
             table->setItem(static_cast<int>(r), static_cast<int>(c), item);
         }
     }
@@ -64,6 +67,7 @@ void open_import_preview(QWidget* parent, const std::vector<excel_service::Impor
     table->setObjectName(QStringLiteral("preview_table"));
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionMode(QAbstractItemView::NoSelection);
+    table->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(table);
     const int duplicates =
         fill_table(table, import_service::analyze_import_data(data, existing_numbers));

@@ -631,8 +631,8 @@ void MainWindow::bind_widgets() {
     input_total->setReadOnly(true);
     input_total->setFocusPolicy(Qt::NoFocus);
     input_total->setCursor(QCursor(Qt::ArrowCursor));
-    const QString inert = QStringLiteral("color: rgba(255,255,255,0.58); "
-                                         "background: transparent; "
+    // Its text colour is the look's muted one, from the application's sheet.
+    const QString inert = QStringLiteral("background: transparent; "
                                          "border: 1px solid rgba(255,255,255,0.05);");
     input_total->setStyleSheet(QStringLiteral("QLineEdit { ") + inert +
                                QStringLiteral(" font-size: 14px; font-weight: 500;"

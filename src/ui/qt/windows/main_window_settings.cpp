@@ -89,8 +89,9 @@ void MainWindow::close_settings() {
 }
 
 void MainWindow::open_table_settings() {
+    // The clients table beside the panel shows each box's effect at once.
     mode = QStringLiteral("clients");
-    set_active_table(table_clients);
+    render_table();
     stackedWidget_3->setCurrentWidget(page_settings_2);
     label_settings->setText(QStringLiteral("Таблицы"));
 }
