@@ -1,5 +1,6 @@
-// Pictures of the window's pages for the README: the branches page with a
-// branch card, the settings panel, and the import preview with its red rows.
+// Pictures of the window's pages for the README: the clients page, the
+// branches page with a branch card, the settings panel, and the import
+// preview with its red rows.
 // Built and run by scripts/take-screenshots under Xvfb; the sample register
 // lives in a temporary data folder.
 //
@@ -28,16 +29,21 @@
 namespace {
 
 const char* const CLIENTS = R"([
-  {"number": "01/000001", "city_code": "01", "city_name": "Тбилиси", "date": "27.09.2023",
+  {"number": "01/000001", "city_code": "01", "city_name": "Тбилиси",
+   "phones": [{"code": "+995", "number": "551 258 176"}], "date": "27.09.2023",
    "name": "ООО «Альфа Строй»", "id_code": "204567891", "address": "ул. Церетели, 8",
    "object_type": "Офис", "amount": 150},
-  {"number": "02/000001", "city_code": "02", "city_name": "Батуми", "date": "03.04.2023",
+  {"number": "02/000001", "city_code": "02", "city_name": "Батуми",
+   "phones": [{"code": "+995", "number": "514 190 122"}], "date": "03.04.2023",
    "name": "ИП Беридзе Г.", "address": "ул. Агмашенебели, 14", "amount": 12500},
-  {"number": "03/000001", "city_code": "03", "city_name": "Кутаиси", "date": "19.07.2023",
+  {"number": "03/000001", "city_code": "03", "city_name": "Кутаиси",
+   "phones": [{"code": "+995", "number": "538 761 259"}], "date": "19.07.2023",
    "name": "Гостиница «Колхида»", "address": "ул. Пекина, 72", "amount": 150},
-  {"number": "01/000002", "city_code": "01", "city_name": "Тбилиси", "date": "04.10.2024",
+  {"number": "01/000002", "city_code": "01", "city_name": "Тбилиси",
+   "phones": [{"code": "+995", "number": "547 539 499"}], "date": "04.10.2024",
    "name": "Кафе «Пури»", "address": "ул. Пекина, 75", "amount": 1200},
-  {"number": "01/000003", "city_code": "01", "city_name": "Тбилиси", "date": "10.04.2024",
+  {"number": "01/000003", "city_code": "01", "city_name": "Тбилиси",
+   "phones": [{"code": "+995", "number": "569 714 006"}], "date": "10.04.2024",
    "name": "Школа №51", "address": "ул. Пекина, 74", "amount": 750}
 ])";
 
@@ -126,6 +132,11 @@ int main(int argc, char** argv) {
     window.resize(1200, 640);
     window.show();
     settle();
+
+    // The clients page.
+    window.btn_clients->click();
+    settle();
+    save(&window, QDir(out).filePath("clients" + suffix + ".png"));
 
     // The branches page with the first branch's card.
     window.btn_branch->click();
