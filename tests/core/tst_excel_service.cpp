@@ -124,7 +124,7 @@ private slots:
     void round_trip_into_same_register_adds_nothing();
     void unreadable_files_change_nothing_data();
     void unreadable_files_change_nothing();
-    void unreadable_register_stops_import_before_writing();
+    void damaged_register_is_kept_before_import_writes();
     void clean_text_data();
     void clean_text();
     void date_text_data();
@@ -422,16 +422,20 @@ void TestExcelService::unreadable_files_change_nothing() {
     QVERIFY(error_lines.isEmpty());
 }
 
-void TestExcelService::unreadable_register_stops_import_before_writing() {
-    // Row by row, every record would fail on the unreadable file while the
-    // rows' branches were still created; the import refuses at once instead.
-    test_env::write_file(clients_path(), "[{\"number\": \"\xff\"}]");
+void TestExcelService::damaged_register_is_kept_before_import_writes() {
+    // A register that is no UTF-8 text reads as empty, like any damaged file;
+    // its content is kept in a copy before the import writes the new one.
+    const QByteArray damaged = "[{\"number\": \"\xff\"}]";
+    test_env::write_file(clients_path(), damaged);
     store(cities_path(), R"({"01": {"name": "Тбилиси"}})");
-    const QByteArray cities_before = test_env::read_file(cities_path());
-    QVERIFY_THROWS_EXCEPTION(
-        StorageError, excel_service::import_from_excel(test_env::fixture("import_cases.xlsx")));
-    QCOMPARE(test_env::read_file(cities_path()), cities_before);
-    QVERIFY(error_lines.isEmpty());
+    const excel_service::ImportResult result =
+        excel_service::import_from_excel(test_env::fixture("import_cases.xlsx"));
+    QVERIFY(result.added > 0);
+    QCOMPARE(storage::load_clients().size(), size_t(result.added));
+    const QDir folder = QFileInfo(clients_path()).dir();
+    const QStringList copies = folder.entryList({"clients.json.corrupt-*"}, QDir::Files);
+    QCOMPARE(copies.size(), 1);
+    QCOMPARE(test_env::read_file(folder.filePath(copies.first())), damaged);
 }
 
 void TestExcelService::clean_text_data() {

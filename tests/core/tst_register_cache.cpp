@@ -63,7 +63,7 @@ private slots:
     void outside_changes_are_seen();
     void deleted_branch_file_is_seen();
     void own_writes_need_no_reread();
-    void failed_listing_read_leaves_nothing_stale();
+    void unreadable_file_serves_nothing_stale();
     void search_data();
     void search();
     void sort_is_stable_data();
@@ -134,13 +134,13 @@ void TestRegisterCache::own_writes_need_no_reread() {
     QCOMPARE(storage::load_cities()["02"]["name"], Json("Кутаиси"));
 }
 
-void TestRegisterCache::failed_listing_read_leaves_nothing_stale() {
-    register_cache::all();
-    // A folder in place of the file cannot be read: the error reaches the
-    // caller and the old records are not served.
+void TestRegisterCache::unreadable_file_serves_nothing_stale() {
+    QCOMPARE(register_cache::all().size(), size_t(3));
+    // A folder in place of the file cannot be read: the listing is empty, not
+    // the records that are no longer on disk.
     QVERIFY(QFile::remove(clients_path()));
     QVERIFY(QDir().mkpath(clients_path()));
-    QVERIFY_THROWS_EXCEPTION(std::exception, register_cache::all());
+    QCOMPARE(register_cache::all().size(), size_t(0));
     QVERIFY(QDir().rmdir(clients_path()));
     QCOMPARE(register_cache::all().size(), size_t(0));
 }

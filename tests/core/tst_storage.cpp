@@ -24,8 +24,8 @@ private slots:
     void load_returns_default_for_unusable_content_data();
     void load_returns_default_for_unusable_content();
     void load_accepts_parsed_value_and_bom();
-    void load_raises_for_unreadable_file_data();
-    void load_raises_for_unreadable_file();
+    void undecodable_file_or_folder_reads_as_default_data();
+    void undecodable_file_or_folder_reads_as_default();
     void save_recreates_missing_folder();
     void failed_write_keeps_old_file();
     void failed_buffered_write_keeps_old_file();
@@ -107,13 +107,26 @@ void TestStorage::load_returns_default_for_unusable_content() {
     const QString path = QDir(data_dir).filePath(file);
     test_env::write_file(path, content);
     const QDateTime modified = QFileInfo(path).lastModified();
+    storage::take_notices();
 
     const Json fallback = file == "clients.json" ? Json::array() : Json::object();
     QCOMPARE(storage::load_data(path, fallback), fallback);
-    // Reading never touches the file.
+    QCOMPARE(storage::load_data(path, fallback), fallback);
+    // Reading never touches the file; a content worth keeping is copied once.
     QCOMPARE(test_env::read_file(path), content);
     QCOMPARE(QFileInfo(path).lastModified(), modified);
-    QCOMPARE(QDir(data_dir).entryList(QDir::Files).size(), 1);
+    const QStringList copies = QDir(data_dir).entryList({file + ".corrupt-*"}, QDir::Files);
+    QCOMPARE(copies.size(), content.isEmpty() ? 0 : 1);
+    QCOMPARE(QDir(data_dir).entryList(QDir::Files).size(), 1 + copies.size());
+    // The user is told once which file it was and where its copy is.
+    const QStringList notices = storage::take_notices();
+    QCOMPARE(notices.size(), 1);
+    QVERIFY2(notices.first().contains(QDir::toNativeSeparators(path)), qPrintable(notices.first()));
+    if (!content.isEmpty()) {
+        QVERIFY(notices.first().contains(copies.first()));
+        QVERIFY(notices.first().contains("ничего не удалено"));
+        QCOMPARE(test_env::read_file(QDir(data_dir).filePath(copies.first())), content);
+    }
 }
 
 void TestStorage::load_accepts_parsed_value_and_bom() {
@@ -130,25 +143,43 @@ void TestStorage::load_accepts_parsed_value_and_bom() {
     QCOMPARE(cities["02"]["name"].get<std::string>(), std::string("Батуми"));
 }
 
-void TestStorage::load_raises_for_unreadable_file_data() {
+void TestStorage::undecodable_file_or_folder_reads_as_default_data() {
     QTest::addColumn<bool>("as_folder");
     QTest::addColumn<QByteArray>("content");
     QTest::newRow("invalid UTF-8") << false << QByteArray("[\"\xC0\xAF\"]");
     QTest::newRow("Latin-1 text") << false << QByteArray("[{\"name\": \"Caf\xE9\"}]");
+    QTest::newRow("one stray byte") << false << QByteArray("[{\"number\": \"01/000001\"}]\x80");
+    QTest::newRow("nested far deeper than records")
+        << false << QByteArray(200000, '[') + QByteArray(200000, ']');
     QTest::newRow("a folder of that name") << true << QByteArray();
 }
 
-void TestStorage::load_raises_for_unreadable_file() {
+void TestStorage::undecodable_file_or_folder_reads_as_default() {
     QFETCH(bool, as_folder);
     QFETCH(QByteArray, content);
     const QString path = storage::file_path(storage::CLIENTS_FILE);
-    if (as_folder)
+    if (as_folder) {
         QDir().mkpath(path);
-    else
+        test_env::write_file(path + "/inside.txt", "kept");
+    } else {
         test_env::write_file(path, content);
-    QVERIFY_THROWS_EXCEPTION(StorageError, storage::load_clients());
-    if (!as_folder)
-        QCOMPARE(test_env::read_file(path), content);
+    }
+    storage::take_notices();
+    QCOMPARE(storage::load_clients(), Json::array());
+    QCOMPARE(storage::take_notices().size(), 1);
+
+    // The next save keeps what was there: a copy of the bytes, the folder renamed.
+    const Json saved = Json::array({Json{{"number", "01/000001"}}});
+    storage::save_clients(saved);
+    QCOMPARE(storage::load_clients(), saved);
+    const QStringList aside = QDir(data_dir).entryList(
+        {"clients.json.corrupt-*"}, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+    QCOMPARE(aside.size(), 1);
+    const QString kept = QDir(data_dir).filePath(aside.first());
+    if (as_folder)
+        QCOMPARE(test_env::read_file(kept + "/inside.txt"), QByteArray("kept"));
+    else
+        QCOMPARE(test_env::read_file(kept), content);
 }
 
 void TestStorage::save_recreates_missing_folder() {

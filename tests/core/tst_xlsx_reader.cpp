@@ -5,176 +5,15 @@
 #include "core/errors.h"
 #include "core/services/xlsx/xlsx_reader.h"
 #include "support/test_env.h"
+#include "support/workbook_parts.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QtTest>
 
-#include <zlib.h>
-
 namespace {
 
-// ---- a minimal zip writer, so tests can build exact (and broken) packages ----
-
-struct ZipEntry {
-    QString name;
-    QByteArray data;
-    bool deflate = true;
-    bool corrupt_after_checksum = false; // flips one stored byte: a CRC error
-    qint64 claimed_size = -1;            // the size the directory claims, when not the real one
-    bool encrypted_flag = false;
-};
-
-void put16(QByteArray& out, quint16 v) {
-    out.append(char(v & 0xff)).append(char(v >> 8));
-}
-void put32(QByteArray& out, quint32 v) {
-    put16(out, quint16(v & 0xffff));
-    put16(out, quint16(v >> 16));
-}
-
-QByteArray raw_deflate(const QByteArray& data) {
-    z_stream stream{};
-    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
-    QByteArray out(int(deflateBound(&stream, uLong(data.size()))), '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
-    stream.avail_in = uInt(data.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = uInt(out.size());
-    deflate(&stream, Z_FINISH);
-    out.resize(qsizetype(stream.total_out));
-    deflateEnd(&stream);
-    return out;
-}
-
-QByteArray make_zip(const QList<ZipEntry>& entries) {
-    QByteArray out;
-    QByteArray directory;
-    for (const ZipEntry& entry : entries) {
-        const QByteArray name = entry.name.toUtf8();
-        const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef*>(entry.data.constData()),
-                                          uInt(entry.data.size())));
-        QByteArray stored = entry.deflate ? raw_deflate(entry.data) : entry.data;
-        if (entry.corrupt_after_checksum)
-            stored[stored.size() / 2] = char(stored[stored.size() / 2] ^ 0x01);
-        const quint32 size =
-            quint32(entry.claimed_size >= 0 ? entry.claimed_size : entry.data.size());
-        const quint16 flags = entry.encrypted_flag ? 1 : 0;
-        const quint16 method = entry.deflate ? 8 : 0;
-        const quint32 offset = quint32(out.size());
-
-        put32(out, 0x04034b50);
-        put16(out, 20);
-        put16(out, flags);
-        put16(out, method);
-        put16(out, 0);
-        put16(out, 0x21);
-        put32(out, crc);
-        put32(out, quint32(stored.size()));
-        put32(out, size);
-        put16(out, quint16(name.size()));
-        put16(out, 0);
-        out += name;
-        out += stored;
-
-        put32(directory, 0x02014b50);
-        put16(directory, 20);
-        put16(directory, 20);
-        put16(directory, flags);
-        put16(directory, method);
-        put16(directory, 0);
-        put16(directory, 0x21);
-        put32(directory, crc);
-        put32(directory, quint32(stored.size()));
-        put32(directory, size);
-        put16(directory, quint16(name.size()));
-        put16(directory, 0);
-        put16(directory, 0);
-        put16(directory, 0);
-        put16(directory, 0);
-        put32(directory, 0);
-        put32(directory, offset);
-        directory += name;
-    }
-    const quint32 directory_offset = quint32(out.size());
-    out += directory;
-    put32(out, 0x06054b50);
-    put16(out, 0);
-    put16(out, 0);
-    put16(out, quint16(entries.size()));
-    put16(out, quint16(entries.size()));
-    put32(out, quint32(directory.size()));
-    put32(out, directory_offset);
-    put16(out, 0);
-    return out;
-}
-
-// ---- a small workbook made of hand-written parts ----
-
-const char* const MAIN_NS = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
-const char* const REL_NS = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-
-struct Book {
-    QStringList sheets{QString()}; // the <sheetData> content of each sheet
-    int active_tab = -1;           // -1: no workbookView
-    bool date1904 = false;
-    QString shared_strings; // <si> items; none when empty
-    QString num_fmts;       // <numFmt> items
-    QString cell_xfs = "<xf numFmtId=\"0\"/>";
-};
-
-QByteArray xml(const QString& body) {
-    return ("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n" + body).toUtf8();
-}
-
-QList<ZipEntry> book_entries(const Book& book) {
-    QString sheets;
-    QString relationships;
-    QList<ZipEntry> entries;
-    for (int i = 0; i < book.sheets.size(); ++i) {
-        const QString n = QString::number(i + 1);
-        sheets += QString("<sheet name=\"S%1\" sheetId=\"%1\" r:id=\"rIdS%1\"/>").arg(n);
-        relationships += QString("<Relationship Id=\"rIdS%1\" Type=\"%2/worksheet\" "
-                                 "Target=\"worksheets/sheet%1.xml\"/>")
-                             .arg(n, REL_NS);
-        entries << ZipEntry{"xl/worksheets/sheet" + n + ".xml",
-                            xml(QString("<worksheet xmlns=\"%1\"><sheetData>%2</sheetData>"
-                                        "</worksheet>")
-                                    .arg(MAIN_NS, book.sheets[i]))};
-    }
-    relationships +=
-        QString("<Relationship Id=\"rIdSt\" Type=\"%1/styles\" Target=\"styles.xml\"/>")
-            .arg(REL_NS);
-    if (!book.shared_strings.isEmpty()) {
-        relationships += QString("<Relationship Id=\"rIdSs\" Type=\"%1/sharedStrings\" "
-                                 "Target=\"sharedStrings.xml\"/>")
-                             .arg(REL_NS);
-        entries << ZipEntry{
-            "xl/sharedStrings.xml",
-            xml(QString("<sst xmlns=\"%1\">%2</sst>").arg(MAIN_NS, book.shared_strings))};
-    }
-    const QString view = book.active_tab < 0
-                             ? QString()
-                             : QString("<bookViews><workbookView activeTab=\"%1\"/></bookViews>")
-                                   .arg(book.active_tab);
-    entries << ZipEntry{"[Content_Types].xml", xml("<Types/>")};
-    entries << ZipEntry{"_rels/.rels",
-                        xml(QString("<Relationships><Relationship Id=\"rId1\" "
-                                    "Type=\"%1/officeDocument\" Target=\"xl/workbook.xml\"/>"
-                                    "</Relationships>")
-                                .arg(REL_NS))};
-    entries << ZipEntry{"xl/workbook.xml",
-                        xml(QString("<workbook xmlns=\"%1\" xmlns:r=\"%2\"><workbookPr "
-                                    "date1904=\"%3\"/>%4<sheets>%5</sheets></workbook>")
-                                .arg(MAIN_NS, REL_NS, book.date1904 ? "1" : "0", view, sheets))};
-    entries << ZipEntry{"xl/_rels/workbook.xml.rels",
-                        xml("<Relationships>" + relationships + "</Relationships>")};
-    entries << ZipEntry{
-        "xl/styles.xml",
-        xml(QString("<styleSheet xmlns=\"%1\"><numFmts>%2</numFmts><cellStyleXfs><xf "
-                    "numFmtId=\"14\"/></cellStyleXfs><cellXfs>%3</cellXfs></styleSheet>")
-                .arg(MAIN_NS, book.num_fmts, book.cell_xfs))};
-    return entries;
-}
+using namespace workbook_parts;
 
 QString write_temp(const QByteArray& bytes, const QString& name = "book.xlsx") {
     const QString path = QDir(test_env::temp_dir()).filePath(name);
@@ -228,6 +67,7 @@ class TestXlsxReader : public QObject {
 private slots:
     void spreadsheet_program_file();
     void spreadsheet_program_1904_file();
+    void workbook_at_cyrillic_path_and_in_memory();
     void old_format_file();
     void cells_data();
     void cells();
@@ -267,6 +107,22 @@ void TestXlsxReader::spreadsheet_program_file() {
 void TestXlsxReader::spreadsheet_program_1904_file() {
     const QString text = describe_path(test_env::fixture("date1904.xlsx"));
     QVERIFY2(text.contains("2:B=D:2024-03-05 00:00:00"), qPrintable(text));
+}
+
+void TestXlsxReader::workbook_at_cyrillic_path_and_in_memory() {
+    // The package is read through Qt's file access, whatever letters the path has.
+    const QByteArray bytes = test_env::read_file(test_env::fixture("date1904.xlsx"));
+    const QString path =
+        QDir(test_env::temp_dir()).filePath(QString::fromUtf8("Клиенты 2024/Выгрузка №1.xlsx"));
+    test_env::write_file(path, bytes);
+    QVERIFY2(describe_path(path).contains("2:B=D:2024-03-05 00:00:00"), qPrintable(path));
+
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    int rows = 0;
+    xlsx::read_active_sheet(buffer, [&](int, const std::vector<xlsx::Cell>&) { ++rows; });
+    QVERIFY(rows > 0);
 }
 
 void TestXlsxReader::old_format_file() {

@@ -4,22 +4,53 @@
 #include "core/storage/register_cache.h"
 #include "core/utils/numbers.h"
 
+#include <algorithm>
+#include <string_view>
+
 namespace city_service {
 
 Json get_all_cities() {
     return register_cache::cities();
 }
 
-QString generate_city_code(const Json& cities) {
-    if (!cities.is_object() || cities.empty())
-        return QStringLiteral("01");
+namespace {
+
+void keep_highest(std::optional<long long>& highest, std::string_view code) {
+    if (const auto value = numbers::to_whole(code))
+        highest = highest ? std::max(*highest, *value) : *value;
+}
+
+} // namespace
+
+QString generate_city_code(const Json& cities, const Json& clients) {
     // A code that is not a whole number (an import may take any prefix of a
     // contract number as a code) is passed over, so the branch form still opens.
     std::optional<long long> highest;
-    for (auto it = cities.begin(); it != cities.end(); ++it)
-        if (const auto value = numbers::to_whole(it.key()))
-            highest = highest ? std::max(*highest, *value) : *value;
+    if (cities.is_object())
+        for (auto it = cities.begin(); it != cities.end(); ++it)
+            keep_highest(highest, it.key());
+    // Codes that clients still carry are never handed out again: a new branch
+    // would silently take over their records.
+    if (clients.is_array())
+        for (const Json& client : clients) {
+            if (!client.is_object())
+                continue;
+            auto code = client.find("city_code");
+            if (code != client.end() && code->is_string())
+                keep_highest(highest, code->get_ref<const std::string&>());
+            auto number = client.find("number");
+            if (number != client.end() && number->is_string()) {
+                const std::string& text = number->get_ref<const std::string&>();
+                const auto slash = text.find('/');
+                if (slash != std::string::npos)
+                    keep_highest(highest, std::string_view(text).substr(0, slash));
+            }
+        }
     return numbers::next_padded(highest, 2);
+}
+
+QString generate_city_code(const Json& cities) {
+    return generate_city_code(cities, register_cache::clients());
 }
 
 QString add_city_to(Json& cities, const QString& code, const Json& data) {

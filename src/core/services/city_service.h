@@ -9,7 +9,12 @@ namespace city_service {
 
 Json get_all_cities();
 // The next code: the largest whole-number code + 1, at least two digits;
-// "01" for no branches. Codes that are not whole numbers are passed over.
+// "01" when there is none. Codes that are not whole numbers are passed over.
+// Besides the branches' codes, every code a client still carries counts (its
+// "city_code" and its number's part before the first "/"), so a new branch
+// never takes over records of a branch that is gone. The one-argument form
+// reads the clients from the store.
+QString generate_city_code(const Json& cities, const Json& clients);
 QString generate_city_code(const Json& cities);
 // UserError "Филиал с таким кодом уже существует" when the code is taken.
 QString add_city(const QString& code, const Json& data);

@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "core/services/city_service.h"
 #include "core/storage/register_cache.h"
+#include "core/storage/storage.h"
 #include "core/utils/numbers.h"
 
 #include <stdexcept>
@@ -47,20 +48,34 @@ Json default_phone_entry(const Json& number) {
     return entry;
 }
 
-} // namespace
+// The sum of the prices, or the first price that does not read as a number.
+struct Total {
+    Json sum;
+    Json bad_price;
+    bool ok = true;
+};
 
-Json calculate_total(const Json& services) {
+Total total_of(const Json& services) {
     if (!services.is_array() || services.empty())
-        return 0;
+        return {Json(0), Json(), true};
     double sum = 0.0;
     for (const Json& line : services) {
         const Json price = line.is_object() && line.contains("price") ? line["price"] : Json();
         const std::optional<double> value = numbers::to_float(price);
         if (!value)
-            throw std::invalid_argument("service price is not a number: " + price.dump());
+            return {Json(), price, false};
         sum += *value;
     }
-    return sum;
+    return {Json(sum), Json(), true};
+}
+
+} // namespace
+
+Json calculate_total(const Json& services) {
+    Total total = total_of(services);
+    if (!total.ok)
+        throw std::invalid_argument("service price is not a number: " + total.bad_price.dump());
+    return total.sum;
 }
 
 Json resolve_amount(const Json& data, const Json& services) {
@@ -105,12 +120,28 @@ bool migrate_clients(Json& clients) {
             client["services"] = Json::array();
             changed = true;
         }
+        // A price that is no number leaves the amount to the readers' default
+        // rather than storing a total nobody can vouch for.
         if (!client.contains("amount")) {
-            client["amount"] = calculate_total(client["services"]);
-            changed = true;
+            Total total = total_of(client["services"]);
+            if (total.ok) {
+                client["amount"] = std::move(total.sum);
+                changed = true;
+            }
         }
     }
     return changed;
+}
+
+void write_back_migrated(const Json& clients) {
+    try {
+        storage::save_clients(clients);
+    } catch (const StorageError& error) {
+        storage::add_notice(QStringLiteral("Записи клиентов обновлены до нового вида только в "
+                                           "памяти: сохранить их не удалось (%1). Список показан "
+                                           "полностью; файл остался прежним.")
+                                .arg(error.message()));
+    }
 }
 
 Json get_clients_with_city() {

@@ -138,19 +138,15 @@ void read_clients(State& s) {
 }
 
 // A listing writes back what migration changed. A write that fails keeps the
-// migrated records in memory and tells the user once.
+// migrated records in memory (the file stays as it was, and so does its
+// stamp) and tells the user once.
 void write_back_migration(State& s) {
     if (!s.migration_pending)
         return;
     s.migration_pending = false;
-    try {
-        storage::save_data(s.clients_path, s.clients);
-        s.clients_stamp = stamp_of(s.clients_path);
-        s.clients_racy = false;
-    } catch (const StorageError& error) {
-        storage::add_notice(QStringLiteral("Обновлённые записи клиентов не удалось сохранить: ") +
-                            error.message());
-    }
+    client_service::write_back_migrated(s.clients);
+    s.clients_stamp = stamp_of(s.clients_path);
+    s.clients_racy = false;
 }
 
 // What this module writes it knows exactly, so its own stamps are trusted.
@@ -394,8 +390,9 @@ Json enriched(int position) {
     if (!copy.is_object())
         return copy;
     const Row& r = s.rows.at(static_cast<size_t>(position));
+    // A code that is no text counts as none.
     const auto code = copy.find("city_code");
-    copy["city_code"] = code != copy.end() ? *code : Json();
+    copy["city_code"] = code != copy.end() && code->is_string() ? *code : Json();
     copy["city_name"] = json_text::to_std(r.city_name);
     return copy;
 }

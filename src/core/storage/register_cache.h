@@ -58,7 +58,7 @@ using Listing = std::vector<int>;
 Row make_row(const Json& record, const Json& cities);
 
 // Brings the copy up to date with the files, reading only what changed.
-// Raises StorageError when a file cannot be read (the copy is then empty).
+// A file the store cannot use counts as empty (the store keeps it aside).
 void refresh();
 // Forgets the copy; the next use reads the files again.
 void reset();

@@ -3,19 +3,23 @@
 #include "core/config/app_config.h"
 #include "core/config/paths.h"
 #include "core/errors.h"
+#include "core/storage/file_check.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <QStringDecoder>
 
 #include <map>
 #include <optional>
+#include <set>
 
 namespace storage {
+
+using file_check::Problem;
 
 namespace {
 
@@ -42,84 +46,147 @@ void make_folder(const QString& folder) {
         throw StorageError(QStringLiteral("Не удалось создать папку: ") + folder);
 }
 
-// Files whose content this process last saw as well-formed (read or written
-// by us), by size and modification time, so a save need not re-check them.
+QString shown(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
+// A file's size and modification time: enough to tell that it is unchanged.
 struct Stamp {
     qint64 size = -1;
     qint64 modified = -1;
     bool operator==(const Stamp&) const = default;
 };
 
+Stamp stamp_of(const QFileInfo& info) {
+    return {info.size(), info.lastModified().toMSecsSinceEpoch()};
+}
+
+Stamp stamp_of(const QString& path) {
+    return stamp_of(QFileInfo(path));
+}
+
+// Files whose content this process last saw as well-formed (read or written
+// by us), so a save need not check them again.
 std::map<QString, Stamp>& known_good() {
     static std::map<QString, Stamp> files;
     return files;
 }
 
-Stamp stamp_of(const QString& path) {
-    const QFileInfo info(path);
-    return {info.size(), info.lastModified().toMSecsSinceEpoch()};
+// Damaged contents already reported (and kept aside), so loading the same
+// file again does not look for its copy again.
+std::map<QString, Stamp>& known_damaged() {
+    static std::map<QString, Stamp> files;
+    return files;
 }
 
-bool is_valid_utf8(const QByteArray& bytes) {
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString decoded = decoder.decode(bytes); // the conversion runs here
-    Q_UNUSED(decoded);
-    return !decoder.hasError();
-}
-
-QByteArray without_bom(const QByteArray& bytes) {
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return bytes.mid(3);
-    return bytes;
-}
-
-bool same_kind(const Json& value, const Json& fallback) {
-    return (fallback.is_array() && value.is_array()) || (fallback.is_object() && value.is_object());
-}
-
-QByteArray read_whole(const QString& path) {
-    if (QFileInfo(path).isDir())
-        throw StorageError(QStringLiteral("Не удалось открыть файл: ") + path);
+std::optional<QByteArray> read_whole(const QString& path, QString* error) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw StorageError(QStringLiteral("Не удалось открыть файл: ") + path +
-                           QStringLiteral(" (") + file.errorString() + QLatin1Char(')'));
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw StorageError(QStringLiteral("Не удалось прочитать файл: ") + path);
-    return bytes;
-}
-
-// Keeps a damaged or foreign content before it is replaced.
-void preserve_if_unusable(const QString& path, const Json& data) {
-    const QFileInfo info(path);
-    if (!info.exists() || info.isDir())
-        return;
-    auto known = known_good().find(path);
-    if (known != known_good().end() && known->second == stamp_of(path))
-        return;
-
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return; // the save itself will report what is wrong
-    const QByteArray bytes = file.readAll();
-    file.close();
-    if (bytes.isEmpty())
-        return;
-    if (is_valid_utf8(bytes)) {
-        const QByteArray body = without_bom(bytes);
-        const Json parsed = Json::parse(body.constBegin(), body.constEnd(), nullptr, false);
-        if (!parsed.is_discarded() && same_kind(parsed, data))
-            return;
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = file.errorString();
+        return std::nullopt;
     }
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        *error = file.errorString();
+        return std::nullopt;
+    }
+    return bytes;
+}
 
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString copy = path + QStringLiteral(".corrupt-") + stamp;
-    for (int n = 2; QFileInfo::exists(copy); ++n)
-        copy = path + QStringLiteral(".corrupt-") + stamp + QLatin1Char('-') + QString::number(n);
-    if (!QFile::copy(path, copy))
-        throw StorageError(QStringLiteral("Не удалось сохранить копию повреждённого файла: ") +
-                           path);
+void report_damaged(const QString& path, const Stamp& stamp, const QByteArray& bytes,
+                    Problem problem, const Json& expected) {
+    const QString reason = file_check::describe(problem, expected);
+    if (problem == Problem::empty) {
+        add_notice(QStringLiteral("Файл данных «%1» пуст. Программа открыла его как пустой.")
+                       .arg(shown(path)));
+        return;
+    }
+    auto known = known_damaged().find(path);
+    if (known != known_damaged().end() && known->second == stamp)
+        return;
+    try {
+        const QString copy = file_check::keep_copy(path, bytes);
+        known_damaged()[path] = stamp;
+        add_notice(QStringLiteral("Файл данных «%1» повреждён: %2. Программа открыла его как "
+                                  "пустой. Его содержимое сохранено в копии «%3»; ничего не "
+                                  "удалено.")
+                       .arg(shown(path), reason, shown(copy)));
+    } catch (const StorageError& error) {
+        add_notice(QStringLiteral("Файл данных «%1» повреждён: %2. Программа открыла его как "
+                                  "пустой. %3, поэтому файл не будет перезаписан; ничего не "
+                                  "удалено.")
+                       .arg(shown(path), reason, error.message()));
+    }
+}
+
+// Makes sure a save loses nothing: keeps an unusable content in a copy,
+// renames a folder (or other non-file) in the file's place aside, and refuses
+// to replace a file it cannot read.
+void keep_what_would_be_lost(const QString& path, const Json& data) {
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return;
+    if (!info.isFile()) {
+        const QString aside = file_check::aside_name(path);
+        if (!QDir().rename(path, aside))
+            throw StorageError(QStringLiteral("На месте файла «%1» находится папка или другой "
+                                              "объект, и переименовать его не удалось")
+                                   .arg(shown(path)));
+        add_notice(QStringLiteral("Папка, стоявшая на месте файла данных «%1», переименована в "
+                                  "«%2»; ничего не удалено.")
+                       .arg(shown(path), shown(aside)));
+        return;
+    }
+    auto known = known_good().find(path);
+    if (known != known_good().end() && known->second == stamp_of(info))
+        return;
+
+    QString error;
+    const std::optional<QByteArray> bytes = read_whole(path, &error);
+    if (!bytes)
+        throw StorageError(QStringLiteral("Файл «%1» не удалось прочитать (%2), поэтому он не "
+                                          "будет перезаписан")
+                               .arg(shown(path), error));
+    const Problem problem = file_check::parse_content(*bytes, data).problem;
+    if (problem == Problem::none || problem == Problem::empty)
+        return;
+    file_check::keep_copy(path, *bytes);
+}
+
+void write_atomically(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw StorageError(QStringLiteral("Не удалось открыть файл для записи: ") + shown(path) +
+                           QStringLiteral(" (") + file.errorString() + QLatin1Char(')'));
+    // The write may only fill the file's buffer; the buffer reaches the disk
+    // in flush(). A failure there must stop the commit, which would otherwise
+    // put the cut-off file in place of the old one.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        throw StorageError(QStringLiteral("Не удалось записать файл: ") + shown(path) +
+                           QStringLiteral(" (") + reason + QLatin1Char(')'));
+    }
+    if (!file.commit())
+        throw StorageError(QStringLiteral("Не удалось записать файл: ") + shown(path) +
+                           QStringLiteral(" (") + file.errorString() + QLatin1Char(')'));
+}
+
+struct Notices {
+    QStringList waiting;
+    std::set<QString> given; // every text added in this run
+    std::function<void()> listener;
+};
+
+Notices& notices() {
+    static Notices state;
+    return state;
+}
+
+// A store pointed at another folder starts afresh.
+void forget_notices() {
+    notices().waiting.clear();
+    notices().given.clear();
 }
 
 } // namespace
@@ -138,6 +205,8 @@ void init_data_dir() {
 void set_data_dir(const QString& folder) {
     data_dir_slot() = QDir::cleanPath(folder);
     known_good().clear();
+    known_damaged().clear();
+    forget_notices();
     make_folder(folder);
 }
 
@@ -151,64 +220,77 @@ QByteArray serialize(const Json& data) {
 }
 
 Json load_data(const QString& file_path, const Json& fallback) {
-    if (!QFileInfo::exists(file_path))
+    const QFileInfo info(file_path);
+    if (!info.exists())
         return fallback;
-    const Stamp before = stamp_of(file_path);
-    const QByteArray bytes = read_whole(file_path);
-    const QByteArray body = without_bom(bytes);
-    // The parser accepts only well-formed UTF-8 (outside strings JSON is
-    // ASCII), so a parsed file is valid text; only a failed parse needs the
-    // separate check that tells unreadable text from malformed JSON.
-    Json parsed = Json::parse(body.constBegin(), body.constEnd(), nullptr, false);
-    if (parsed.is_discarded() && !is_valid_utf8(bytes))
-        throw StorageError(QStringLiteral("Файл не в кодировке UTF-8: ") + file_path);
-    if (parsed.is_discarded() || !same_kind(parsed, fallback))
+    if (!info.isFile()) {
+        add_notice(QStringLiteral("На месте файла данных «%1» находится папка или другой объект, "
+                                  "а не файл. Программа открыла данные как пустые; при первом "
+                                  "сохранении этот объект будет переименован (к имени добавится "
+                                  "«.corrupt-» и дата); ничего не будет удалено.")
+                       .arg(shown(file_path)));
         return fallback;
+    }
+    const Stamp before = stamp_of(info);
+    QString error;
+    const std::optional<QByteArray> bytes = read_whole(file_path, &error);
+    if (!bytes) {
+        add_notice(QStringLiteral("Файл данных «%1» не удалось прочитать (%2). Программа открыла "
+                                  "его как пустой и не будет его перезаписывать; ничего не "
+                                  "удалено.")
+                       .arg(shown(file_path), error));
+        return fallback;
+    }
+    file_check::Checked checked = file_check::parse_content(*bytes, fallback);
+    if (checked.problem != Problem::none) {
+        report_damaged(file_path, before, *bytes, checked.problem, fallback);
+        return fallback;
+    }
     known_good()[file_path] = before;
-    return parsed;
+    return std::move(checked.value);
 }
 
 void save_data(const QString& file_path, const Json& data) {
     make_folder(QFileInfo(file_path).absolutePath());
-    preserve_if_unusable(file_path, data);
-
+    keep_what_would_be_lost(file_path, data);
     const QByteArray bytes = serialize(data);
-    QSaveFile file(file_path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw StorageError(QStringLiteral("Не удалось открыть файл для записи: ") + file_path +
-                           QStringLiteral(" (") + file.errorString() + QLatin1Char(')'));
-    // The write may only fill the file's buffer; the buffer reaches the disk
-    // in flush(). A failure there must stop the commit, which would otherwise
-    // put the cut-off file in place of the old one.
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        throw StorageError(QStringLiteral("Не удалось записать файл: ") + file_path +
-                           QStringLiteral(" (") + reason + QLatin1Char(')'));
-    }
-    if (!file.commit())
-        throw StorageError(QStringLiteral("Не удалось записать файл: ") + file_path +
-                           QStringLiteral(" (") + file.errorString() + QLatin1Char(')'));
+    write_atomically(file_path, bytes);
     if (data.is_array() || data.is_object())
         known_good()[file_path] = stamp_of(file_path);
+    known_damaged().erase(file_path);
 }
-
-namespace {
-QStringList& notice_list() {
-    static QStringList notices;
-    return notices;
-}
-} // namespace
 
 void add_notice(const QString& text) {
-    if (!notice_list().contains(text))
-        notice_list().append(text);
+    Notices& state = notices();
+    if (!state.given.insert(text).second)
+        return;
+    state.waiting.append(text);
+    if (state.listener)
+        state.listener();
 }
 
 QStringList take_notices() {
-    QStringList notices;
-    notices.swap(notice_list());
-    return notices;
+    QStringList taken;
+    taken.swap(notices().waiting);
+    return taken;
+}
+
+void set_notice_listener(std::function<void()> listener) {
+    notices().listener = std::move(listener);
+}
+
+int remove_stale_temp_files() {
+    // The atomic save's temporary name: the target's name, a dot and six
+    // letters (of a data file, or of a copy kept aside).
+    static const QRegularExpression temp_name(
+        QStringLiteral("^(clients|cities|settings)\\.json(\\.corrupt-[0-9-]+)?\\.[A-Za-z]{6}$"));
+    const QDir folder(DATA_DIR());
+    int removed = 0;
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (temp_name.match(name).hasMatch() && QFile::remove(folder.filePath(name)))
+            ++removed;
+    }
+    return removed;
 }
 
 Json load_clients() {

@@ -4,14 +4,22 @@
 
 #include "core/json.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 namespace storage {
 
 inline constexpr char CLIENTS_FILE[] = "clients.json";
 inline constexpr char CITIES_FILE[] = "cities.json";
 inline constexpr char SETTINGS_FILE[] = "settings.json";
+
+// Nesting deeper than this is refused as damaged: the records use four
+// levels, and a value nested without bound would exhaust the stack when it
+// is written back.
+inline constexpr int MAX_NESTING = 64;
 
 // The data folder. Fixed by the first call of init_data_dir() (or data_dir()):
 // the environment variable KESTRO_DATA_DIR when set (a developer's and the
@@ -21,19 +29,25 @@ inline constexpr char SETTINGS_FILE[] = "settings.json";
 QString DATA_DIR();
 // Fixes the data folder and creates it with any missing parents.
 void init_data_dir();
-// Points the store at another folder (tests). Creates it.
+// Points the store at another folder (tests): creates it and forgets what
+// the store knew about the old one, notices included.
 void set_data_dir(const QString& folder);
 // Full path of one of the three files.
 QString file_path(const char* file_name);
 
-// The parsed value, or `fallback` when the file is missing, malformed or of
-// another top-level kind than `fallback`. Raises StorageError when the file
-// cannot be opened or is not valid UTF-8. Never changes the file.
+// The parsed value, or `fallback` when the file is missing or unusable. Never
+// raises and never changes the file. An unusable file is one that is not
+// valid UTF-8, not JSON, nested deeper than MAX_NESTING, of another top-level
+// kind than `fallback`, empty, a folder or otherwise no regular file, or that
+// cannot be read. For one with content a copy is kept beside it as
+// "<name>.corrupt-<yyyyMMdd-HHmmss>" (an identical earlier copy is reused),
+// and a notice tells the user which file it was and where the copy is.
 Json load_data(const QString& file_path, const Json& fallback);
-// Writes `data` as the whole file, in the store's layout. A previous content
-// that was malformed or of another top-level kind is first kept beside the
-// file as "<name>.corrupt-<yyyyMMdd-HHmmss>". Raises StorageError on failure;
-// the old file then stays as it was.
+// Writes `data` as the whole file, in the store's layout. Whatever would be
+// lost is kept first: a content that is unusable (see load_data) is copied
+// beside the file, a folder in the file's place is renamed aside. A file that
+// exists but cannot be read is not replaced. Raises StorageError with a
+// message for the user on failure; the old file then stays as it was.
 void save_data(const QString& file_path, const Json& data);
 
 // The exact bytes save_data writes for `data`.
@@ -41,8 +55,18 @@ QByteArray serialize(const Json& data);
 
 // Messages for the user about the data files (a damaged file kept aside, a
 // write-back that failed), kept until the window takes them to show them.
+// A text is given once per run: adding it again later is ignored.
 void add_notice(const QString& text);
 QStringList take_notices();
+// Called (on the adding thread) whenever a new notice waits to be taken; an
+// empty function removes the listener.
+void set_notice_listener(std::function<void()> listener);
+
+// Removes the temporary files that interrupted saves left in the data folder
+// (an atomic save writes "<name>.XXXXXX" beside the file and renames it over
+// the file at the end). Only while no other copy of the program runs, so
+// under the single-instance guard. Returns how many were removed.
+int remove_stale_temp_files();
 
 Json load_clients();
 void save_clients(const Json& clients);

@@ -466,8 +466,8 @@ private:
     int next_column_ = 0;
 };
 
-void read_xlsx(const QString& path, const RowHandler& on_row, const ReadLimits& limits) {
-    const ZipPackage package(path, limits.max_part_bytes);
+void read_xlsx(QIODevice& device, const RowHandler& on_row, const ReadLimits& limits) {
+    const ZipPackage package(device, limits.max_part_bytes);
 
     const auto root = read_relationships(package, QString());
     const QString workbook_part =
@@ -525,14 +525,10 @@ QString decode_escapes(const QString& text) {
     return out;
 }
 
-void read_active_sheet(const QString& path, const RowHandler& on_row, const ReadLimits& limits) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw UserError(QStringLiteral("Не удалось открыть файл: ") + path);
-    const QByteArray signature = file.read(8);
-    file.close();
+void read_active_sheet(QIODevice& device, const RowHandler& on_row, const ReadLimits& limits) {
+    const QByteArray signature = device.peek(8);
     if (signature.startsWith("PK\x03\x04"))
-        read_xlsx(path, on_row, limits);
+        read_xlsx(device, on_row, limits);
     else if (signature == QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8))
         // The container of old .xls books and of password-protected .xlsx books.
         fail_read(QStringLiteral("это книга старого формата .xls или файл, защищённый паролем. "
@@ -540,6 +536,13 @@ void read_active_sheet(const QString& path, const RowHandler& on_row, const Read
                                  ".xlsx без пароля."));
     else
         fail_not_workbook();
+}
+
+void read_active_sheet(const QString& path, const RowHandler& on_row, const ReadLimits& limits) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw UserError(QStringLiteral("Не удалось открыть файл: ") + path);
+    read_active_sheet(file, on_row, limits);
 }
 
 } // namespace xlsx

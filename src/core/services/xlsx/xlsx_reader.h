@@ -6,6 +6,7 @@
 #include "core/services/xlsx/cell_value.h"
 #include "core/services/xlsx/formula_shift.h"
 
+#include <QIODevice>
 #include <QString>
 
 #include <functional>
@@ -43,6 +44,8 @@ using RowHandler = std::function<void(int row_number, const std::vector<Cell>& c
 // password-protected books are refused with a message that says so.
 void read_active_sheet(const QString& path, const RowHandler& on_row,
                        const ReadLimits& limits = {});
+// The same over a device open for reading (a file, or bytes in memory).
+void read_active_sheet(QIODevice& device, const RowHandler& on_row, const ReadLimits& limits = {});
 
 // Decodes the _xHHHH_ escapes a workbook uses for characters XML cannot hold.
 QString decode_escapes(const QString& text);

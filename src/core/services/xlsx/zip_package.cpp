@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include <ioapi.h>
 #include <unzip.h>
 
 namespace xlsx {
@@ -23,18 +24,88 @@ QString megabytes(qint64 bytes) {
                   .arg(part, megabytes(limit)));
 }
 
+// minizip's file access over a QIODevice: the "file name" minizip hands to
+// the open function is the device itself.
+QIODevice* device_of(voidpf stream) {
+    return static_cast<QIODevice*>(stream);
+}
+
+voidpf ZCALLBACK open_device(voidpf, const void* device, int) {
+    auto* io = static_cast<QIODevice*>(const_cast<void*>(device));
+    return io->isReadable() ? io : nullptr;
+}
+
+uLong ZCALLBACK read_device(voidpf, voidpf stream, void* buffer, uLong size) {
+    const qint64 got = device_of(stream)->read(static_cast<char*>(buffer), qint64(size));
+    return got < 0 ? 0 : uLong(got);
+}
+
+uLong ZCALLBACK write_device(voidpf, voidpf, const void*, uLong) {
+    return 0; // read only
+}
+
+ZPOS64_T ZCALLBACK tell_device(voidpf, voidpf stream) {
+    return ZPOS64_T(device_of(stream)->pos());
+}
+
+long ZCALLBACK seek_device(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
+    QIODevice* io = device_of(stream);
+    qint64 base = 0;
+    if (origin == ZLIB_FILEFUNC_SEEK_CUR)
+        base = io->pos();
+    else if (origin == ZLIB_FILEFUNC_SEEK_END)
+        base = io->size();
+    else if (origin != ZLIB_FILEFUNC_SEEK_SET)
+        return -1;
+    // Every move minizip makes is forward from its origin; none can be longer
+    // than the device.
+    const qint64 size = io->size();
+    if (offset > ZPOS64_T(size))
+        return -1;
+    const qint64 target = base + static_cast<qint64>(offset);
+    if (target > size)
+        return -1;
+    return io->seek(target) ? 0 : -1;
+}
+
+int ZCALLBACK close_device(voidpf, voidpf) {
+    return 0; // the owner closes the device
+}
+
+int ZCALLBACK device_error(voidpf, voidpf) {
+    return 0;
+}
+
 } // namespace
 
 ZipPackage::ZipPackage(const QString& path, qint64 max_part_bytes)
-    : max_part_bytes_(max_part_bytes) {
-    const QByteArray name = QFile::encodeName(path);
-    zip_ = unzOpen64(name.constData());
+    : file_(std::make_unique<QFile>(path)), max_part_bytes_(max_part_bytes) {
+    if (!file_->open(QIODevice::ReadOnly))
+        fail_not_workbook();
+    open(*file_);
+}
+
+ZipPackage::ZipPackage(QIODevice& device, qint64 max_part_bytes) : max_part_bytes_(max_part_bytes) {
+    open(device);
+}
+
+void ZipPackage::open(QIODevice& device) {
+    zlib_filefunc64_def access{};
+    access.zopen64_file = open_device;
+    access.zread_file = read_device;
+    access.zwrite_file = write_device;
+    access.ztell64_file = tell_device;
+    access.zseek64_file = seek_device;
+    access.zclose_file = close_device;
+    access.zerror_file = device_error;
+    zip_ = unzOpen2_64(&device, &access);
     if (!zip_)
         fail_not_workbook();
 }
 
 ZipPackage::~ZipPackage() {
-    unzClose(zip_);
+    if (zip_)
+        unzClose(zip_);
 }
 
 bool ZipPackage::contains(const QString& part) const {

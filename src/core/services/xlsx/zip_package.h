@@ -6,13 +6,21 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
+
+class QFile;
+class QIODevice;
+
 namespace xlsx {
 
 class ZipPackage {
 public:
-    // Opens the package; raises the reader's UserError when the file cannot
-    // be opened or is not a zip archive.
+    // Opens the package through Qt's file access (so any path the platform
+    // allows works, whatever its letters); raises the reader's UserError when
+    // the file cannot be opened or is not a zip archive.
     ZipPackage(const QString& path, qint64 max_part_bytes);
+    // The same over a device open for reading, which must outlive the package.
+    ZipPackage(QIODevice& device, qint64 max_part_bytes);
     ~ZipPackage();
     ZipPackage(const ZipPackage&) = delete;
     ZipPackage& operator=(const ZipPackage&) = delete;
@@ -24,7 +32,10 @@ public:
     QByteArray read(const QString& part) const;
 
 private:
-    void* zip_ = nullptr; // minizip's unzFile
+    void open(QIODevice& device);
+
+    std::unique_ptr<QFile> file_; // when opened by path
+    void* zip_ = nullptr;         // minizip's unzFile
     qint64 max_part_bytes_;
 };
 
