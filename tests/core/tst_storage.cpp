@@ -10,9 +10,6 @@
 #include <QFileInfo>
 #include <QtTest>
 
-#include <csignal>
-#include <sys/resource.h>
-
 class TestStorage : public QObject {
     Q_OBJECT
 
@@ -27,8 +24,8 @@ private slots:
     void undecodable_file_or_folder_reads_as_default_data();
     void undecodable_file_or_folder_reads_as_default();
     void save_recreates_missing_folder();
+    void failed_write_keeps_old_file_data();
     void failed_write_keeps_old_file();
-    void failed_buffered_write_keeps_old_file();
     void malformed_content_is_kept_before_replacing_data();
     void malformed_content_is_kept_before_replacing();
     void well_formed_content_leaves_no_copy();
@@ -188,55 +185,33 @@ void TestStorage::save_recreates_missing_folder() {
     QCOMPARE(test_env::read_file(storage::file_path(storage::CITIES_FILE)), QByteArray("{}"));
 }
 
-void TestStorage::failed_write_keeps_old_file() {
-    const QString path = storage::file_path(storage::CLIENTS_FILE);
-    Json small = Json::array({Json{{"number", "01/000001"}}});
-    storage::save_clients(small);
-    const QByteArray before = test_env::read_file(path);
-
-    // A file-size limit makes the write fail part-way, as a full disk would.
-    Json big = Json::array();
-    for (int i = 0; i < 500; ++i)
-        big.push_back(Json{{"number", "01/" + std::to_string(i)}, {"name", std::string(40, 'x')}});
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old_limit{};
-    getrlimit(RLIMIT_FSIZE, &old_limit);
-    rlimit limit = old_limit;
-    limit.rlim_cur = 4096;
-    setrlimit(RLIMIT_FSIZE, &limit);
-    bool raised = false;
-    try {
-        storage::save_clients(big);
-    } catch (const StorageError&) {
-        raised = true;
-    }
-    setrlimit(RLIMIT_FSIZE, &old_limit);
-
-    QVERIFY(raised);
-    QCOMPARE(test_env::read_file(path), before);
-    QCOMPARE(QDir(data_dir).entryList(QDir::Files), QStringList{"clients.json"});
+void TestStorage::failed_write_keeps_old_file_data() {
+    QTest::addColumn<int>("records");
+    QTest::newRow("beyond the write buffer") << 500;
+    // A change that fits the file's write buffer fails only when the buffer
+    // is flushed.
+    QTest::newRow("within the write buffer") << 1;
 }
 
-void TestStorage::failed_buffered_write_keeps_old_file() {
-    // A change small enough to sit in the file's write buffer fails only when
-    // the buffer is flushed; the old file must survive that too.
+void TestStorage::failed_write_keeps_old_file() {
+    QFETCH(int, records);
     const QString path = storage::file_path(storage::CLIENTS_FILE);
     storage::save_clients(Json::array({Json{{"number", "01/000001"}}}));
     const QByteArray before = test_env::read_file(path);
 
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old_limit{};
-    getrlimit(RLIMIT_FSIZE, &old_limit);
-    rlimit limit = old_limit;
-    limit.rlim_cur = static_cast<rlim_t>(before.size());
-    setrlimit(RLIMIT_FSIZE, &limit);
+    // A file-size limit makes the write fail part-way, as a full disk would.
+    Json changed = Json::array();
+    for (int i = 0; i < records; ++i)
+        changed.push_back(
+            Json{{"number", "01/" + std::to_string(i)}, {"name", std::string(40, 'x')}});
     bool raised = false;
-    try {
-        storage::save_clients(Json::array({Json{{"number", "01/000001"}, {"name", "Альфа"}}}));
-    } catch (const StorageError&) {
-        raised = true;
-    }
-    setrlimit(RLIMIT_FSIZE, &old_limit);
+    test_env::with_file_size_limit(before.size(), [&] {
+        try {
+            storage::save_clients(changed);
+        } catch (const StorageError&) {
+            raised = true;
+        }
+    });
 
     QVERIFY(raised);
     QCOMPARE(test_env::read_file(path), before);

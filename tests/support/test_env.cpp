@@ -7,9 +7,12 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <csignal>
 #include <memory>
 #include <stdexcept>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace test_env {
 
@@ -38,6 +41,22 @@ void write_file(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         throw std::runtime_error("cannot write " + path.toStdString());
+}
+
+void with_file_size_limit(qint64 bytes, const std::function<void()>& action) {
+    std::signal(SIGXFSZ, SIG_IGN); // a write beyond the limit fails instead of ending the process
+    rlimit old_limit{};
+    getrlimit(RLIMIT_FSIZE, &old_limit);
+    rlimit limit = old_limit;
+    limit.rlim_cur = static_cast<rlim_t>(bytes);
+    setrlimit(RLIMIT_FSIZE, &limit);
+    try {
+        action();
+    } catch (...) {
+        setrlimit(RLIMIT_FSIZE, &old_limit);
+        throw;
+    }
+    setrlimit(RLIMIT_FSIZE, &old_limit);
 }
 
 QByteArray read_file(const QString& path) {

@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 namespace test_env {
 
 // Points the store at a new, empty temporary data folder and returns it.
@@ -16,6 +18,10 @@ QString temp_dir();
 QString fixture(const QString& name);
 
 void write_file(const QString& path, const QByteArray& bytes);
+
+// Runs `action` while no file may grow beyond `bytes` (writes beyond fail as
+// on a full disk), then lifts the limit again.
+void with_file_size_limit(qint64 bytes, const std::function<void()>& action);
 QByteArray read_file(const QString& path);
 
 } // namespace test_env

@@ -11,9 +11,6 @@
 #include <QSettings>
 #include <QStackedWidget>
 
-#include <csignal>
-#include <sys/resource.h>
-
 using namespace window_fixture;
 using namespace form_driver;
 
@@ -86,6 +83,7 @@ private slots:
 };
 
 void TestClientForm::new_client_is_saved_in_the_record_layout() {
+    QTest::qWait(60); // files written this instant are read again at the next use
     auto window = make_window();
     show(*window);
     open_add_form(*window);
@@ -135,7 +133,9 @@ void TestClientForm::new_client_is_saved_in_the_record_layout() {
              QStringLiteral("Итоговая сумма — Разные валюты"));
 
     const Json before = clients_json();
+    const int reads = register_cache::clients_reads();
     button(window.get(), "btn_save")->click();
+    QCOMPARE(register_cache::clients_reads(), reads); // the register is not read again
 
     const Json expected_record = Json::parse(QStringLiteral(R"({
         "number": "05/000013", "city_code": "05", "city_name": "Центр", "date": "%1",
@@ -757,14 +757,8 @@ void TestClientForm::failed_write_changes_nothing() {
     type_into(line(window.get(), "input_service_price"), QStringLiteral("10"));
 
     // A file-size limit makes the write fail part-way, as a full disk would.
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old_limit{};
-    getrlimit(RLIMIT_FSIZE, &old_limit);
-    rlimit limit = old_limit;
-    limit.rlim_cur = static_cast<rlim_t>(before.size());
-    setrlimit(RLIMIT_FSIZE, &limit);
-    button(window.get(), "btn_save")->click();
-    setrlimit(RLIMIT_FSIZE, &old_limit);
+    test_env::with_file_size_limit(before.size(),
+                                   [&] { button(window.get(), "btn_save")->click(); });
 
     QVERIFY(!toast(*window).isEmpty());
     QVERIFY(toast(*window) != QStringLiteral("Клиент добавлен"));

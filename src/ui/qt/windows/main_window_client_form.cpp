@@ -598,7 +598,9 @@ void MainWindow::save_client() {
     info_mode = QStringLiteral("view");
     check_auto_number->setEnabled(true);
     try {
-        refresh_data();
+        // The register cache already holds the record; showing the clients
+        // page re-fills the table from it (a refresh_data() first would fill
+        // it twice, half a second each at 100,000 clients).
         show_clients();
     } catch (const std::exception& error) {
         show_error(this, error);
