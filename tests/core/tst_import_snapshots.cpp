@@ -13,9 +13,6 @@
 #include <QDir>
 #include <QtTest>
 
-#include <csignal>
-#include <sys/resource.h>
-
 using xlsx::CellValue;
 
 namespace {
@@ -220,19 +217,14 @@ void TestImportSnapshots::failed_record_write_takes_new_branches_back() {
     const QString path = workbook(60, true);
     // A file-size limit lets the small branch file through and stops the
     // larger record file part-way, as a full disk would.
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old_limit{};
-    getrlimit(RLIMIT_FSIZE, &old_limit);
-    rlimit limit = old_limit;
-    limit.rlim_cur = 6000;
-    setrlimit(RLIMIT_FSIZE, &limit);
     bool raised = false;
-    try {
-        excel_service::import_from_excel(path);
-    } catch (const StorageError&) {
-        raised = true;
-    }
-    setrlimit(RLIMIT_FSIZE, &old_limit);
+    test_env::with_file_size_limit(6000, [&] {
+        try {
+            excel_service::import_from_excel(path);
+        } catch (const StorageError&) {
+            raised = true;
+        }
+    });
 
     QVERIFY(raised);
     QCOMPARE(test_env::read_file(clients_path()), CLIENTS);
