@@ -107,6 +107,7 @@ private slots:
     void unreadable_workbook_gives_error();
     void cancelled_file_dialog_does_nothing();
     void export_writes_the_register();
+    void exported_register_imports_as_all_taken();
     void export_of_empty_register_writes_nothing();
     void failed_export_keeps_previous_file();
 
@@ -234,6 +235,34 @@ void TestExchange::export_writes_the_register() {
     QTest::mouseClick(window->btn_export, Qt::LeftButton);
     expect_toast(*window, QStringLiteral("Файл успешно экспортирован"), QStringLiteral("success"));
     QCOMPARE(excel_service::read_excel_data(target).size(), size_t(2));
+}
+
+void TestExchange::exported_register_imports_as_all_taken() {
+    write_register(CLIENTS, CITIES);
+    const QString target = QDir(test_env::temp_dir()).filePath("export.xlsx");
+    dialogs::answer_save_path([target](const QString&) { return target; });
+    dialogs::answer_open_path([target](const QString&) { return target; });
+    auto window = settings_window();
+    QVERIFY(window);
+    window->export_data();
+    const QByteArray clients = test_env::read_file(clients_path());
+
+    const bool seen =
+        with_preview([&] { window->import_data(); },
+                     [](QDialog* dialog) {
+                         auto* table = dialog->findChild<QTableWidget*>("preview_table");
+                         QCOMPARE(table->rowCount(), 2);
+                         for (int row = 0; row < 2; ++row)
+                             QCOMPARE(table->item(row, 0)->background().color(), QColor(Qt::red));
+                         QCOMPARE(dialog->findChild<QLabel*>("preview_counts")->text(),
+                                  QStringLiteral("Всего: 2 | Дубликаты: 2"));
+                         press(dialog, "btn_preview_import");
+                     });
+    QVERIFY(seen);
+    expect_toast(*window, QStringLiteral("Импорт: добавлено 0, пропущено 2"),
+                 QStringLiteral("info"));
+    QCOMPARE(test_env::read_file(clients_path()), clients);
+    QVERIFY(snapshots::stamps().isEmpty());
 }
 
 void TestExchange::export_of_empty_register_writes_nothing() {

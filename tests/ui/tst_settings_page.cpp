@@ -146,6 +146,8 @@ void TestSettingsPage::settings_button_leaves_without_redrawing() {
 }
 
 void TestSettingsPage::table_page_and_back_button() {
+    write_register(R"([{"number": "01/000001", "city_code": "01", "name": "Альфа"}])",
+                   R"({"01": {"name": "Тбилиси"}})");
     auto window = shown_window();
     QVERIFY(window);
     window->btn_settings->click();
@@ -154,7 +156,9 @@ void TestSettingsPage::table_page_and_back_button() {
     QCOMPARE(window->label_settings->text(), QStringLiteral("Таблицы"));
     QCOMPARE(window->mode, QStringLiteral("clients"));
     QCOMPARE(window->table, window->table_clients);
+    // The clients table beside the panel, filled, whatever page was shown.
     QCOMPARE(window->stackedWidget_pages->currentWidget(), window->page_clients);
+    QCOMPARE(window->table_clients->rowCount(), 1);
 
     // Back from the columns page stays in the panel.
     QTest::mouseClick(window->btn_settings_back, Qt::LeftButton);
