@@ -146,6 +146,7 @@ void TestBranchPage::empty_page_and_first_branch() {
     QCOMPARE(window->label_value_name->text(), QStringLiteral("—"));
     QCOMPARE(window->label_value_type->text(), QStringLiteral("Филиал"));
     QCOMPARE(window->label_value_services->text(), QStringLiteral("Клиентов: 0"));
+    QCOMPARE(window->input_date->date(), QDate::currentDate());
     window->input_date->setDate(QDate(2024, 3, 5));
     window->input_name->setText(QStringLiteral("Центр"));
     window->input_address->setText(QStringLiteral("ул. Руставели, 1"));

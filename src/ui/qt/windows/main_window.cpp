@@ -605,7 +605,9 @@ void MainWindow::bind_widgets() {
         layout->setContentsMargins(0, 0, 0, 0);
     notification_widget->hide();
 
-    // 8: the live check labels of the form.
+    // 8: the form's date starts at today (the branch form keeps whatever
+    // date the box last held), and the live check labels of the form.
+    input_date->setDate(QDate::currentDate());
     label_number_validation->setStyleSheet(
         QStringLiteral("color: #9ca3af; font-size: 11px; padding-left: 6px;"));
     label_number_validation->setText(QString());
