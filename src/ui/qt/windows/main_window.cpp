@@ -27,11 +27,13 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTableWidget>
 #include <QTextEdit>
+#include <QTimer>
 #include <QUiLoader>
 #include <QVBoxLayout>
 
@@ -229,9 +231,18 @@ MainWindow::MainWindow(const QString& ui_file, QWidget* parent) : QMainWindow(pa
     connect(btn_finance, &QPushButton::clicked, this, [this] { show_finance(); });
     connect(btn_archive, &QPushButton::clicked, this, [this] { show_archive(); });
     connect_client_form_actions();
-    for (QPushButton* btn : {btn_home, btn_clients, btn_staff, btn_finance, btn_archive})
+    connect(btn_branch, &QPushButton::clicked, this, [this] { show_branch(); });
+    for (QPushButton* btn :
+         {btn_home, btn_clients, btn_staff, btn_branch, btn_finance, btn_archive})
         connect(btn, &QPushButton::clicked, this, [this] { refresh_sidebar_icons(); });
+    connect(btn_settings, &QPushButton::clicked, this, [this] { show_settings(); });
+    connect(btn_tables, &QPushButton::clicked, this, [this] { open_table_settings(); });
+    connect(btn_import, &QPushButton::clicked, this, [this] { import_data(); });
+    connect(btn_export, &QPushButton::clicked, this, [this] { export_data(); });
+    connect(btn_reset, &QPushButton::clicked, this, [this] { reset_settings(); });
     connect_client_form_changes();
+    connect_branch_form();
+    connect(btn_settings_back, &QPushButton::clicked, this, [this] { handle_settings_back(); });
 
     // 27: the information panel's buttons.
     icon_more_gray = resources::get_icon(QStringLiteral("more.svg"), GREY);
@@ -594,7 +605,9 @@ void MainWindow::bind_widgets() {
         layout->setContentsMargins(0, 0, 0, 0);
     notification_widget->hide();
 
-    // 8: the live check labels of the form.
+    // 8: the form's date starts at today (the branch form keeps whatever
+    // date the box last held), and the live check labels of the form.
+    input_date->setDate(QDate::currentDate());
     label_number_validation->setStyleSheet(
         QStringLiteral("color: #9ca3af; font-size: 11px; padding-left: 6px;"));
     label_number_validation->setText(QString());
@@ -620,8 +633,8 @@ void MainWindow::bind_widgets() {
     input_total->setReadOnly(true);
     input_total->setFocusPolicy(Qt::NoFocus);
     input_total->setCursor(QCursor(Qt::ArrowCursor));
-    const QString inert = QStringLiteral("color: rgba(255,255,255,0.58); "
-                                         "background: transparent; "
+    // Its text colour is the look's muted one, from the application's sheet.
+    const QString inert = QStringLiteral("background: transparent; "
                                          "border: 1px solid rgba(255,255,255,0.05);");
     input_total->setStyleSheet(QStringLiteral("QLineEdit { ") + inert +
                                QStringLiteral(" font-size: 14px; font-weight: 500;"
@@ -657,6 +670,16 @@ void MainWindow::create_scroll_top_button() {
         " border-radius: 21px; color: rgba(255,255,255,0.62); }"
         " QPushButton:hover { background: rgba(15,23,42,0.78); border: 1px solid #33406a;"
         " color: white; }"));
+    connect(btn_scroll_top, &QPushButton::clicked, this, [this] { scroll_to_top_smooth(); });
+    connect(table_clients->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { update_scroll_button(); });
+    // Stretched columns take their new widths only after a resize has been
+    // handled; the button follows them then.
+    for (QTableWidget* t : {table_clients, table_branch, table_staff})
+        connect(t->horizontalHeader(), &QHeaderView::sectionResized, this, [this, t] {
+            if (table == t)
+                update_scroll_button_position();
+        });
 }
 
 void MainWindow::update_theme_background() {
@@ -744,4 +767,6 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     if (bg_label)
         fit_background_layers();
+    update_scroll_button_position();
+    QTimer::singleShot(0, this, [this] { refresh_selected_hover(); });
 }

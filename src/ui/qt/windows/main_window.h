@@ -13,6 +13,8 @@
 #include <QMainWindow>
 #include <QPair>
 #include <QPoint>
+#include <QPointer>
+#include <QPropertyAnimation>
 #include <QString>
 #include <QStringList>
 
@@ -142,13 +144,52 @@ public:
     // The edit button as "Редактировать" (card) or "Очистить" (form open).
     void set_edit_button_clears(bool clears);
 
-    // ---- branch page (main_window_branches.cpp)
-    void open_branch_form();
+    // ---- branches page (main_window_branches.cpp)
     void show_branch();
-    void save_branch();
+    // The page header, then the empty state or the filled branch table.
+    void render_branch_page();
+    // Fills table_branch with `branches` (code -> record); all stored ones
+    // when none are given.
+    void load_branch_data(const std::optional<Json>& branches = std::nullopt);
     void show_branch_info(int row);
     std::optional<QString> get_selected_branch_code() const;
+    // The branch form on the client form's page, its automatic code, its
+    // live check and preview.
+    void open_branch_form();
+    void toggle_branch_auto_code();
+    bool validate_branch_code_live();
+    void update_branch_live_preview();
+    void save_branch();
     void show_branch_menu(const QString& code, const QPoint& global_pos);
+    void rename_branch(const QString& code);
+    void delete_branch(const QString& code);
+
+    // ---- settings panel (main_window_settings.cpp)
+    // Opens the panel in the sidebar's place, or leaves it when it is open.
+    void show_settings();
+    void handle_settings_back();
+    void close_settings();
+    void open_table_settings();
+    void reset_settings();
+    void open_language_menu();
+    void open_theme_menu();
+    // The theme menu's choice: stores `key` and re-applies the whole look.
+    void choose_theme(const QString& key, const QString& text);
+    void reset_settings_hover(QWidget* item);
+
+    // ---- workbook exchange (main_window_exchange.cpp)
+    void import_data();
+    void run_import(const QString& file_path);
+    void export_data();
+
+    // ---- pointer, hover and scrolling (main_window_pointer.cpp)
+    // Sees every event of the application (steps in the order they run there).
+    bool eventFilter(QObject* obj, QEvent* event) override;
+    void refresh_hover_under_mouse();
+    void refresh_selected_hover();
+    void update_scroll_button_position();
+    void update_scroll_button();
+    void scroll_to_top_smooth();
 
     // ---- window state
     QString mode = QStringLiteral("home");
@@ -186,6 +227,7 @@ public:
     QLabel* bg_label = nullptr;
     QLabel* bg_overlay = nullptr;
     QWidget* toggle_row = nullptr;
+    QPointer<QPropertyAnimation> scroll_animation; // the last scroll to the top
 
     // ---- objects of the designer form
     // Navigation column.
@@ -313,8 +355,16 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // Click-away: a press outside the table and the panel closes the card.
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    // Pointer handling (main_window_pointer.cpp).
+    bool is_form_mode() const;
+    bool handle_service_popup(QObject* obj, QEvent* event);
+    bool guard_blocks(QObject* obj, QEvent* event) const;
+    bool handle_hover_icons(QObject* obj, QEvent* event);
+
     void find_form_objects(QWidget* root);
     void check_form_objects();
     void fit_background_layers();
@@ -323,4 +373,7 @@ private:
     // order of the window's wiring (buttons first, then the live changes).
     void connect_client_form_actions();
     void connect_client_form_changes();
+    // The branch form's connections (main_window_branches.cpp); after the
+    // client form's, so the branch code check runs after the number check.
+    void connect_branch_form();
 };
