@@ -5,6 +5,7 @@
 
 #include "client_form_driver.h"
 #include "core/storage/register_cache.h"
+#include "ui/qt/theme.h"
 #include "ui/qt/windows/components/service_combo.h"
 
 #include <QCheckBox>
@@ -361,7 +362,9 @@ void TestClientForm::automatic_numbering() {
     QLineEdit* number = line(window.get(), "input_number");
     QCOMPARE(number->text(), QStringLiteral("05/000013"));
     QVERIFY(number->isReadOnly());
-    QVERIFY(number->styleSheet().contains(QStringLiteral("#9ca3af")));
+    // Grey and text colours of the current look.
+    QVERIFY(
+        number->styleSheet().contains(QString::fromUtf8(theme::current_palette().text_secondary)));
     QCOMPARE(window->label_value_number->text(), QStringLiteral("05/000013"));
 
     choose(box(window.get(), "input_branch"), QStringLiteral("Запад"));
@@ -372,7 +375,7 @@ void TestClientForm::automatic_numbering() {
     find<QCheckBox>(window.get(), "check_auto_number")->click();
     QCOMPARE(number->text(), QStringLiteral("000013"));
     QVERIFY(!number->isReadOnly());
-    QVERIFY(number->styleSheet().contains(QStringLiteral("#ffffff")));
+    QVERIFY(number->styleSheet().contains(QString::fromUtf8(theme::current_palette().text)));
     QCOMPARE(window->get_contract_number_from_form(), QStringLiteral("05/000013"));
     // A typed branch prefix gives way to the selected branch.
     type_into(number, QStringLiteral("07/000020"));

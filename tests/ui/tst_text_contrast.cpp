@@ -279,9 +279,6 @@ void TestTextContrast::every_text_stands_out() {
                 << QStringLiteral("%1 (%2:1)").arg(finding.what).arg(finding.ratio, 0, 'f', 2);
     QVERIFY2(failing.isEmpty(),
              qPrintable(QStringLiteral("below %1:1: ").arg(MINIMUM) + failing.join("; ")));
-    if (look == "light" && page == "client form")
-        QEXPECT_FAIL("", "the client form still gives its number field fixed light colours",
-                     Continue);
     QVERIFY2(number_field.isEmpty(), qPrintable(number_field.join("; ")));
 }
 

@@ -6,6 +6,7 @@
 #include "core/utils/numbers.h"
 #include "core/utils/price.h"
 #include "core/utils/validators.h"
+#include "ui/qt/theme.h"
 #include "ui/qt/windows/components/form_rows.h"
 #include "ui/qt/windows/components/service_combo.h"
 #include "ui/qt/windows/main_window.h"
@@ -391,15 +392,20 @@ void MainWindow::generate_number() {
 void MainWindow::toggle_auto_number() {
     if (info_mode == QLatin1String("add_branch"))
         return; // the branch form numbers its codes itself
+    // Grey for a number the program chooses, the look's text colour for one
+    // typed by hand (white in the dark looks).
+    const ThemePalette& palette = theme::current_palette();
     if (check_auto_number->isChecked()) {
         label_number_validation->setText(QString());
         input_number->setReadOnly(true);
         generate_number();
-        input_number->setStyleSheet(QStringLiteral("QLineEdit { color: #9ca3af; }"));
+        input_number->setStyleSheet(QStringLiteral("QLineEdit { color: %1; }")
+                                        .arg(QString::fromUtf8(palette.text_secondary)));
     } else {
         input_number->setText(after_first_slash(input_number->text().trimmed()));
         input_number->setReadOnly(false);
-        input_number->setStyleSheet(QStringLiteral("QLineEdit { color: #ffffff; }"));
+        input_number->setStyleSheet(
+            QStringLiteral("QLineEdit { color: %1; }").arg(QString::fromUtf8(palette.text)));
     }
 }
 

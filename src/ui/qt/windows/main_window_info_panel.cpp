@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -158,6 +159,7 @@ void MainWindow::on_row_selected(QTableWidgetItem* item) {
 
     if (!info_panel->isHidden() && selected_info_row == row) {
         clear_selection(); // a second click on the selected row closes the card
+        QTimer::singleShot(0, this, [this] { refresh_hover_under_mouse(); });
         return;
     }
 
@@ -173,6 +175,10 @@ void MainWindow::on_row_selected(QTableWidgetItem* item) {
         show_branch_info(row);
     else
         show_client_card(*this, row);
+    QTimer::singleShot(0, this, [this] {
+        update_scroll_button_position();
+        refresh_hover_under_mouse();
+    });
 }
 
 void MainWindow::clear_selection() {
@@ -180,6 +186,7 @@ void MainWindow::clear_selection() {
         table->clearSelection();
     info_panel->hide();
     settings_panel->hide();
+    QTimer::singleShot(0, this, [this] { update_scroll_button_position(); });
     selected_info_row.reset();
     if (table) {
         table::set_selected_info_row(table, std::nullopt);
