@@ -8,6 +8,10 @@
 //   kestro_bench export DIR      runs the export case
 //   kestro_bench load DIR        only reads the export case's register through
 //                                the store (the export's first step)
+//   kestro_bench save DIR        in the window, on a copy of the export case's
+//                                register: saves one edited and one new client
+//                                through the client form, each with the table
+//                                refresh that follows (offscreen without a display)
 //
 // Whole-process time and peak memory: after `prepare`, run
 //   /usr/bin/time -v kestro_bench import DIR   (and the same with export)
@@ -24,6 +28,21 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <functional>
+#include <memory>
+
+#ifdef KESTRO_BENCH_WINDOW
+#include "core/storage/register_cache.h"
+#include "ui/qt/resources_rc.h"
+#include "ui/qt/windows/main_window.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTableWidget>
+#endif
 
 namespace {
 
@@ -138,11 +157,73 @@ void run_load(const QString& dir) {
     std::printf("load: %zu records in %.3f s\n", clients.size(), timer.elapsed() / 1000.0);
 }
 
+#ifdef KESTRO_BENCH_WINDOW
+double seconds_of(const std::function<void()>& step) {
+    QElapsedTimer timer;
+    timer.start();
+    step();
+    return timer.elapsed() / 1000.0;
+}
+
+void run_save(const QString& dir) {
+    const QString data = QDir(dir).filePath("save/data");
+    QDir().mkpath(data);
+    for (const char* file : {storage::CLIENTS_FILE, storage::CITIES_FILE}) {
+        QFile::remove(QDir(data).filePath(file));
+        QFile::copy(QDir(export_dir(dir)).filePath(QStringLiteral("data/") + file),
+                    QDir(data).filePath(file));
+    }
+    storage::set_data_dir(data);
+    // The window's state store goes beside the data, not into the user's.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       QDir(dir).filePath("save/state"));
+    resources_rc::register_resources();
+    MainWindow window;
+    window.resize(1400, 860);
+    window.show();
+
+    const double listing = seconds_of([&] { window.btn_clients->click(); });
+    const int row = window.table_clients->rowCount() / 2;
+    const double opening = seconds_of([&] {
+        emit window.table_clients->itemClicked(window.table_clients->item(row, 0));
+        window.btn_edit->click();
+    });
+    window.input_name->setText(QStringLiteral("Изменённое имя"));
+    const double edited = seconds_of([&] { window.btn_save->click(); });
+    window.btn_add->click();
+    window.input_name->setText(QStringLiteral("Новый клиент"));
+    window.input_service_price->setText(QStringLiteral("100"));
+    const double added = seconds_of([&] { window.btn_save->click(); });
+    std::printf("save: %d clients: clients page %.3f s, open a card for editing %.3f s\n",
+                register_cache::size() - 1, listing, opening);
+    std::printf("save: one edited client + refresh %.3f s; one new client + refresh %.3f s (%s)\n",
+                edited, added, qPrintable(window.label_notification->text()));
+    // Where the time goes: the register written back whole, and the table re-filled.
+    const Json& first = register_cache::clients()[0];
+    const double write = seconds_of(
+        [&] { register_cache::save_client(first, json_text::member_text(first, "number")); });
+    const double fill = seconds_of([&] { window.load_data(); });
+    std::printf("save: of which writing the register %.3f s, re-filling the table %.3f s\n", write,
+                fill);
+}
+#endif
+
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
+    // Saving runs in the window; without a display it is drawn offscreen.
+    const bool window_scenario = argc == 3 && QByteArray(argv[1]) == "save";
+    if (window_scenario && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+#ifdef KESTRO_BENCH_WINDOW
+    std::unique_ptr<QCoreApplication> app = window_scenario
+                                                ? std::make_unique<QApplication>(argc, argv)
+                                                : std::make_unique<QCoreApplication>(argc, argv);
+#else
+    auto app = std::make_unique<QCoreApplication>(argc, argv);
+#endif
+    const QStringList args = app->arguments().mid(1);
     try {
         if (args.isEmpty()) {
             QTemporaryDir dir;
@@ -167,10 +248,16 @@ int main(int argc, char** argv) {
             run_load(args[1]);
             return 0;
         }
+#ifdef KESTRO_BENCH_WINDOW
+        if (args.size() == 2 && args[0] == "save") {
+            run_save(args[1]);
+            return 0;
+        }
+#endif
     } catch (const std::exception& error) {
         std::fprintf(stderr, "kestro_bench: %s\n", error.what());
         return 1;
     }
-    std::fprintf(stderr, "usage: kestro_bench [prepare|import|export|load DIR]\n");
+    std::fprintf(stderr, "usage: kestro_bench [prepare|import|export|load|save DIR]\n");
     return 2;
 }

@@ -156,11 +156,10 @@ void TestClientService::listing_survives_failed_write_back() {
     storage::take_notices();
     Json listing;
     Json again;
-    {
-        const test_env::FileSizeLimit no_room(0);
+    test_env::with_file_size_limit(0, [&] {
         listing = client_service::get_clients_with_city();
         again = client_service::get_clients_with_city();
-    }
+    });
 
     // Migrated in memory, listed in full, the file as it was, said once.
     QCOMPARE(listing.size(), size_t(2));
@@ -381,10 +380,17 @@ void TestClientService::normalize_phones() {
 }
 
 void TestClientService::delete_client_removes_every_match() {
-    store_clients(R"([{"number": "01/000001", "name": "a"}, {"number": "01/000002"},
-                      {"number": "01/000001", "name": "b"}])");
+    // Records in the current shape, so that nothing but the deletion changes the file.
+    const char* kept = R"({"number": "01/000002", "city_code": "01", "phones": [],
+                           "services": [], "amount": 0})";
+    store_clients(QByteArray("[") +
+                  R"({"number": "01/000001", "city_code": "01", "name": "a", "phones": [],
+                      "services": [], "amount": 0},)" +
+                  kept + "," +
+                  R"({"number": "01/000001", "city_code": "01", "name": "b", "phones": [],
+                      "services": [], "amount": 0}])");
     client_service::delete_client("01/000001");
-    QCOMPARE(storage::load_clients().dump(), Json::parse(R"([{"number": "01/000002"}])").dump());
+    QCOMPARE(storage::load_clients().dump(), Json::array({Json::parse(kept)}).dump());
     client_service::delete_client("99/999999"); // not found: no error, file rewritten as is
     QCOMPARE(storage::load_clients().size(), size_t(1));
 }

@@ -240,12 +240,13 @@ void TestStorage::failed_write_keeps_old_file() {
     const QByteArray before = test_env::read_file(path);
 
     QString message;
-    try {
-        const test_env::FileSizeLimit full(limit);
-        save();
-    } catch (const StorageError& error) {
-        message = error.message();
-    }
+    test_env::with_file_size_limit(limit, [&] {
+        try {
+            save();
+        } catch (const StorageError& error) {
+            message = error.message();
+        }
+    });
 
     // The caller gets a message it can show; the old file is as it was.
     QVERIFY2(message.startsWith("Не удалось записать файл: ") && message.contains(file),
@@ -292,15 +293,14 @@ void TestStorage::damaged_file_without_room_for_its_copy_is_never_replaced() {
 
     Json loaded;
     bool refused = false;
-    {
-        const test_env::FileSizeLimit no_room(0);
+    test_env::with_file_size_limit(0, [&] {
         loaded = storage::load_clients();
         try {
             storage::save_clients(Json::array({Json{{"number", "01/000002"}}}));
         } catch (const StorageError& error) {
             refused = error.message().contains("копию");
         }
-    }
+    });
 
     QCOMPARE(loaded, Json::array());
     QVERIFY(refused);

@@ -43,27 +43,27 @@ void write_file(const QString& path, const QByteArray& bytes) {
         throw std::runtime_error("cannot write " + path.toStdString());
 }
 
+void with_file_size_limit(qint64 bytes, const std::function<void()>& action) {
+    std::signal(SIGXFSZ, SIG_IGN); // a write beyond the limit fails instead of ending the process
+    rlimit old_limit{};
+    getrlimit(RLIMIT_FSIZE, &old_limit);
+    rlimit limit = old_limit;
+    limit.rlim_cur = static_cast<rlim_t>(bytes);
+    setrlimit(RLIMIT_FSIZE, &limit);
+    try {
+        action();
+    } catch (...) {
+        setrlimit(RLIMIT_FSIZE, &old_limit);
+        throw;
+    }
+    setrlimit(RLIMIT_FSIZE, &old_limit);
+}
+
 QByteArray read_file(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();
-}
-
-FileSizeLimit::FileSizeLimit(qint64 bytes) {
-    std::signal(SIGXFSZ, SIG_IGN); // the write fails instead of ending the process
-    rlimit limit{};
-    getrlimit(RLIMIT_FSIZE, &limit);
-    saved_ = limit.rlim_cur;
-    limit.rlim_cur = rlim_t(bytes);
-    setrlimit(RLIMIT_FSIZE, &limit);
-}
-
-FileSizeLimit::~FileSizeLimit() {
-    rlimit limit{};
-    getrlimit(RLIMIT_FSIZE, &limit);
-    limit.rlim_cur = rlim_t(saved_);
-    setrlimit(RLIMIT_FSIZE, &limit);
 }
 
 } // namespace test_env

@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 namespace test_env {
 
 // Points the store at a new, empty temporary data folder and returns it.
@@ -16,19 +18,10 @@ QString temp_dir();
 QString fixture(const QString& name);
 
 void write_file(const QString& path, const QByteArray& bytes);
+
+// Runs `action` while no file may grow beyond `bytes` (writes beyond fail as
+// on a full disk), then lifts the limit again.
+void with_file_size_limit(qint64 bytes, const std::function<void()>& action);
 QByteArray read_file(const QString& path);
-
-// While it lives, a file written by this process may grow to `bytes` at most;
-// a write beyond that fails, as on a full disk (0: no write succeeds).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(qint64 bytes);
-    ~FileSizeLimit();
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    unsigned long long saved_;
-};
 
 } // namespace test_env

@@ -245,7 +245,7 @@ void TestMainWindowTable::fill_keeps_list_order() {
     QVERIFY(window->table_clients->isSortingEnabled());
     QCOMPARE(window->table_clients->item(0, 0)->text(), QStringLiteral("01/000001"));
 
-    Json reversed = Json::parse(CLIENTS.toStdString());
+    register_cache::Listing reversed = register_cache::all();
     std::reverse(reversed.begin(), reversed.end());
     window->load_data(reversed);
     QCOMPARE(window->table_clients->item(0, 0)->text(), QStringLiteral("01/000003"));
@@ -305,7 +305,7 @@ void TestMainWindowTable::empty_result_keeps_clients_page() {
     write_register(CLIENTS, CITIES);
     auto window = make_window();
     window->btn_clients->click();
-    window->load_data(Json::array()); // a search that matches nothing
+    window->load_data(register_cache::Listing{}); // a search that matches nothing
     QCOMPARE(window->table_clients->rowCount(), 0);
     QCOMPARE(window->stackedWidget_pages->currentWidget(), window->page_clients);
 }

@@ -235,7 +235,7 @@ void TestTheme::system_light_takes_every_colour_from_light_table() {
     QCOMPARE(QString(light.sidebar_icon_default), QString("#6b7280"));
     QCOMPARE(QString(light.sidebar_icon_hover), QString("#111827"));
     QCOMPARE(QString(light.sidebar_icon_active), QString("#111827"));
-    QCOMPARE(QString(light.table_text), QString("#6b7280"));
+    QCOMPARE(QString(light.table_text), QString("#4b5563"));
 
     // The desktop is asked afresh at every read.
     system_theme::force_answer(Answer::Dark);

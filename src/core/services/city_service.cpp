@@ -1,7 +1,7 @@
 #include "core/services/city_service.h"
 
 #include "core/errors.h"
-#include "core/storage/storage.h"
+#include "core/storage/register_cache.h"
 #include "core/utils/numbers.h"
 
 #include <algorithm>
@@ -10,7 +10,7 @@
 namespace city_service {
 
 Json get_all_cities() {
-    return storage::load_cities();
+    return register_cache::cities();
 }
 
 namespace {
@@ -50,7 +50,7 @@ QString generate_city_code(const Json& cities, const Json& clients) {
 }
 
 QString generate_city_code(const Json& cities) {
-    return generate_city_code(cities, storage::load_clients());
+    return generate_city_code(cities, register_cache::clients());
 }
 
 QString add_city_to(Json& cities, const QString& code, const Json& data) {
@@ -62,14 +62,14 @@ QString add_city_to(Json& cities, const QString& code, const Json& data) {
 }
 
 QString add_city(const QString& code, const Json& data) {
-    Json cities = storage::load_cities();
+    Json cities = register_cache::cities();
     add_city_to(cities, code, data);
-    storage::save_cities(cities);
+    register_cache::save_cities(std::move(cities));
     return code;
 }
 
 void update_city(const QString& code, const Json& data) {
-    Json cities = storage::load_cities();
+    Json cities = register_cache::cities();
     const std::string key = json_text::to_std(code);
     if (!cities.contains(key))
         throw UserError(QStringLiteral("Филиал не найден"));
@@ -78,23 +78,23 @@ void update_city(const QString& code, const Json& data) {
         record = Json::object();
     for (auto it = data.begin(); it != data.end(); ++it)
         record[it.key()] = it.value();
-    storage::save_cities(cities);
+    register_cache::save_cities(std::move(cities));
 }
 
 void delete_city(const QString& code) {
-    Json cities = storage::load_cities();
+    Json cities = register_cache::cities();
     const std::string key = json_text::to_std(code);
     if (!cities.contains(key))
         return;
     const std::string prefix = key + "/";
-    for (const Json& client : storage::load_clients()) {
+    for (const Json& client : register_cache::clients()) {
         if (!client.is_object() || !client.contains("number") || !client["number"].is_string())
             continue;
         if (client["number"].get_ref<const std::string&>().rfind(prefix, 0) == 0)
             throw UserError(QStringLiteral("Нельзя удалить филиал: есть объекты"));
     }
     cities.erase(key);
-    storage::save_cities(cities);
+    register_cache::save_cities(std::move(cities));
 }
 
 } // namespace city_service

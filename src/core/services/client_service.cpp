@@ -3,6 +3,7 @@
 #include "core/constants/phones.h"
 #include "core/errors.h"
 #include "core/services/city_service.h"
+#include "core/storage/register_cache.h"
 #include "core/storage/storage.h"
 #include "core/utils/numbers.h"
 
@@ -147,70 +148,23 @@ void write_back_migrated(const Json& clients) {
 }
 
 Json get_clients_with_city() {
-    Json clients = storage::load_clients();
-    if (migrate_clients(clients))
-        write_back_migrated(clients);
-    const Json cities = city_service::get_all_cities();
-
-    // The loaded records become the enriched copies (nothing else uses them).
     Json listing = Json::array();
-    for (Json& client : clients) {
-        if (!client.is_object())
-            continue;
-        Json copy = std::move(client);
-        // A code that is no text counts as none.
-        auto stored_code = copy.find("city_code");
-        const Json code =
-            stored_code != copy.end() && stored_code->is_string() ? *stored_code : Json();
-        std::string name = "Unknown";
-        if (code.is_string()) {
-            auto branch = cities.find(code.get<std::string>());
-            if (branch != cities.end() && branch->is_object() && branch->contains("name") &&
-                (*branch)["name"].is_string())
-                name = (*branch)["name"].get<std::string>();
-        }
-        copy["city_code"] = code;
-        copy["city_name"] = name;
-        listing.push_back(std::move(copy));
-    }
+    for (const int position : register_cache::all())
+        listing.push_back(register_cache::enriched(position));
     return listing;
 }
 
 Json search_and_filter(const std::optional<QString>& query,
                        const std::optional<QString>& city_code) {
-    const Json listing = get_clients_with_city();
-    const QString needle = query ? query->toLower() : QString();
-    const bool by_text = !needle.isEmpty();
-    const bool by_branch = city_code && !city_code->isEmpty();
-    const Json wanted_code = by_branch ? json_text::from_qstring(*city_code) : Json();
-
     Json result = Json::array();
-    for (const Json& client : listing) {
-        if (by_text) {
-            const bool found =
-                json_text::member_text(client, "name").toLower().contains(needle) ||
-                json_text::member_text(client, "number").toLower().contains(needle) ||
-                json_text::member_text(client, "city_name").toLower().contains(needle);
-            if (!found)
-                continue;
-        }
-        if (by_branch && client["city_code"] != wanted_code)
-            continue;
-        result.push_back(client);
-    }
+    for (const int position : register_cache::search_and_filter(query.value_or(QString()),
+                                                                city_code.value_or(QString())))
+        result.push_back(register_cache::enriched(position));
     return result;
 }
 
 void delete_client(const QString& number) {
-    const Json wanted = json_text::from_qstring(number);
-    Json clients = storage::load_clients();
-    Json kept = Json::array();
-    for (Json& client : clients) {
-        if (client.is_object() && client.contains("number") && client["number"] == wanted)
-            continue;
-        kept.push_back(std::move(client));
-    }
-    storage::save_clients(kept);
+    register_cache::delete_clients(number);
 }
 
 QString generate_contract_number_from(const Json& clients, const QString& city_code) {
@@ -237,7 +191,7 @@ QString generate_contract_number_from(const Json& clients, const QString& city_c
 }
 
 QString generate_contract_number(const QString& city_code) {
-    return generate_contract_number_from(storage::load_clients(), city_code);
+    return register_cache::next_contract_number(city_code);
 }
 
 Json add_client_to(Json& clients, Json& data) {
@@ -260,10 +214,21 @@ Json add_client_to(Json& clients, Json& data) {
 }
 
 Json add_client(Json& data) {
-    Json clients = storage::load_clients();
-    Json stored = add_client_to(clients, data);
-    storage::save_clients(clients);
-    return stored;
+    if (is_empty_value(data, "city_code"))
+        throw UserError(QStringLiteral("Пожалуйста, выберите филиал"));
+    if (is_empty_value(data, "number"))
+        data["number"] = json_text::from_qstring(
+            register_cache::next_contract_number(numbers::to_text(data["city_code"])));
+    if (data["number"].is_string() && register_cache::find(json_text::to_qstring(data["number"])))
+        throw UserError(QStringLiteral("Такой номер уже существует"));
+    if (!data["number"].is_string() && has_number(register_cache::clients(), data["number"]))
+        throw UserError(QStringLiteral("Такой номер уже существует"));
+    Json services = is_empty_value(data, "services") ? Json::array() : data["services"];
+    data["services"] = services;
+    data["phones"] = normalize_phones(data);
+    data["amount"] = resolve_amount(data, services);
+    register_cache::save_client(data);
+    return data;
 }
 
 } // namespace client_service

@@ -4,10 +4,9 @@
 #include "core/errors.h"
 #include "core/services/city_service.h"
 #include "core/services/client_service.h"
-#include "core/services/export_reader.h"
 #include "core/services/xlsx/xlsx_reader.h"
 #include "core/services/xlsx/xlsx_writer.h"
-#include "core/storage/storage.h"
+#include "core/storage/register_cache.h"
 #include "core/utils/numbers.h"
 
 #include <QRegularExpression>
@@ -89,9 +88,19 @@ struct SheetRow {
     ImportRow values;
 };
 
-std::vector<SheetRow> read_rows(const QString& file_path) {
+// How many rows pass between two calls of the progress hook.
+constexpr int PROGRESS_STEP = 250;
+
+std::vector<SheetRow> read_rows(const QString& file_path,
+                                const std::function<bool(int, int)>& progress = {}) {
     std::vector<SheetRow> rows;
+    bool stopped = false;
+    int seen = 0;
     xlsx::read_active_sheet(file_path, [&](int row_number, const std::vector<xlsx::Cell>& cells) {
+        if (progress && !stopped && ++seen % PROGRESS_STEP == 0)
+            stopped = !progress(seen, 0);
+        if (stopped)
+            return;
         if (row_number < 2)
             return; // the header row is never read
         const bool present = std::any_of(cells.begin(), cells.end(), [](const xlsx::Cell& cell) {
@@ -105,6 +114,8 @@ std::vector<SheetRow> read_rows(const QString& file_path) {
                 row.values[static_cast<size_t>(cell.column)] = cell.value;
         rows.push_back(std::move(row));
     });
+    if (stopped)
+        throw ImportCancelled{};
     return rows;
 }
 
@@ -170,6 +181,7 @@ public:
     }
 
     const Json& clients() const { return clients_; }
+    Json take() { return std::move(clients_); }
 
 private:
     void index(size_t i) {
@@ -220,25 +232,16 @@ void import_row(const ImportRow& row, Json& cities, Register& clients, bool& bra
 } // namespace
 
 ExportResult export_to_path(const QString& path) {
-    // The records of the client listing, in store order. The listing's branch
-    // names are not exported, so its first step is enough: load, migrate and
-    // write back what migration changed. A register that needs no migration
-    // is read while it is parsed, without holding it in memory; any other is
-    // loaded, migrated and saved first.
+    // The records of the client listing, in store order (the listing's
+    // branch names are not exported).
     std::unique_ptr<xlsx::SheetWriter> writer;
-    const auto write = [&](const Json& record) {
+    const register_cache::Listing listing = register_cache::all();
+    const Json& records = register_cache::clients();
+    for (const int position : listing) {
+        const Json& record = records[static_cast<size_t>(position)];
         if (!writer)
             writer = open_export_sheet(path);
         writer->write_row(export_row(record));
-    };
-    if (!export_reader::read_export_records(storage::file_path(storage::CLIENTS_FILE), write)) {
-        writer.reset(); // a partly written sheet is thrown away
-        Json clients = storage::load_clients();
-        if (client_service::migrate_clients(clients))
-            client_service::write_back_migrated(clients);
-        for (const Json& record : clients)
-            if (record.is_object())
-                write(record);
     }
     if (!writer)
         return {ExportOutcome::empty_register, {}};
@@ -253,15 +256,20 @@ std::vector<ImportRow> read_excel_data(const QString& file_path) {
     return rows;
 }
 
-ImportResult import_from_excel(const QString& file_path) {
+ImportResult import_from_excel(const QString& file_path, const ImportHooks& hooks) {
     // The whole file is read first: a file that cannot be read changes nothing.
-    const std::vector<SheetRow> rows = read_rows(file_path);
-    Json cities = city_service::get_all_cities();
-    Register clients(storage::load_clients());
+    const std::vector<SheetRow> rows = read_rows(file_path, hooks.progress);
+    const Json cities_before = city_service::get_all_cities();
+    Json cities = cities_before;
+    Register clients(register_cache::clients());
 
     ImportResult result;
     bool branches_added = false;
-    for (const SheetRow& row : rows) {
+    const int total = static_cast<int>(rows.size());
+    for (int i = 0; i < total; ++i) {
+        if (hooks.progress && i % PROGRESS_STEP == 0 && !hooks.progress(i, total))
+            throw ImportCancelled{};
+        const SheetRow& row = rows[static_cast<size_t>(i)];
         try {
             import_row(row.values, cities, clients, branches_added);
             ++result.added;
@@ -270,11 +278,32 @@ ImportResult import_from_excel(const QString& file_path) {
             log_failure(QString::fromUtf8(error.what()), row);
         }
     }
+    if (hooks.progress && !hooks.progress(total, total))
+        throw ImportCancelled{};
+    if (!branches_added && result.added == 0)
+        return result;
+    if (hooks.before_write)
+        hooks.before_write();
     // Branches first: records never point at a branch that was not saved.
     if (branches_added)
-        storage::save_cities(cities);
-    if (result.added > 0)
-        storage::save_clients(clients.clients());
+        register_cache::save_cities(std::move(cities));
+    if (result.added > 0) {
+        try {
+            register_cache::save_all_clients(clients.take());
+        } catch (...) {
+            // Nothing of a failed import stays: the branches it made go too.
+            // Should that write fail as well, the copy kept before the import
+            // (before_write) still holds the old branches; the first failure
+            // is the one reported.
+            if (branches_added) {
+                try {
+                    register_cache::save_cities(cities_before);
+                } catch (const std::exception&) {
+                }
+            }
+            throw;
+        }
+    }
     return result;
 }
 

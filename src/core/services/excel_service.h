@@ -51,13 +51,28 @@ struct ImportResult {
     int skipped = 0; // rows that failed (each logged with "IMPORT ERROR:")
 };
 
+// What the caller of an import hears while it runs.
+struct ImportHooks {
+    // Called now and then: `done` rows of `total` (total 0 while the file is
+    // still being read). Returning false stops the import before anything
+    // is written; it then raises ImportCancelled.
+    std::function<bool(int done, int total)> progress;
+    // Called once, just before the first file is written (not at all when
+    // nothing is to be written). May raise to stop the import unwritten.
+    std::function<void()> before_write;
+};
+
+// Raised when the progress hook asked to stop.
+struct ImportCancelled {};
+
 // Adds the rows of the workbook as records, creating missing branches.
 // Every row follows the same rules as adding it on its own; the rows are
 // applied in memory and cities.json and clients.json are each written once
 // at the end (and only when something changed). A file that cannot be read
 // raises UserError before anything is written; a failed save raises
-// StorageError.
-ImportResult import_from_excel(const QString& file_path);
+// StorageError, and cities.json is then put back as it was when the records
+// could not be written after it.
+ImportResult import_from_excel(const QString& file_path, const ImportHooks& hooks = {});
 
 // The phone cell as phone entries: split at ";", "," and line breaks, each
 // piece trimmed, Georgian flags and a leading default code removed; every

@@ -478,6 +478,10 @@ constexpr const char* kSheet =
     "QLabel {\n"
     "    color: @text@;\n"
     "}\n"
+    // Subtitles, hints and captions of the form: muted, yet readable in every look.
+    "QLabel[muted=\"true\"], QWidget#info_panel QLabel[muted=\"true\"] {\n"
+    "    color: @text_secondary@;\n"
+    "}\n"
     "QToolTip {\n"
     "    background: @tooltip_bg@;\n"
     "    color: @text@;\n"
@@ -545,6 +549,37 @@ constexpr const char* kSheet =
     "}\n"
     KESTRO_ROUND_STATE("btn_round_remove", "pressed") " {\n"
     "    background-color: @danger_button_pressed_bg@;\n"
+    "}\n"
+
+    // The form's total line: inert, in the muted text colour.
+    "QWidget#add_panel QLineEdit#input_total {\n"
+    "    color: @text_secondary@;\n"
+    "}\n"
+
+    // The import preview's buttons, as the form's save and cancel.
+    "QDialog#import_preview QPushButton#btn_preview_import {\n"
+    "    color: white;\n"
+    "    border: none;\n"
+    "    border-radius: 10px;\n"
+    "    padding: 8px 18px;\n"
+    "    text-align: center;\n"
+    "    background: " KESTRO_GRADIENT("primary_button_start", "primary_button_end") ";\n"
+    "}\n"
+    "QDialog#import_preview QPushButton#btn_preview_import:hover {\n"
+    "    background: " KESTRO_GRADIENT("primary_button_hover_start",
+                                       "primary_button_hover_end") ";\n"
+    "}\n"
+    "QDialog#import_preview QPushButton#btn_preview_cancel {\n"
+    "    color: @text_secondary@;\n"
+    "    border: 1px solid @border@;\n"
+    "    border-radius: 10px;\n"
+    "    padding: 8px 18px;\n"
+    "    text-align: center;\n"
+    "}\n"
+    "QDialog#import_preview QPushButton#btn_preview_cancel:hover {\n"
+    "    color: @button_hover_text@;\n"
+    "    background-color: @button_hover_bg@;\n"
+    "    border: 1px solid @button_hover_border@;\n"
     "}\n";
 
 #undef KESTRO_GRADIENT

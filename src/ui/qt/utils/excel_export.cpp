@@ -1,8 +1,7 @@
 #include "ui/qt/utils/excel_export.h"
 
 #include "core/config/app_config.h"
-
-#include <QFileDialog>
+#include "ui/qt/utils/dialogs.h"
 
 namespace excel_service {
 
@@ -12,9 +11,9 @@ QString export_file_name(const QDateTime& moment) {
 }
 
 ExportResult export_to_excel() {
-    const QString path = QFileDialog::getSaveFileName(
-        nullptr, QStringLiteral("Сохранить файл"), export_file_name(QDateTime::currentDateTime()),
-        QStringLiteral("Excel Files (*.xlsx)"));
+    const QString path = dialogs::ask_save_path(nullptr, QStringLiteral("Сохранить файл"),
+                                                export_file_name(QDateTime::currentDateTime()),
+                                                QStringLiteral("Excel Files (*.xlsx)"));
     if (path.isEmpty())
         return {ExportOutcome::cancelled, {}};
     return export_to_path(path);

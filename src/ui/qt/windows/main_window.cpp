@@ -27,11 +27,13 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTableWidget>
 #include <QTextEdit>
+#include <QTimer>
 #include <QUiLoader>
 #include <QVBoxLayout>
 
@@ -213,21 +215,34 @@ MainWindow::MainWindow(const QString& ui_file, QWidget* parent) : QMainWindow(pa
     table = table_clients;
 
     // 24-25
-    clients = storage::load_clients();
     for (QTableWidget* t : {table_clients, table_branch, table_staff}) {
         t->setShowGrid(false);
         t->setFrameShape(QFrame::NoFrame);
         t->setFocusPolicy(Qt::NoFocus);
     }
 
-    // 26: page buttons, then the icon refresh after each of them.
+    // 26: the remaining connections, in the order their handlers run.
+    for (QTableWidget* t : {table_clients, table_branch, table_staff})
+        connect(t, &QTableWidget::itemClicked, this,
+                [this](QTableWidgetItem* item) { on_row_selected(item); });
     connect(btn_home, &QPushButton::clicked, this, [this] { show_home(); });
     connect(btn_clients, &QPushButton::clicked, this, [this] { show_clients(); });
     connect(btn_staff, &QPushButton::clicked, this, [this] { show_staff(); });
     connect(btn_finance, &QPushButton::clicked, this, [this] { show_finance(); });
     connect(btn_archive, &QPushButton::clicked, this, [this] { show_archive(); });
-    for (QPushButton* btn : {btn_home, btn_clients, btn_staff, btn_finance, btn_archive})
+    connect_client_form_actions();
+    connect(btn_branch, &QPushButton::clicked, this, [this] { show_branch(); });
+    for (QPushButton* btn :
+         {btn_home, btn_clients, btn_staff, btn_branch, btn_finance, btn_archive})
         connect(btn, &QPushButton::clicked, this, [this] { refresh_sidebar_icons(); });
+    connect(btn_settings, &QPushButton::clicked, this, [this] { show_settings(); });
+    connect(btn_tables, &QPushButton::clicked, this, [this] { open_table_settings(); });
+    connect(btn_import, &QPushButton::clicked, this, [this] { import_data(); });
+    connect(btn_export, &QPushButton::clicked, this, [this] { export_data(); });
+    connect(btn_reset, &QPushButton::clicked, this, [this] { reset_settings(); });
+    connect_client_form_changes();
+    connect_branch_form();
+    connect(btn_settings_back, &QPushButton::clicked, this, [this] { handle_settings_back(); });
 
     // 27: the information panel's buttons.
     icon_more_gray = resources::get_icon(QStringLiteral("more.svg"), GREY);
@@ -590,7 +605,9 @@ void MainWindow::bind_widgets() {
         layout->setContentsMargins(0, 0, 0, 0);
     notification_widget->hide();
 
-    // 8: the live check labels of the form.
+    // 8: the form's date starts at today (the branch form keeps whatever
+    // date the box last held), and the live check labels of the form.
+    input_date->setDate(QDate::currentDate());
     label_number_validation->setStyleSheet(
         QStringLiteral("color: #9ca3af; font-size: 11px; padding-left: 6px;"));
     label_number_validation->setText(QString());
@@ -609,12 +626,15 @@ void MainWindow::bind_widgets() {
     }
     btn_add_email->setStyleSheet(QStringLiteral("margin-top: 10px;"));
 
+    // 10: the first service row's name box.
+    load_service_items(input_service_name);
+
     // 11: the total line looks inert in every state.
     input_total->setReadOnly(true);
     input_total->setFocusPolicy(Qt::NoFocus);
     input_total->setCursor(QCursor(Qt::ArrowCursor));
-    const QString inert = QStringLiteral("color: rgba(255,255,255,0.58); "
-                                         "background: transparent; "
+    // Its text colour is the look's muted one, from the application's sheet.
+    const QString inert = QStringLiteral("background: transparent; "
                                          "border: 1px solid rgba(255,255,255,0.05);");
     input_total->setStyleSheet(QStringLiteral("QLineEdit { ") + inert +
                                QStringLiteral(" font-size: 14px; font-weight: 500;"
@@ -650,6 +670,16 @@ void MainWindow::create_scroll_top_button() {
         " border-radius: 21px; color: rgba(255,255,255,0.62); }"
         " QPushButton:hover { background: rgba(15,23,42,0.78); border: 1px solid #33406a;"
         " color: white; }"));
+    connect(btn_scroll_top, &QPushButton::clicked, this, [this] { scroll_to_top_smooth(); });
+    connect(table_clients->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { update_scroll_button(); });
+    // Stretched columns take their new widths only after a resize has been
+    // handled; the button follows them then.
+    for (QTableWidget* t : {table_clients, table_branch, table_staff})
+        connect(t->horizontalHeader(), &QHeaderView::sectionResized, this, [this, t] {
+            if (table == t)
+                update_scroll_button_position();
+        });
 }
 
 void MainWindow::update_theme_background() {
@@ -666,8 +696,64 @@ void MainWindow::fit_background_layers() {
 }
 
 void MainWindow::refresh_data() {
-    clients = storage::load_clients();
     load_data();
+    // The selected row's card shows what the row holds now.
+    if (selected_info_row && table) {
+        if (QTableWidgetItem* item = table->item(*selected_info_row, 0)) {
+            selected_info_row.reset(); // re-showing, not a second click on the row
+            on_row_selected(item);
+        }
+    }
+}
+
+void MainWindow::connect_client_form_actions() {
+    connect(btn_add, &QPushButton::clicked, this, [this] { show_add(); });
+    connect(input_name, &QLineEdit::textChanged, this, [this] { update_live_name(); });
+    connect(check_auto_number, &QCheckBox::stateChanged, this, [this] { toggle_auto_number(); });
+    connect(btn_add_service, &QPushButton::clicked, this, [this] { add_service_row(); });
+    connect(btn_add_phone, &QPushButton::clicked, this, [this] { add_phone_row(); });
+    connect(btn_add_email, &QPushButton::clicked, this, [this] { add_email_row(); });
+    connect(input_branch, &QComboBox::currentIndexChanged, this, [this] {
+        on_branch_changed_for_number();
+        validate_contract_number_live();
+    });
+    connect(input_service_price, &QLineEdit::textChanged, this, [this] { update_total(); });
+    connect(btn_cancel, &QPushButton::clicked, this, [this] { cancel_client_form(); });
+    connect(btn_save, &QPushButton::clicked, this, [this] { handle_save(); });
+}
+
+void MainWindow::connect_client_form_changes() {
+    const auto preview = [this] {
+        update_live_preview();
+    };
+    connect(input_number, &QLineEdit::textChanged, this, [this] {
+        update_live_preview();
+        validate_contract_number_live();
+    });
+    connect(input_date, &QDateEdit::dateChanged, this, preview);
+    connect(input_branch, &QComboBox::currentIndexChanged, this, preview);
+    for (QLineEdit* field : {input_name, input_id, input_address, input_type})
+        connect(field, &QLineEdit::textChanged, this, preview);
+    connect(input_email, &QLineEdit::textChanged, this, [this] {
+        update_live_preview();
+        validate_email_live();
+    });
+    connect(input_phone, &QLineEdit::textChanged, this, preview);
+    for (QComboBox* box : {input_phone_code, input_phone_type, input_email_type})
+        connect(box, &QComboBox::currentIndexChanged, this, preview);
+    connect(input_service_name, &QComboBox::editTextChanged, this, preview);
+    connect(input_service_name, &QComboBox::currentTextChanged, this, preview);
+    connect(input_service_price, &QLineEdit::textChanged, this, preview);
+    connect(input_service_currency, &QComboBox::currentIndexChanged, this, preview);
+    connect(input_comment, &QTextEdit::textChanged, this, preview);
+    connect(input_service_name, &QComboBox::currentIndexChanged, this, [this] {
+        update_live_preview();
+        update_total();
+    });
+    connect(input_service_currency, &QComboBox::currentIndexChanged, this,
+            [this] { update_total(); });
+    connect(btn_more, &QPushButton::clicked, this, [this] { open_info_menu(); });
+    connect(btn_edit, &QPushButton::clicked, this, [this] { open_edit_from_info(); });
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -681,4 +767,6 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     if (bg_label)
         fit_background_layers();
+    update_scroll_button_position();
+    QTimer::singleShot(0, this, [this] { refresh_selected_hover(); });
 }

@@ -5,12 +5,16 @@
 // The methods are defined in one source file per concern (main_window*.cpp).
 
 #include "core/json.h"
+#include "core/storage/register_cache.h"
 #include "ui/qt/utils/notification.h"
 
 #include <QHash>
 #include <QIcon>
 #include <QMainWindow>
 #include <QPair>
+#include <QPoint>
+#include <QPointer>
+#include <QPropertyAnimation>
 #include <QString>
 #include <QStringList>
 
@@ -28,6 +32,7 @@ class QSettings;
 class QShortcut;
 class QStackedWidget;
 class QTableWidget;
+class QTableWidgetItem;
 class QTextEdit;
 class QVBoxLayout;
 class CustomTooltip;
@@ -74,14 +79,117 @@ public:
     void apply_table_settings();
     void set_active_table(QTableWidget* target);
     void stretch_table_columns(QTableWidget* target);
-    void load_data(const std::optional<Json>& list = std::nullopt);
+    // Fills the clients table with `list` (positions into the register
+    // cache, in display order); without a list, the whole register.
+    void load_data(const std::optional<register_cache::Listing>& list = std::nullopt);
     void show_empty_state(const QString& title, const QString& text);
-    // `listing`: the register's listing when the caller has just read it.
-    void update_clients_empty_state(const Json* listing = nullptr);
+    void update_clients_empty_state();
     void render_table();
 
+    // ---- client form: entry rows, service names, running total
+    // (main_window_form_rows.cpp)
+    // The user's own service names and the last one chosen, in `settings`.
+    QStringList get_custom_services() const;
+    void save_custom_services(const QStringList& names);
+    QString get_last_service() const;
+    void save_last_service(const QString& text);
+    void remember_service_text(const QString& text);
+    // Forgets one of the user's own service names and refills every box.
+    void delete_custom_service(const QString& text);
+    // Fills a service name box and attaches its handlers once.
+    void load_service_items(QComboBox* box);
+    void refresh_all_service_combos();
+    void handle_service_choice(QComboBox* box, int index);
+    void finish_custom_service_input(QComboBox* box);
+    void add_phone_row();
+    void add_email_row();
+    void add_service_row();
+    void remove_added_rows_by_minus_buttons();
+    void update_total();
+
+    // ---- client form: opening, numbering, live checks, saving
+    // (main_window_client_form.cpp)
+    void show_add();
+    void open_client_form(const QString& form_mode = QStringLiteral("add"));
+    void clear_client_form();
+    void load_client_to_form(const Json& client);
+    void cancel_client_form();
+    void handle_save();
+    void save_client();
+    QString get_contract_number_part_from_form() const;
+    QString get_contract_number_from_form() const;
+    void generate_number();
+    void toggle_auto_number();
+    void on_branch_changed_for_number();
+    void validate_contract_number_live();
+    void validate_email_field(QLineEdit* field, QLabel* label);
+    void validate_email_live();
+    // Whether the client form is open (adding or editing).
+    bool client_form_open() const;
+    // The date box's value as stored: dd.MM.yyyy, or a loaded date kept as it was.
+    QString form_date_text() const;
+
     // ---- information panel (main_window_info_panel.cpp)
+    void on_row_selected(QTableWidgetItem* item);
     void clear_selection();
+    std::optional<QString> get_selected_client_number() const;
+    void open_edit_from_info();
+    void open_info_menu();
+    void delete_client(const QString& number);
+    void update_live_preview();
+    void update_live_name();
+    // Cuts every space-separated word longer than `limit` characters (code
+    // points) into lines of `limit`.
+    static QString wrap_long_text(const QString& text, int limit = 30);
+    // The edit button as "Редактировать" (card) or "Очистить" (form open).
+    void set_edit_button_clears(bool clears);
+
+    // ---- branches page (main_window_branches.cpp)
+    void show_branch();
+    // The page header, then the empty state or the filled branch table.
+    void render_branch_page();
+    // Fills table_branch with `branches` (code -> record); all stored ones
+    // when none are given.
+    void load_branch_data(const std::optional<Json>& branches = std::nullopt);
+    void show_branch_info(int row);
+    std::optional<QString> get_selected_branch_code() const;
+    // The branch form on the client form's page, its automatic code, its
+    // live check and preview.
+    void open_branch_form();
+    void toggle_branch_auto_code();
+    bool validate_branch_code_live();
+    void update_branch_live_preview();
+    void save_branch();
+    void show_branch_menu(const QString& code, const QPoint& global_pos);
+    void rename_branch(const QString& code);
+    void delete_branch(const QString& code);
+
+    // ---- settings panel (main_window_settings.cpp)
+    // Opens the panel in the sidebar's place, or leaves it when it is open.
+    void show_settings();
+    void handle_settings_back();
+    void close_settings();
+    void open_table_settings();
+    void reset_settings();
+    void open_language_menu();
+    void open_theme_menu();
+    // The theme menu's choice: stores `key` and re-applies the whole look.
+    void choose_theme(const QString& key, const QString& text);
+    void reset_settings_hover(QWidget* item);
+
+    // ---- workbook exchange (main_window_exchange.cpp)
+    void import_data();
+    void run_import(const QString& file_path);
+    void export_data();
+
+    // ---- pointer, hover and scrolling (main_window_pointer.cpp)
+    // Sees every event of the application (steps in the order they run there).
+    bool eventFilter(QObject* obj, QEvent* event) override;
+    void refresh_hover_under_mouse();
+    void refresh_selected_hover();
+    void update_scroll_button_position();
+    void update_scroll_button();
+    void scroll_to_top_smooth();
 
     // ---- window state
     QString mode = QStringLiteral("home");
@@ -94,7 +202,9 @@ public:
     bool sort_active = false;
     bool menu_expanded = true;
     bool was_collapsed_before_settings = false;
-    Json clients = Json::array();
+    // The stored records as the information panel reads them: a view of the
+    // register cache, valid until the next call into it.
+    const Json& clients() const { return register_cache::clients(); }
     QTableWidget* table = nullptr; // the active table
     QSettings* settings = nullptr; // the interface state store
 
@@ -117,6 +227,7 @@ public:
     QLabel* bg_label = nullptr;
     QLabel* bg_overlay = nullptr;
     QWidget* toggle_row = nullptr;
+    QPointer<QPropertyAnimation> scroll_animation; // the last scroll to the top
 
     // ---- objects of the designer form
     // Navigation column.
@@ -244,10 +355,25 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // Click-away: a press outside the table and the panel closes the card.
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    // Pointer handling (main_window_pointer.cpp).
+    bool is_form_mode() const;
+    bool handle_service_popup(QObject* obj, QEvent* event);
+    bool guard_blocks(QObject* obj, QEvent* event) const;
+    bool handle_hover_icons(QObject* obj, QEvent* event);
+
     void find_form_objects(QWidget* root);
     void check_form_objects();
     void fit_background_layers();
     void create_scroll_top_button();
+    // The client form's and the information panel's connections, in the
+    // order of the window's wiring (buttons first, then the live changes).
+    void connect_client_form_actions();
+    void connect_client_form_changes();
+    // The branch form's connections (main_window_branches.cpp); after the
+    // client form's, so the branch code check runs after the number check.
+    void connect_branch_form();
 };

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <QTimer>
 
 namespace {
 
@@ -39,6 +40,13 @@ void MainWindow::handle_toggle_menu() {
         set_header(BRAND, BRAND_PICTURE);
     update_sidebar_hover_style();
     refresh_sidebar_icons();
+    // The table's width changes with the column's: the band and the scroll
+    // button follow once the layout has settled.
+    QTimer::singleShot(0, this, [this] {
+        update_scroll_button_position();
+        refresh_selected_hover();
+    });
+    QTimer::singleShot(120, this, [this] { refresh_selected_hover(); });
 }
 
 void MainWindow::update_sidebar_hover_style() {

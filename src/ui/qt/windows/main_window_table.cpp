@@ -1,8 +1,7 @@
 // The records table: column choice, the active table, filling the clients
 // table and the empty states.
 
-#include "core/services/branch_service.h"
-#include "core/services/client_service.h"
+#include "core/storage/register_cache.h"
 #include "ui/qt/windows/components/table.h"
 #include "ui/qt/windows/main_window.h"
 
@@ -44,13 +43,8 @@ void MainWindow::stretch_table_columns(QTableWidget* target) {
         header->setSectionResizeMode(column, QHeaderView::Stretch);
 }
 
-void MainWindow::load_data(const std::optional<Json>& list) {
-    // Without a list the whole register is shown, read once here and handed
-    // to the empty-state check as well.
-    Json register_listing;
-    if (!list)
-        register_listing = client_service::get_clients_with_city();
-    const Json& listing = list ? *list : register_listing;
+void MainWindow::load_data(const std::optional<register_cache::Listing>& list) {
+    const register_cache::Listing listing = list ? *list : register_cache::all();
     {
         // Rows must not move or repaint while they are being inserted.
         table_clients->setUpdatesEnabled(false);
@@ -61,11 +55,11 @@ void MainWindow::load_data(const std::optional<Json>& list) {
             table_clients->setUpdatesEnabled(true);
             table_clients->viewport()->update();
         });
-        table::load_table(table_clients, listing, this);
+        table::load_rows(table_clients, listing);
         apply_table_settings();
         stretch_table_columns(table_clients);
     }
-    update_clients_empty_state(list ? nullptr : &register_listing);
+    update_clients_empty_state();
 }
 
 void MainWindow::show_empty_state(const QString& title, const QString& text) {
@@ -74,13 +68,10 @@ void MainWindow::show_empty_state(const QString& title, const QString& text) {
     stackedWidget_pages->setCurrentWidget(page_empty);
 }
 
-void MainWindow::update_clients_empty_state(const Json* listing) {
-    const Json branches = branch_service::get_all_branches();
-    const bool has_records =
-        listing ? !listing->empty() : !client_service::get_clients_with_city().empty();
-    if (has_records) {
+void MainWindow::update_clients_empty_state() {
+    if (!register_cache::all().empty()) {
         stackedWidget_pages->setCurrentWidget(page_clients);
-    } else if (branches.empty()) {
+    } else if (register_cache::cities().empty()) {
         show_empty_state(QStringLiteral("Сначала создайте филиал"),
                          QStringLiteral("Для добавления клиентов необходимо создать\n"
                                         "хотя бы один филиал."));

@@ -1,6 +1,7 @@
 #include "ui/qt/windows/components/table.h"
 
-#include "core/storage/storage.h"
+#include "core/services/client_rows.h"
+#include "core/storage/register_cache.h"
 #include "ui/qt/theme.h"
 #include "ui/qt/windows/main_window.h"
 
@@ -20,73 +21,6 @@ namespace {
 const char* const HOVER_WIDGET = "_hover_widget";
 const char* const HOVER_FILTER = "_hover_filter";
 const char* const SELECTED_ROW = "_selected_info_row";
-
-// The text a record member shows: strings as they are, nothing for a missing
-// or null member, the JSON text of anything else.
-QString member_display(const Json& record, const char* key) {
-    if (!record.is_object())
-        return QString();
-    const auto it = record.find(key);
-    if (it == record.end() || it->is_null())
-        return QString();
-    if (it->is_string())
-        return json_text::to_qstring(*it);
-    return json_text::from_std(it->dump());
-}
-
-QString value_text(const Json& value) {
-    if (value.is_string())
-        return json_text::to_qstring(value);
-    if (value.is_null())
-        return QString();
-    return json_text::from_std(value.dump());
-}
-
-// Optional sign and decimal digits, with blanks around.
-std::optional<qint64> whole_number(const QString& text) {
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return std::nullopt;
-    qsizetype start = (trimmed[0] == QLatin1Char('+') || trimmed[0] == QLatin1Char('-')) ? 1 : 0;
-    if (start == trimmed.size())
-        return std::nullopt;
-    for (qsizetype i = start; i < trimmed.size(); ++i)
-        if (trimmed[i] < QLatin1Char('0') || trimmed[i] > QLatin1Char('9'))
-            return std::nullopt;
-    bool ok = false;
-    const qint64 value = trimmed.toLongLong(&ok);
-    if (!ok)
-        return std::nullopt;
-    return value;
-}
-
-struct AmountCell {
-    QString text;
-    std::optional<double> value;
-};
-
-// A missing, null, empty or zero amount shows 0. A text that reads as a
-// number counts as that number; any other text is shown as stored.
-AmountCell amount_cell(const Json& client) {
-    const Json amount = client.is_object() ? client.value("amount", Json()) : Json();
-    double value = 0.0;
-    if (amount.is_number()) {
-        value = amount.get<double>();
-    } else if (amount.is_boolean()) {
-        value = amount.get<bool>() ? 1.0 : 0.0;
-    } else if (amount.is_string()) {
-        const QString text = json_text::to_qstring(amount).trimmed();
-        if (!text.isEmpty()) {
-            bool ok = false;
-            value = text.toDouble(&ok);
-            if (!ok)
-                return {json_text::to_qstring(amount), std::nullopt};
-        }
-    } else if ((amount.is_array() || amount.is_object()) && !amount.empty()) {
-        return {json_text::from_std(amount.dump()), std::nullopt};
-    }
-    return {table::format_amount(value), value};
-}
 
 QString hover_band_style(const ThemePalette& theme) {
     return QStringLiteral("border-radius: 14px; background: qlineargradient(x1:0, y1:0, x2:1, "
@@ -395,110 +329,69 @@ SortItem* create_item(const QString& text, Qt::Alignment alignment) {
 }
 
 QString format_phones(const Json& client) {
-    const Json phones = client.is_object() ? client.value("phones", Json()) : Json();
-    if (phones.is_array() && !phones.empty()) {
-        QStringList numbers;
-        for (const Json& entry : phones) {
-            const QString number =
-                (entry.is_object() ? value_text(entry.value("number", Json())) : value_text(entry))
-                    .trimmed();
-            if (!number.isEmpty())
-                numbers << number;
-        }
-        if (numbers.isEmpty())
-            return QString();
-        return numbers.size() == 1 ? numbers.first() : numbers.first() + QStringLiteral("...");
-    }
-    return member_display(client, "phone").trimmed();
+    return client_rows::format_phones(client);
 }
 
 QString format_amount(double value) {
-    if (!std::isfinite(value))
-        return std::isnan(value) ? QStringLiteral("nan")
-                                 : (value < 0 ? QStringLiteral("-inf") : QStringLiteral("inf"));
-    // Nearest whole number, ties to even (the default rounding mode), then
-    // printed exactly.
-    char buffer[400];
-    std::snprintf(buffer, sizeof buffer, "%.0f", std::nearbyint(value));
-    const QString plain = QString::fromLatin1(buffer);
-    const bool negative = plain.startsWith(QLatin1Char('-'));
-    QString digits = negative ? plain.mid(1) : plain;
-    for (qsizetype i = digits.size() - 3; i > 0; i -= 3)
-        digits.insert(i, QLatin1Char(','));
-    return negative ? QStringLiteral("-") + digits : digits;
+    return client_rows::format_amount(value);
 }
 
 qint64 date_sort_value(const QString& date) {
-    const QStringList parts = date.split(QLatin1Char('.'));
-    if (parts.size() != 3)
-        return 0;
-    const std::optional<qint64> day = whole_number(parts[0]);
-    const std::optional<qint64> month = whole_number(parts[1]);
-    const std::optional<qint64> year = whole_number(parts[2]);
-    if (!day || !month || !year)
-        return 0;
-    qint64 value = 0;
-    qint64 scaled_year = 0;
-    qint64 scaled_month = 0;
-    if (__builtin_mul_overflow(*year, qint64(10000), &scaled_year) ||
-        __builtin_mul_overflow(*month, qint64(100), &scaled_month) ||
-        __builtin_add_overflow(scaled_year, scaled_month, &value) ||
-        __builtin_add_overflow(value, *day, &value))
-        return 0;
-    return value;
+    return client_rows::date_sort_value(date);
 }
 
 QString branch_code_of(const QString& number) {
-    const qsizetype slash = number.indexOf(QLatin1Char('/'));
-    return slash < 0 ? number : number.left(slash);
+    return client_rows::branch_code_of(number);
 }
 
-void load_table(QTableWidget* target, const Json& clients, QWidget* /*parent*/) {
+namespace {
+
+// Clears the table and gives it `count` rows of 62 px under the seven headers.
+void prepare_rows(QTableWidget* target, int count) {
     static const QStringList headers{"Номер",   "Дата",  "Название", "Адрес",
                                      "Телефон", "Сумма", "Филиал"};
     target->setSortingEnabled(false);
     target->clearContents();
     target->setColumnCount(COLUMN_COUNT);
     target->setHorizontalHeaderLabels(headers);
-    const qsizetype count = clients.is_array() ? static_cast<qsizetype>(clients.size()) : 0;
-    // Every row is 62 px high. Setting the header's default before the rows
-    // exist does this at once; resizing rows one by one costs time in
-    // proportion to the rows already there.
+    // Setting the header's default before the rows exist sizes them all at
+    // once; resizing rows one by one costs time in proportion to the rows.
     target->verticalHeader()->setDefaultSectionSize(62);
-    target->setRowCount(static_cast<int>(count));
-    const Json cities = storage::load_cities();
+    target->setRowCount(count);
+}
 
+void fill_row(QTableWidget* target, int row, const register_cache::Row& cells) {
+    using namespace register_cache;
     const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
-    int row = 0;
-    for (qsizetype i = 0; i < count; ++i, ++row) {
-        const Json& client = clients[static_cast<size_t>(i)];
-        const QString number = member_display(client, "number");
-        target->setItem(row, 0, create_item(number));
+    target->setItem(row, NUMBER_COLUMN, create_item(cells.cells[NUMBER_COLUMN]));
+    SortItem* date_item = create_item(cells.cells[DATE_COLUMN]);
+    date_item->setData(Qt::UserRole, cells.date_value);
+    target->setItem(row, DATE_COLUMN, date_item);
+    target->setItem(row, NAME_COLUMN, create_item(cells.cells[NAME_COLUMN], left));
+    target->setItem(row, ADDRESS_COLUMN, create_item(cells.cells[ADDRESS_COLUMN], left));
+    target->setItem(row, PHONE_COLUMN, create_item(cells.cells[PHONE_COLUMN]));
+    SortItem* amount_item = create_item(cells.cells[AMOUNT_COLUMN]);
+    if (cells.amount_value)
+        amount_item->setData(Qt::UserRole, *cells.amount_value);
+    target->setItem(row, AMOUNT_COLUMN, amount_item);
+    target->setItem(row, BRANCH_COLUMN, create_item(cells.cells[BRANCH_COLUMN]));
+}
 
-        const QString date = member_display(client, "date");
-        SortItem* date_item = create_item(date);
-        date_item->setData(Qt::UserRole, date_sort_value(date));
-        target->setItem(row, 1, date_item);
+} // namespace
 
-        target->setItem(row, 2, create_item(member_display(client, "name"), left));
-        target->setItem(row, 3, create_item(member_display(client, "address"), left));
+void load_table(QTableWidget* target, const Json& clients, QWidget* /*parent*/) {
+    const int count = clients.is_array() ? static_cast<int>(clients.size()) : 0;
+    prepare_rows(target, count);
+    const Json& cities = register_cache::cities();
+    for (int row = 0; row < count; ++row)
+        fill_row(target, row, register_cache::make_row(clients[static_cast<size_t>(row)], cities));
+    target->setSortingEnabled(true);
+}
 
-        QString phones = format_phones(client);
-        phones.remove(QStringLiteral("🇬🇪 "));
-        target->setItem(row, 4, create_item(phones));
-
-        const AmountCell amount = amount_cell(client);
-        SortItem* amount_item = create_item(amount.text);
-        if (amount.value)
-            amount_item->setData(Qt::UserRole, *amount.value);
-        target->setItem(row, 5, amount_item);
-
-        QString branch;
-        const std::string code = json_text::to_std(branch_code_of(number));
-        if (cities.is_object() && cities.contains(code) && cities[code].is_object())
-            branch = json_text::member_text(cities[code], "name");
-        target->setItem(row, 6, create_item(branch));
-    }
+void load_rows(QTableWidget* target, const register_cache::Listing& listing) {
+    prepare_rows(target, static_cast<int>(listing.size()));
+    for (size_t row = 0; row < listing.size(); ++row)
+        fill_row(target, static_cast<int>(row), register_cache::row(listing[row]));
     target->setSortingEnabled(true);
 }
 

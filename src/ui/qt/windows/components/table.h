@@ -4,6 +4,7 @@
 // cells (SortItem) and the fill of the clients table.
 
 #include "core/json.h"
+#include "core/storage/register_cache.h"
 #include "ui/qt/themes/theme_palette.h"
 
 #include <QPointer>
@@ -85,6 +86,8 @@ SortItem* create_item(const QString& text, Qt::Alignment alignment = Qt::AlignCe
 QString format_phones(const Json& client);
 // Fills the table from a list of client records; `parent` is not read.
 void load_table(QTableWidget* target, const Json& clients, QWidget* parent);
+// Fills the table from positions into the register cache, in list order.
+void load_rows(QTableWidget* target, const register_cache::Listing& listing);
 
 // The amount as a whole number (halves to even) with "," between thousands.
 QString format_amount(double value);

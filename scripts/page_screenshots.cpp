@@ -1,0 +1,169 @@
+// Pictures of the window's pages for the README: the clients page, the
+// branches page with a branch card, the settings panel, and the import
+// preview with its red rows.
+// Built and run by scripts/take-screenshots under Xvfb; the sample register
+// lives in a temporary data folder.
+//
+// page_screenshots <output folder> [look]   (look: kestro, dark, light)
+
+#include "core/config/settings.h"
+#include "core/services/xlsx/xlsx_writer.h"
+#include "core/storage/storage.h"
+#include "ui/qt/qt_app.h"
+#include "ui/qt/resources_rc.h"
+#include "ui/qt/theme.h"
+#include "ui/qt/utils/dialogs.h"
+#include "ui/qt/windows/main_window.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QPushButton>
+#include <QSettings>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+const char* const CLIENTS = R"([
+  {"number": "01/000001", "city_code": "01", "city_name": "Тбилиси",
+   "phones": [{"code": "+995", "number": "551 258 176"}], "date": "27.09.2023",
+   "name": "ООО «Альфа Строй»", "id_code": "204567891", "address": "ул. Церетели, 8",
+   "object_type": "Офис", "amount": 150},
+  {"number": "02/000001", "city_code": "02", "city_name": "Батуми",
+   "phones": [{"code": "+995", "number": "514 190 122"}], "date": "03.04.2023",
+   "name": "ИП Беридзе Г.", "address": "ул. Агмашенебели, 14", "amount": 12500},
+  {"number": "03/000001", "city_code": "03", "city_name": "Кутаиси",
+   "phones": [{"code": "+995", "number": "538 761 259"}], "date": "19.07.2023",
+   "name": "Гостиница «Колхида»", "address": "ул. Пекина, 72", "amount": 150},
+  {"number": "01/000002", "city_code": "01", "city_name": "Тбилиси",
+   "phones": [{"code": "+995", "number": "547 539 499"}], "date": "04.10.2024",
+   "name": "Кафе «Пури»", "address": "ул. Пекина, 75", "amount": 1200},
+  {"number": "01/000003", "city_code": "01", "city_name": "Тбилиси",
+   "phones": [{"code": "+995", "number": "569 714 006"}], "date": "10.04.2024",
+   "name": "Школа №51", "address": "ул. Пекина, 74", "amount": 750}
+])";
+
+const char* const CITIES = R"({
+  "01": {"name": "Тбилиси", "date": "12.01.2023", "address": "пр. Чавчавадзе, 1",
+         "branch_type": "Головной офис", "comment": "Ключи у охраны, въезд со двора"},
+  "02": {"name": "Батуми", "date": "03.04.2023", "address": "ул. Руставели, 20",
+         "branch_type": "", "comment": ""},
+  "03": {"name": "Кутаиси", "date": "19.07.2023", "address": "", "branch_type": "Склад",
+         "comment": ""}
+})";
+
+void write(const QString& path, const char* text) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) < 0)
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+}
+
+// A workbook of six rows, two of them with numbers already stored and one
+// repeating an earlier row.
+QString sample_workbook(const QString& folder) {
+    using xlsx::CellValue;
+    const QString path = QDir(folder).filePath("import.xlsx");
+    xlsx::SheetWriter writer(path, "Clients");
+    writer.write_header(
+        {"number", "date", "name", "id_code", "address", "phone", "object_type", "amount"});
+    const QStringList rows[] = {
+        {"02/000002", "12.02.2024", "Аптека «Здоровье»", "405112233", "ул. Гагарина, 3",
+         "555 123 456", "Аптека", "300"},
+        {"01/000001", "27.09.2023", "ООО «Альфа Строй»", "204567891", "ул. Церетели, 8",
+         "551 258 176", "Офис", "150"},
+        {"03/000002", "01.03.2024", "Магазин «Нико»", "", "ул. Цхалтубо, 9", "599 000 111",
+         "Магазин", "450"},
+        {"01/000004", "05.03.2024", "Фитнес «Олимп»", "406778899", "пр. Казбеги, 15", "577 222 333",
+         "Спортзал", "900"},
+        {"03/000001", "19.07.2023", "Гостиница «Колхида»", "", "ул. Пекина, 72", "538 761 259",
+         "Гостиница", "150"},
+        {"01/000004", "06.03.2024", "Фитнес «Олимп» (повтор)", "", "пр. Казбеги, 15", "",
+         "Спортзал", "900"},
+    };
+    for (const QStringList& row : rows) {
+        std::vector<CellValue> cells;
+        for (const QString& text : row)
+            cells.push_back(text.isEmpty() ? CellValue() : CellValue::from_text(text));
+        writer.write_row(cells);
+    }
+    writer.commit();
+    return path;
+}
+
+void save(QWidget* widget, const QString& path) {
+    if (!widget->grab().save(path))
+        std::fprintf(stderr, "cannot save %s\n", qPrintable(path));
+    else
+        std::printf("%s\n", qPrintable(path));
+}
+
+void settle() {
+    for (int i = 0; i < 20; ++i)
+        QApplication::processEvents();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: page_screenshots <output folder> [look]\n");
+        return 2;
+    }
+    const QString out = QString::fromLocal8Bit(argv[1]);
+    const QString look = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("kestro");
+    const QString suffix = look == QLatin1String("kestro") ? QString() : "-" + look;
+    QDir().mkpath(out);
+
+    QTemporaryDir data;
+    storage::set_data_dir(data.path());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, data.path());
+    write(storage::file_path(storage::CLIENTS_FILE), CLIENTS);
+    write(storage::file_path(storage::CITIES_FILE), CITIES);
+
+    resources_rc::register_resources();
+    qt_app::KestroApplication app(argc, argv);
+    settings::set_theme(look);
+    MainWindow window;
+    theme::apply_theme(app);
+    window.resize(1200, 640);
+    window.show();
+    settle();
+
+    // The clients page.
+    window.btn_clients->click();
+    settle();
+    save(&window, QDir(out).filePath("clients" + suffix + ".png"));
+
+    // The branches page with the first branch's card.
+    window.btn_branch->click();
+    window.on_row_selected(window.table_branch->item(0, 0));
+    settle();
+    save(&window, QDir(out).filePath("branches" + suffix + ".png"));
+
+    // The settings panel over the clients page.
+    window.btn_clients->click();
+    window.btn_settings->click();
+    settle();
+    save(&window, QDir(out).filePath("settings" + suffix + ".png"));
+
+    // The import preview, taken while it is on screen and then closed.
+    const QString book = sample_workbook(data.path());
+    dialogs::answer_open_path([book](const QString&) { return book; });
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* preview = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!preview)
+            return;
+        poll.stop();
+        settle();
+        save(preview, QDir(out).filePath("import-preview" + suffix + ".png"));
+        preview->reject();
+    });
+    poll.start(50);
+    window.import_data();
+    return 0;
+}

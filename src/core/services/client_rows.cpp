@@ -1,0 +1,178 @@
+#include "core/services/client_rows.h"
+
+#include "core/utils/numbers.h"
+
+#include <QDate>
+#include <QStringList>
+
+#include <cmath>
+#include <cstdio>
+
+namespace client_rows {
+
+namespace {
+
+QString value_text(const Json& value) {
+    if (value.is_string())
+        return json_text::to_qstring(value);
+    if (value.is_null())
+        return QString();
+    return json_text::from_std(value.dump());
+}
+
+// Optional sign and decimal digits, with blanks around.
+std::optional<qint64> whole_number(const QString& text) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    qsizetype start = (trimmed[0] == QLatin1Char('+') || trimmed[0] == QLatin1Char('-')) ? 1 : 0;
+    if (start == trimmed.size())
+        return std::nullopt;
+    for (qsizetype i = start; i < trimmed.size(); ++i)
+        if (trimmed[i] < QLatin1Char('0') || trimmed[i] > QLatin1Char('9'))
+            return std::nullopt;
+    bool ok = false;
+    const qint64 value = trimmed.toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+QString member_display(const Json& record, const char* key) {
+    if (!record.is_object())
+        return QString();
+    const auto it = record.find(key);
+    if (it == record.end() || it->is_null())
+        return QString();
+    if (it->is_string())
+        return json_text::to_qstring(*it);
+    return json_text::from_std(it->dump());
+}
+
+QString format_phones(const Json& client) {
+    const auto found = client.is_object() ? client.find("phones") : client.end();
+    const bool listed = client.is_object() && found != client.end() && found->is_array();
+    if (listed && !found->empty()) {
+        const Json& phones = *found;
+        QStringList numbers;
+        for (const Json& entry : phones) {
+            const QString number =
+                (entry.is_object() ? value_text(entry.value("number", Json())) : value_text(entry))
+                    .trimmed();
+            if (!number.isEmpty())
+                numbers << number;
+        }
+        if (numbers.isEmpty())
+            return QString();
+        return numbers.size() == 1 ? numbers.first() : numbers.first() + QStringLiteral("...");
+    }
+    return member_display(client, "phone").trimmed();
+}
+
+QString phone_cell(const Json& client) {
+    QString text = format_phones(client);
+    text.remove(QStringLiteral("🇬🇪 "));
+    return text;
+}
+
+QString format_amount(double value) {
+    if (!std::isfinite(value))
+        return std::isnan(value) ? QStringLiteral("nan")
+                                 : (value < 0 ? QStringLiteral("-inf") : QStringLiteral("inf"));
+    // Nearest whole number, ties to even (the default rounding mode), then
+    // printed exactly.
+    char buffer[400];
+    std::snprintf(buffer, sizeof buffer, "%.0f", std::nearbyint(value));
+    const QString plain = QString::fromLatin1(buffer);
+    const bool negative = plain.startsWith(QLatin1Char('-'));
+    QString digits = negative ? plain.mid(1) : plain;
+    for (qsizetype i = digits.size() - 3; i > 0; i -= 3)
+        digits.insert(i, QLatin1Char(','));
+    return negative ? QStringLiteral("-") + digits : digits;
+}
+
+// A missing, null, empty or zero amount shows 0. A text that reads as a
+// number counts as that number; any other text is shown as stored.
+AmountCell amount_cell(const Json& client) {
+    const Json amount = client.is_object() ? client.value("amount", Json()) : Json();
+    double value = 0.0;
+    if (amount.is_number()) {
+        value = amount.get<double>();
+    } else if (amount.is_boolean()) {
+        value = amount.get<bool>() ? 1.0 : 0.0;
+    } else if (amount.is_string()) {
+        const QString text = json_text::to_qstring(amount).trimmed();
+        if (!text.isEmpty()) {
+            bool ok = false;
+            value = text.toDouble(&ok);
+            if (!ok)
+                return {json_text::to_qstring(amount), std::nullopt};
+        }
+    } else if ((amount.is_array() || amount.is_object()) && !amount.empty()) {
+        return {json_text::from_std(amount.dump()), std::nullopt};
+    }
+    return {format_amount(value), value};
+}
+
+qint64 date_sort_value(const QString& date) {
+    const QStringList parts = date.split(QLatin1Char('.'));
+    if (parts.size() != 3)
+        return 0;
+    const std::optional<qint64> day = whole_number(parts[0]);
+    const std::optional<qint64> month = whole_number(parts[1]);
+    const std::optional<qint64> year = whole_number(parts[2]);
+    if (!day || !month || !year)
+        return 0;
+    qint64 value = 0;
+    qint64 scaled_year = 0;
+    qint64 scaled_month = 0;
+    if (__builtin_mul_overflow(*year, qint64(10000), &scaled_year) ||
+        __builtin_mul_overflow(*month, qint64(100), &scaled_month) ||
+        __builtin_add_overflow(scaled_year, scaled_month, &value) ||
+        __builtin_add_overflow(value, *day, &value))
+        return 0;
+    return value;
+}
+
+QString branch_code_of(const QString& number) {
+    const qsizetype slash = number.indexOf(QLatin1Char('/'));
+    return slash < 0 ? number : number.left(slash);
+}
+
+QString branch_cell(const Json& cities, const QString& number) {
+    if (!cities.is_object())
+        return QString();
+    const auto branch = cities.find(json_text::to_std(branch_code_of(number)));
+    if (branch == cities.end() || !branch->is_object())
+        return QString();
+    return json_text::member_text(*branch, "name");
+}
+
+qint64 number_sort_value(const QString& number) {
+    const qsizetype first = number.indexOf(QLatin1Char('/'));
+    if (first < 0)
+        return 0;
+    const qsizetype second = number.indexOf(QLatin1Char('/'), first + 1);
+    const QString part =
+        second < 0 ? number.mid(first + 1) : number.mid(first + 1, second - first - 1);
+    return whole_number(part).value_or(0);
+}
+
+qint64 date_julian_value(const QString& date) {
+    const QDate parsed = QDate::fromString(date, QStringLiteral("dd.MM.yyyy"));
+    return parsed.isValid() ? parsed.toJulianDay() : 0;
+}
+
+double amount_sort_value(const Json& client) {
+    if (!client.is_object())
+        return 0.0;
+    const auto it = client.find("amount");
+    if (it == client.end() || it->is_null())
+        return 0.0;
+    const std::optional<double> value = numbers::to_float(*it);
+    return value && std::isfinite(*value) ? *value : 0.0;
+}
+
+} // namespace client_rows

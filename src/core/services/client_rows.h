@@ -1,0 +1,46 @@
+#pragma once
+// What a client record shows in a listing: the texts of the seven table cells
+// and the values the table's header and the sort menu order by. Pure
+// functions of the stored record (and the branch map for the branch cell).
+
+#include "core/json.h"
+
+#include <QString>
+#include <optional>
+
+namespace client_rows {
+
+// The text a record member shows: text as it is, nothing for a missing or
+// null member, the JSON text of anything else.
+QString member_display(const Json& record, const char* key);
+// The phone summary: the first non-blank number, followed by "..." when
+// there are more; the legacy "phone" member when the list is absent or empty.
+QString format_phones(const Json& client);
+// The phone cell: the summary without the Georgian flag and its blank.
+QString phone_cell(const Json& client);
+
+// The amount as a whole number (halves to even) with "," between thousands.
+QString format_amount(double value);
+struct AmountCell {
+    QString text;
+    std::optional<double> value; // the header's sort value; none for unreadable text
+};
+// A missing, null, empty or zero amount shows 0; text that reads as a number
+// counts as that number; any other value is shown as stored.
+AmountCell amount_cell(const Json& client);
+
+// year * 10000 + month * 100 + day of a "d.m.y" date, 0 when it is not one.
+qint64 date_sort_value(const QString& date);
+// The branch code of a contract number: the part before the first "/".
+QString branch_code_of(const QString& number);
+// The branch cell: the name of the branch that the number's prefix names.
+QString branch_cell(const Json& cities, const QString& number);
+
+// The sort menu's values: the whole number between the first and the second
+// "/" of the contract number, the Julian day of a dd.MM.yyyy date, the amount
+// as a number; 0 for whatever does not read.
+qint64 number_sort_value(const QString& number);
+qint64 date_julian_value(const QString& date);
+double amount_sort_value(const Json& client);
+
+} // namespace client_rows

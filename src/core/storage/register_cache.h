@@ -1,0 +1,107 @@
+#pragma once
+// The one in-memory copy of the register: clients.json parsed and migrated,
+// cities.json, and per record what a listing needs (the seven cell texts, the
+// lower-cased search text, the sort values). A listing is a list of positions
+// into it, never a copy of the records.
+//
+// The files stay the truth. Every use compares both files' size,
+// modification time and identity with those the copy was read from (a stat,
+// not a read) and reads them again when anything differs, so a change made
+// outside the program is seen at the next action. Writes made through this
+// module go to disk through the store's atomic save first and then change
+// the copy in place; a failed write leaves both the file and the copy as
+// they were.
+
+#include "core/json.h"
+
+#include <QString>
+#include <array>
+#include <optional>
+#include <vector>
+
+namespace register_cache {
+
+enum Column : int {
+    NUMBER_COLUMN = 0,
+    DATE_COLUMN,
+    NAME_COLUMN,
+    ADDRESS_COLUMN,
+    PHONE_COLUMN,
+    AMOUNT_COLUMN,
+    BRANCH_COLUMN,
+    COLUMN_COUNT
+};
+
+// What one record shows and sorts by.
+struct Row {
+    bool listed = false; // false for an entry that is not a record (not an object)
+    std::array<QString, COLUMN_COUNT> cells;
+    bool has_city_code = false;
+    QString city_code; // the record's branch code ("" when it has none)
+    QString city_name; // the branch's current name, "Unknown" when there is none
+    // Lower-cased name, number and branch name, in this order.
+    QString search;
+    std::array<qsizetype, 2> search_breaks{}; // where the number and the branch name start
+    // The table header's sort values (date cell, amount cell).
+    qint64 date_value = 0;
+    std::optional<double> amount_value;
+    // The sort menu's values.
+    qint64 number_key = 0;
+    qint64 date_key = 0;
+    double amount_key = 0.0;
+};
+
+// Positions into clients(), in the order they are to be shown.
+using Listing = std::vector<int>;
+
+// The row of one record under the given branches.
+Row make_row(const Json& record, const Json& cities);
+
+// Brings the copy up to date with the files, reading only what changed.
+// A file the store cannot use counts as empty (the store keeps it aside).
+void refresh();
+// Forgets the copy; the next use reads the files again.
+void reset();
+// How many times clients.json has been read and parsed (tests, benchmarks).
+int clients_reads();
+
+// The migrated records in file order (entries that are not records included,
+// as stored) and the branches. Valid until the next call into this module.
+const Json& clients();
+const Json& cities();
+const Row& row(int position);
+int size();
+
+// Every record, file order.
+Listing all();
+// Records whose name, number or branch name contains `query` (compared in
+// lower case) and, when `city_code` is not empty, whose branch is that code.
+// File order.
+Listing search_and_filter(const QString& query, const QString& city_code);
+// Every record ordered by "number", "date" or "amount", stable, ascending
+// unless `direction` is "desc"; any other key keeps file order.
+Listing sorted(const QString& key, const QString& direction);
+
+// The first record holding exactly this contract number.
+std::optional<int> find(const QString& number);
+// Whether a record holds `number` and that number is not `except`.
+bool number_taken(const QString& number, const std::optional<QString>& except = std::nullopt);
+// The branch's next free contract number (the largest number part + 1).
+QString next_contract_number(const QString& city_code);
+// Whether any record still carries this branch code (as "city_code", or as
+// its number's prefix).
+bool branch_code_in_use(const QString& code);
+// A copy of the record with "city_code" (null when none) and "city_name".
+Json enriched(int position);
+
+// Replaces the first record numbered `replacing`, or appends when there is
+// none (or no number is given); one write. Returns the record's position.
+int save_client(Json record, const std::optional<QString>& replacing = std::nullopt);
+// Removes every record with this number; one write (even when none is found).
+void delete_clients(const QString& number);
+// Writes a whole new register (an import); `clients` becomes the copy.
+void save_all_clients(Json clients);
+// Writes the branches; `cities` becomes the copy.
+void save_cities(Json cities);
+
+} // namespace register_cache

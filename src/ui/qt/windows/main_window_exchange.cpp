@@ -1,0 +1,138 @@
+// The workbook commands of the settings page: import through a preview,
+// and export.
+
+#include "core/errors.h"
+#include "core/services/excel_service.h"
+#include "core/storage/register_cache.h"
+#include "core/storage/snapshots.h"
+#include "core/utils/numbers.h"
+#include "ui/qt/utils/dialogs.h"
+#include "ui/qt/utils/excel_export.h"
+#include "ui/qt/windows/import_preview_window.h"
+#include "ui/qt/windows/main_window.h"
+
+#include <QApplication>
+#include <QProgressDialog>
+
+namespace {
+
+const QString ERROR_KIND = QStringLiteral("error");
+
+// The contract numbers of every stored record.
+QSet<QString> stored_numbers() {
+    QSet<QString> numbers;
+    for (const Json& record : register_cache::clients()) {
+        if (!record.is_object())
+            continue;
+        const auto number = record.find("number");
+        if (number != record.end())
+            numbers.insert(numbers::to_text(*number));
+    }
+    return numbers;
+}
+
+// Shows a busy cursor while it lives.
+struct BusyCursor {
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+} // namespace
+
+void MainWindow::import_data() {
+    const QString path = dialogs::ask_open_path(this, QStringLiteral("Выберите файл"),
+                                                QStringLiteral("Excel Files (*.xlsx *.xls)"));
+    if (path.isEmpty())
+        return;
+    std::vector<excel_service::ImportRow> rows;
+    QSet<QString> existing;
+    try {
+        const BusyCursor busy;
+        rows = excel_service::read_excel_data(path);
+        existing = stored_numbers();
+    } catch (const UserError& error) {
+        notification::show_notification(this, error.message(), ERROR_KIND);
+        return;
+    } catch (const StorageError& error) {
+        notification::show_notification(this, error.message(), ERROR_KIND);
+        return;
+    }
+    import_preview_window::open_import_preview(
+        this, rows, [this, path] { run_import(path); }, existing);
+}
+
+void MainWindow::run_import(const QString& file_path) {
+    // Shown only when the import takes a while; the window keeps painting
+    // meanwhile, and nothing is written until every row has been read.
+    QProgressDialog progress(QStringLiteral("Импорт данных..."), QStringLiteral("Отмена"), 0, 0,
+                             this);
+    progress.setObjectName(QStringLiteral("import_progress"));
+    progress.setWindowTitle(QStringLiteral("Импорт"));
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setMinimumDuration(400);
+    progress.setAutoReset(false);
+    progress.setAutoClose(false);
+
+    excel_service::ImportHooks hooks;
+    hooks.progress = [&progress](int done, int total) {
+        if (total > 0 && progress.maximum() != total)
+            progress.setMaximum(total);
+        progress.setValue(total > 0 ? done : 0);
+        QCoreApplication::processEvents();
+        return !progress.wasCanceled();
+    };
+    // A wrong import can be undone from the copies kept here.
+    hooks.before_write = [] {
+        snapshots::take();
+    };
+
+    excel_service::ImportResult result;
+    try {
+        result = excel_service::import_from_excel(file_path, hooks);
+    } catch (const excel_service::ImportCancelled&) {
+        notification::show_notification(this, QStringLiteral("Импорт отменён, данные не изменены"),
+                                        QStringLiteral("info"));
+        return;
+    } catch (const UserError& error) {
+        notification::show_notification(this, error.message(), ERROR_KIND);
+        return;
+    } catch (const StorageError& error) {
+        notification::show_notification(
+            this, QStringLiteral("Импорт не выполнен: ") + error.message(), ERROR_KIND);
+        return;
+    }
+    progress.close();
+
+    load_data();
+    notification::show_notification(
+        this,
+        QStringLiteral("Импорт: добавлено %1, пропущено %2").arg(result.added).arg(result.skipped),
+        QStringLiteral("info"));
+}
+
+void MainWindow::export_data() {
+    excel_service::ExportResult result;
+    try {
+        result = excel_service::export_to_excel();
+    } catch (const UserError& error) {
+        notification::show_notification(this, error.message(), ERROR_KIND);
+        return;
+    } catch (const StorageError& error) {
+        notification::show_notification(this, error.message(), ERROR_KIND);
+        return;
+    }
+    switch (result.outcome) {
+    case excel_service::ExportOutcome::empty_register:
+        notification::show_notification(this, QStringLiteral("Нет данных для экспорта"),
+                                        QStringLiteral("warning"));
+        break;
+    case excel_service::ExportOutcome::written:
+        notification::show_notification(this, QStringLiteral("Файл успешно экспортирован"),
+                                        QStringLiteral("success"));
+        break;
+    case excel_service::ExportOutcome::cancelled:
+        break;
+    }
+}

@@ -1,0 +1,389 @@
+// The client form's row groups: phones, e-mails and priced services, the
+// service name boxes with the user's own names, and the running total.
+
+#include "core/constants/currencies.h"
+#include "core/utils/price.h"
+#include "ui/qt/windows/components/form_rows.h"
+#include "ui/qt/windows/components/service_combo.h"
+#include "ui/qt/windows/main_window.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalBlocker>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString CUSTOM_ENTRY = QString::fromUtf8(service_combo::CUSTOM_ENTRY);
+const QString CUSTOM_SERVICES_KEY = QStringLiteral("custom_services");
+const QString LAST_SERVICE_KEY = QStringLiteral("last_service");
+const QString EMAIL_WARNING_STYLE =
+    QStringLiteral("color: #facc15; font-size: 11px; padding-left: 6px;");
+
+// Typed names shorter than this (in characters) are dropped.
+constexpr int MIN_CUSTOM_NAME = 2;
+
+qsizetype characters(const QString& text) {
+    return text.toUcs4().size();
+}
+
+void select_text(QComboBox* box, const QString& text) {
+    const int index = box->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index >= 0)
+        box->setCurrentIndex(index);
+}
+
+// Takes an added row out of its group at once (so that every reader stops
+// seeing it), lets the event loop delete it, and then brings the preview
+// and, for a service row, the total up to date.
+void remove_row(MainWindow* window, QLayout* container, QWidget* row, bool service_row) {
+    container->removeWidget(row);
+    row->hide();
+    row->deleteLater();
+    QTimer::singleShot(0, window, [window, service_row] {
+        window->update_live_preview();
+        if (service_row)
+            window->update_total();
+    });
+}
+
+void attach_remove_button(MainWindow* window, QLayout* container, QWidget* row, QHBoxLayout* layout,
+                          bool service_row) {
+    QPushButton* minus = form_rows::make_remove_button();
+    layout->addWidget(minus);
+    QObject::connect(minus, &QPushButton::clicked, window, [window, container, row, service_row] {
+        remove_row(window, container, row, service_row);
+    });
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- service names
+
+QStringList MainWindow::get_custom_services() const {
+    const QVariant value = settings->value(CUSTOM_SERVICES_KEY);
+    QStringList names;
+    switch (value.typeId()) {
+    case QMetaType::QStringList:
+        return value.toStringList();
+    case QMetaType::QVariantList:
+        for (const QVariant& item : value.toList())
+            if (item.typeId() == QMetaType::QString)
+                names << item.toString();
+        return names;
+    case QMetaType::QString:
+        // The native store writes a list of one name as that name alone.
+        if (!value.toString().isEmpty())
+            names << value.toString();
+        return names;
+    default:
+        return names;
+    }
+}
+
+void MainWindow::save_custom_services(const QStringList& names) {
+    settings->setValue(CUSTOM_SERVICES_KEY, names);
+    settings->sync();
+}
+
+QString MainWindow::get_last_service() const {
+    return settings->value(LAST_SERVICE_KEY, QString()).toString().trimmed();
+}
+
+void MainWindow::save_last_service(const QString& text) {
+    const QString name = text.trimmed();
+    if (name.isEmpty() || name == CUSTOM_ENTRY)
+        return;
+    settings->setValue(LAST_SERVICE_KEY, name);
+    settings->sync();
+}
+
+void MainWindow::remember_service_text(const QString& text) {
+    const QString name = text.trimmed();
+    if (name.isEmpty() || name == CUSTOM_ENTRY)
+        return;
+    QStringList custom = get_custom_services();
+    if (!service_combo::default_services().contains(name) && !custom.contains(name)) {
+        custom << name;
+        save_custom_services(custom);
+    }
+    save_last_service(name);
+}
+
+void MainWindow::delete_custom_service(const QString& text) {
+    const QString name = text.trimmed();
+    if (service_combo::default_services().contains(name))
+        return;
+    QStringList custom = get_custom_services();
+    custom.removeOne(name);
+    save_custom_services(custom);
+    if (get_last_service() == name) {
+        settings->setValue(LAST_SERVICE_KEY, QString());
+        settings->sync();
+    }
+    refresh_all_service_combos();
+}
+
+void MainWindow::load_service_items(QComboBox* box) {
+    const QString noted = box->currentText().trimmed();
+    const bool noted_unlisted = form_rows::is_unlisted(box, box->currentIndex());
+    const QString last = get_last_service();
+    const QStringList entries = service_combo::entries(get_custom_services());
+    {
+        const QSignalBlocker blocker(box);
+        box->setInsertPolicy(QComboBox::NoInsert);
+        box->setProperty(service_combo::CUSTOM_INPUT_MODE, false);
+        box->setEditable(false);
+        box->clear();
+        box->addItems(entries);
+        // A stored name from outside the lists stays offered in its box.
+        if (noted_unlisted && !entries.contains(noted)) {
+            box->insertItem(box->count() - 1, noted);
+            form_rows::mark_unlisted(box, box->count() - 2);
+        }
+        if (!noted.isEmpty() && noted != CUSTOM_ENTRY)
+            select_text(box, noted);
+        else if (!last.isEmpty())
+            select_text(box, last);
+    }
+    QAbstractItemDelegate* previous = box->itemDelegate();
+    box->setItemDelegate(new ServiceComboDelegate(box, service_combo::default_services()));
+    if (qobject_cast<ServiceComboDelegate*>(previous))
+        previous->deleteLater();
+
+    if (box->property(service_combo::SERVICE_CONNECTED).toBool())
+        return;
+    connect(box, &QComboBox::activated, this,
+            [this, box](int index) { handle_service_choice(box, index); });
+    QWidget* viewport = box->view()->viewport();
+    viewport->installEventFilter(this);
+    viewport->setMouseTracking(true);
+    viewport->setProperty(service_combo::SERVICE_COMBO, QVariant::fromValue<QObject*>(box));
+    box->setProperty(service_combo::SERVICE_CONNECTED, true);
+}
+
+void MainWindow::refresh_all_service_combos() {
+    const QStringList builtins = service_combo::default_services();
+    for (QComboBox* box : page_add->findChildren<QComboBox*>()) {
+        if (!box->property(service_combo::SERVICE_CONNECTED).toBool() ||
+            box->property(service_combo::CUSTOM_INPUT_MODE).toBool())
+            continue;
+        QString wanted = box->currentText().trimmed();
+        const bool unlisted = form_rows::is_unlisted(box, box->currentIndex());
+        load_service_items(box);
+        if (!unlisted && !builtins.contains(wanted) && !get_custom_services().contains(wanted))
+            wanted = get_last_service();
+        if (!wanted.isEmpty())
+            select_text(box, wanted);
+    }
+    update_live_preview();
+}
+
+void MainWindow::handle_service_choice(QComboBox* box, int index) {
+    if (form_rows::is_unlisted(box, index)) {
+        // A stored name kept from outside the lists is not learnt as one's own.
+        update_live_preview();
+        return;
+    }
+    const QString text = box->itemText(index).trimmed();
+    if (text != CUSTOM_ENTRY) {
+        remember_service_text(text);
+        return;
+    }
+    box->setProperty(service_combo::CUSTOM_INPUT_MODE, true);
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    QLineEdit* edit = box->lineEdit();
+    edit->clear();
+    disconnect(edit, &QLineEdit::returnPressed, this, nullptr);
+    disconnect(edit, &QLineEdit::editingFinished, this, nullptr);
+    connect(edit, &QLineEdit::returnPressed, this,
+            [this, box] { finish_custom_service_input(box); });
+    service_combo::keep_focus_through_window_changes(box);
+    connect(edit, &QLineEdit::editingFinished, this, [this, box, edit] {
+        if (!service_combo::left_by_window_change(edit))
+            finish_custom_service_input(box);
+    });
+    QTimer::singleShot(0, box, [box] {
+        if (box->lineEdit())
+            box->lineEdit()->setFocus();
+    });
+}
+
+void MainWindow::finish_custom_service_input(QComboBox* box) {
+    if (!box->property(service_combo::CUSTOM_INPUT_MODE).toBool())
+        return;
+    box->setProperty(service_combo::CUSTOM_INPUT_MODE, false);
+    const QString text = box->lineEdit() ? box->lineEdit()->text().trimmed() : QString();
+    box->setEditable(false);
+    const bool kept = characters(text) >= MIN_CUSTOM_NAME;
+    if (kept) {
+        remember_service_text(text);
+        refresh_all_service_combos();
+    }
+    load_service_items(box);
+    if (kept)
+        select_text(box, text);
+    update_live_preview();
+}
+
+// ---------------------------------------------------------------- rows
+
+void MainWindow::add_phone_row() {
+    QWidget* row = form_rows::make_row(phones_widget);
+    auto* layout = static_cast<QHBoxLayout*>(row->layout());
+
+    auto* type = new QComboBox(row);
+    form_rows::fill(type, form_rows::phone_types());
+    form_rows::set_popup(type, 170);
+    form_rows::copy_fixed_size(input_phone_type, type);
+    auto* code = new QComboBox(row);
+    form_rows::fill_phone_codes(code);
+    form_rows::set_popup(code, 170);
+    form_rows::copy_fixed_size(input_phone_code, code);
+    for (QComboBox* box : {type, code})
+        box->setCursor(Qt::PointingHandCursor);
+    auto* number = new QLineEdit(row);
+    number->setClearButtonEnabled(true);
+    number->setPlaceholderText(QStringLiteral("Телефон"));
+    number->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    number->setFixedHeight(form_rows::template_size(input_phone).height());
+
+    layout->addWidget(type);
+    layout->addWidget(code);
+    layout->addWidget(number);
+    attach_remove_button(this, phones_container_layout, row, layout, false);
+    phones_container_layout->addWidget(row);
+
+    for (QComboBox* box : {type, code})
+        connect(box, &QComboBox::currentIndexChanged, this, [this] { update_live_preview(); });
+    connect(number, &QLineEdit::textChanged, this, [this] { update_live_preview(); });
+}
+
+void MainWindow::add_email_row() {
+    QWidget* row = form_rows::make_row(emails_widget);
+    auto* layout = static_cast<QHBoxLayout*>(row->layout());
+
+    auto* type = new QComboBox(row);
+    form_rows::fill(type, form_rows::email_types());
+    form_rows::set_popup(type, 170);
+    form_rows::copy_fixed_size(input_email_type, type);
+    type->setCursor(Qt::PointingHandCursor);
+
+    auto* wrapper = new QWidget(row);
+    auto* wrapper_layout = new QVBoxLayout(wrapper);
+    wrapper_layout->setContentsMargins(0, 18, 0, 0);
+    wrapper_layout->setSpacing(2);
+    auto* address = new QLineEdit(wrapper);
+    address->setClearButtonEnabled(true);
+    address->setPlaceholderText(QStringLiteral("name@example.com"));
+    address->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    address->setFixedHeight(form_rows::template_size(input_email).height());
+    auto* warning = new QLabel(wrapper);
+    warning->setFixedHeight(16);
+    warning->setText(QString());
+    warning->setStyleSheet(EMAIL_WARNING_STYLE);
+    wrapper_layout->addWidget(address);
+    wrapper_layout->addWidget(warning);
+
+    layout->addWidget(type);
+    layout->addWidget(wrapper);
+    attach_remove_button(this, emails_container_layout, row, layout, false);
+    emails_container_layout->addWidget(row);
+
+    connect(type, &QComboBox::currentIndexChanged, this, [this] { update_live_preview(); });
+    connect(address, &QLineEdit::textChanged, this, [this, address, warning] {
+        update_live_preview();
+        validate_email_field(address, warning);
+    });
+}
+
+void MainWindow::add_service_row() {
+    QWidget* row = form_rows::make_row(services_widget);
+    auto* layout = static_cast<QHBoxLayout*>(row->layout());
+
+    auto* name = new QComboBox(row);
+    name->setCursor(Qt::PointingHandCursor);
+    load_service_items(name);
+    form_rows::copy_fixed_size(input_service_name, name);
+    auto* price_field = new QLineEdit(row);
+    price_field->setClearButtonEnabled(true);
+    price_field->setPlaceholderText(QStringLiteral("Цена"));
+    price_field->setFixedHeight(form_rows::template_size(input_service_price).height());
+    auto* currency = new QComboBox(row);
+    form_rows::fill(currency, form_rows::currency_codes());
+    form_rows::set_popup(currency, 100);
+    form_rows::copy_fixed_size(input_service_currency, currency);
+    currency->setCursor(Qt::PointingHandCursor);
+
+    layout->addWidget(name);
+    layout->addWidget(price_field);
+    layout->addWidget(currency);
+    attach_remove_button(this, services_container_layout, row, layout, true);
+    services_container_layout->addWidget(row);
+
+    connect(currency, &QComboBox::currentIndexChanged, this, [this] {
+        update_live_preview();
+        update_total();
+    });
+    connect(price_field, &QLineEdit::textChanged, this, [this] {
+        update_total();
+        update_live_preview();
+    });
+    connect(name, &QComboBox::currentTextChanged, this, [this] { update_live_preview(); });
+    update_live_preview();
+}
+
+void MainWindow::remove_added_rows_by_minus_buttons() {
+    QList<QPushButton*> buttons;
+    for (QVBoxLayout* container :
+         {services_container_layout, phones_container_layout, emails_container_layout}) {
+        for (int i = 0; i < container->count(); ++i) {
+            QWidget* row = container->itemAt(i)->widget();
+            if (!row)
+                continue;
+            if (auto* minus =
+                    row->findChild<QPushButton*>(QLatin1String(form_rows::REMOVE_BUTTON_NAME)))
+                buttons << minus;
+        }
+    }
+    for (QPushButton* minus : buttons)
+        minus->click();
+}
+
+// ---------------------------------------------------------------- total
+
+void MainWindow::update_total() {
+    double total = 0.0;
+    QStringList codes;
+    for (const form_rows::ServiceRow& row : form_rows::service_rows(services_container_layout)) {
+        const double value =
+            price::read(row.price->text(), price::Separators::point_or_comma).value_or(0.0);
+        if (value <= 0.0)
+            continue;
+        total += value;
+        const QString code = row.currency ? row.currency->currentText().trimmed() : QString();
+        if (!code.isEmpty() && !codes.contains(code))
+            codes << code;
+    }
+
+    QString amount;
+    if (total <= 0.0)
+        amount = QStringLiteral("—");
+    else if (codes.size() == 1)
+        amount = QString::fromUtf8(currencies::symbol_for(codes.front().toUtf8().constData())) +
+                 u' ' + QString::number(total, 'f', 1);
+    else
+        amount = QStringLiteral("Разные валюты");
+    input_total->setText(total <= 0.0 ? QStringLiteral("Итоговая сумма —")
+                                      : QStringLiteral("Итоговая сумма — ") + amount);
+    if (client_form_open())
+        label_value_amount->setText(amount);
+    update_live_preview();
+}

@@ -1,0 +1,229 @@
+// The register cache: the files stay the truth (outside changes are seen at
+// the next use), the program's own writes update it without a re-read, and
+// listings are positions in file order or in the chosen order.
+
+#include "core/storage/register_cache.h"
+#include "core/storage/storage.h"
+#include "support/test_env.h"
+
+#include <QDir>
+#include <QFile>
+#include <QThread>
+#include <QtTest>
+
+namespace {
+
+QString clients_path() {
+    return storage::file_path(storage::CLIENTS_FILE);
+}
+QString cities_path() {
+    return storage::file_path(storage::CITIES_FILE);
+}
+
+QStringList numbers_of(const register_cache::Listing& listing) {
+    QStringList numbers;
+    for (const int position : listing)
+        numbers << register_cache::row(position).cells[register_cache::NUMBER_COLUMN];
+    return numbers;
+}
+
+Json record(const char* number, const char* name, const char* date = "", double amount = 0) {
+    Json r = Json::object();
+    r["number"] = number;
+    r["city_code"] = std::string(number).substr(0, 2);
+    r["date"] = date;
+    r["name"] = name;
+    r["phones"] = Json::array();
+    r["services"] = Json::array();
+    r["amount"] = amount;
+    return r;
+}
+
+const char* const CITIES = R"({"01": {"name": "Тбилиси"}, "02": {"name": "Батуми"}})";
+
+} // namespace
+
+class TestRegisterCache : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        test_env::fresh_data_dir();
+        register_cache::reset();
+        test_env::write_file(cities_path(), CITIES);
+        storage::save_clients(
+            Json::array({record("01/000001", "Иванов"), record("02/000002", "Петров"),
+                         record("01/000003", "Сидоров")}));
+        // Files changed within the file system's time granularity are read
+        // again at every use; these are to look settled.
+        QThread::msleep(60);
+    }
+
+    void outside_changes_are_seen_data();
+    void outside_changes_are_seen();
+    void deleted_branch_file_is_seen();
+    void own_writes_need_no_reread();
+    void unreadable_file_serves_nothing_stale();
+    void search_data();
+    void search();
+    void sort_is_stable_data();
+    void sort_is_stable();
+    void numbering_and_lookup();
+};
+
+void TestRegisterCache::outside_changes_are_seen_data() {
+    QTest::addColumn<bool>("replace_file");
+    QTest::newRow("rewritten in place, same size") << false;
+    QTest::newRow("replaced by another file") << true;
+}
+
+void TestRegisterCache::outside_changes_are_seen() {
+    QFETCH(bool, replace_file);
+    QCOMPARE(numbers_of(register_cache::all()),
+             QStringList({"01/000001", "02/000002", "01/000003"}));
+
+    // One digit changed: the same size, new content.
+    QByteArray bytes = test_env::read_file(clients_path());
+    bytes.replace(QByteArray("01/000003"), QByteArray("01/000009"));
+    if (replace_file) {
+        const QString other = clients_path() + ".new";
+        test_env::write_file(other, bytes);
+        QVERIFY(QFile::remove(clients_path()));
+        QVERIFY(QFile::rename(other, clients_path()));
+    } else {
+        QFile file(clients_path());
+        QVERIFY(file.open(QIODevice::ReadWrite)); // no truncation: the same inode
+        QCOMPARE(file.write(bytes), bytes.size());
+    }
+    QCOMPARE(numbers_of(register_cache::all()),
+             QStringList({"01/000001", "02/000002", "01/000009"}));
+}
+
+void TestRegisterCache::deleted_branch_file_is_seen() {
+    register_cache::all();
+    QCOMPARE(register_cache::row(0).cells[register_cache::BRANCH_COLUMN], QString("Тбилиси"));
+    const int reads = register_cache::clients_reads();
+    QVERIFY(QFile::remove(cities_path()));
+    const register_cache::Listing listing = register_cache::all();
+    QCOMPARE(register_cache::row(listing[0]).cells[register_cache::BRANCH_COLUMN], QString());
+    QCOMPARE(register_cache::row(listing[0]).city_name, QString("Unknown"));
+    QCOMPARE(register_cache::clients_reads(), reads); // the records were not read again
+    // The branch name is part of the search: "unknown" now finds every record.
+    QCOMPARE(register_cache::search_and_filter("unkn", {}).size(), size_t(3));
+}
+
+void TestRegisterCache::own_writes_need_no_reread() {
+    register_cache::all();
+    const int reads = register_cache::clients_reads();
+
+    register_cache::save_client(record("02/000004", "Новый"));
+    QCOMPARE(numbers_of(register_cache::all()).last(), QString("02/000004"));
+    register_cache::save_client(record("02/000005", "Переехал"), QString("01/000001"));
+    QCOMPARE(numbers_of(register_cache::all()).first(), QString("02/000005"));
+    register_cache::delete_clients("02/000002");
+    Json cities = register_cache::cities();
+    cities["02"]["name"] = "Кутаиси";
+    register_cache::save_cities(cities);
+
+    QCOMPARE(register_cache::clients_reads(), reads);
+    QCOMPARE(numbers_of(register_cache::all()),
+             QStringList({"02/000005", "01/000003", "02/000004"}));
+    QCOMPARE(register_cache::row(0).cells[register_cache::BRANCH_COLUMN], QString("Кутаиси"));
+    // And the disk says the same.
+    QCOMPARE(storage::load_clients(), register_cache::clients());
+    QCOMPARE(storage::load_cities()["02"]["name"], Json("Кутаиси"));
+}
+
+void TestRegisterCache::unreadable_file_serves_nothing_stale() {
+    QCOMPARE(register_cache::all().size(), size_t(3));
+    // A folder in place of the file cannot be read: the listing is empty, not
+    // the records that are no longer on disk.
+    QVERIFY(QFile::remove(clients_path()));
+    QVERIFY(QDir().mkpath(clients_path()));
+    QCOMPARE(register_cache::all().size(), size_t(0));
+    QVERIFY(QDir().rmdir(clients_path()));
+    QCOMPARE(register_cache::all().size(), size_t(0));
+}
+
+void TestRegisterCache::search_data() {
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QString>("branch");
+    QTest::addColumn<QStringList>("found");
+    QTest::newRow("name, any case") << "ИВАН"
+                                    << "" << QStringList{"01/000001"};
+    QTest::newRow("number") << "/000002"
+                            << "" << QStringList{"02/000002"};
+    QTest::newRow("branch name") << "батум"
+                                 << "" << QStringList{"02/000002"};
+    QTest::newRow("branch filter") << ""
+                                   << "01" << QStringList{"01/000001", "01/000003"};
+    QTest::newRow("both") << "сид"
+                          << "01" << QStringList{"01/000003"};
+    QTest::newRow("filter with no records") << ""
+                                            << "07" << QStringList{};
+    // The end of a name and the start of a number are not one text.
+    QTest::newRow("across two members") << "ов01"
+                                        << "" << QStringList{};
+    QTest::newRow("everything") << ""
+                                << "" << QStringList{"01/000001", "02/000002", "01/000003"};
+}
+
+void TestRegisterCache::search() {
+    QFETCH(QString, query);
+    QFETCH(QString, branch);
+    QFETCH(QStringList, found);
+    QCOMPARE(numbers_of(register_cache::search_and_filter(query, branch)), found);
+}
+
+void TestRegisterCache::sort_is_stable_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("direction");
+    QTest::addColumn<QStringList>("order");
+    QTest::newRow("number asc") << "number"
+                                << "asc" << QStringList{"x", "02/000003", "01/000010", "01/000011"};
+    QTest::newRow("number desc") << "number"
+                                 << "desc"
+                                 << QStringList{"01/000011", "01/000010", "02/000003", "x"};
+    QTest::newRow("date new first")
+        << "date"
+        << "desc" << QStringList{"01/000011", "02/000003", "01/000010", "x"};
+    QTest::newRow("date old first")
+        << "date"
+        << "asc" << QStringList{"x", "01/000010", "02/000003", "01/000011"};
+    QTest::newRow("amount desc, equal keep order")
+        << "amount"
+        << "desc" << QStringList{"01/000010", "02/000003", "01/000011", "x"};
+    QTest::newRow("amount asc, equal keep order")
+        << "amount"
+        << "asc" << QStringList{"x", "01/000011", "01/000010", "02/000003"};
+    QTest::newRow("unknown key") << "name"
+                                 << "asc"
+                                 << QStringList{"01/000010", "02/000003", "01/000011", "x"};
+}
+
+void TestRegisterCache::sort_is_stable() {
+    QFETCH(QString, key);
+    QFETCH(QString, direction);
+    QFETCH(QStringList, order);
+    storage::save_clients(Json::array(
+        {record("01/000010", "a", "01.03.2024", 100), record("02/000003", "b", "05.03.2024", 100),
+         record("01/000011", "c", "01.04.2024", 50), record("x", "d", "", 0)}));
+    QCOMPARE(numbers_of(register_cache::sorted(key, direction)), order);
+}
+
+void TestRegisterCache::numbering_and_lookup() {
+    QCOMPARE(register_cache::next_contract_number("01"), QString("01/000004"));
+    QCOMPARE(register_cache::next_contract_number("05"), QString("05/000001"));
+    QCOMPARE(register_cache::find("02/000002"), std::optional<int>(1));
+    QVERIFY(!register_cache::find("02/00000"));
+    QVERIFY(register_cache::number_taken("01/000003"));
+    QVERIFY(!register_cache::number_taken("01/000003", QString("01/000003")));
+    QVERIFY(register_cache::branch_code_in_use("02"));
+    QVERIFY(!register_cache::branch_code_in_use("0"));
+    const Json copy = register_cache::enriched(1);
+    QCOMPARE(copy["city_name"], Json("Батуми"));
+    QVERIFY(!register_cache::clients()[1].contains("city_name")); // the copy only
+}
+
+QTEST_GUILESS_MAIN(TestRegisterCache)
+#include "tst_register_cache.moc"

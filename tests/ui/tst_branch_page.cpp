@@ -1,0 +1,486 @@
+// The branches page: the empty state, the branch form with its automatic
+// code, live code check and preview, saving, the branch card, the branch
+// menu, renaming and both deletion guards.
+
+#include "core/storage/register_cache.h"
+#include "tst_main_window_fixture.h"
+#include "ui/qt/theme.h"
+#include "ui/qt/utils/dialogs.h"
+#include "ui/qt/widgets/modern_menu.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QTextEdit>
+#include <QtTest>
+
+using namespace window_fixture;
+
+namespace {
+
+QString cities_path() {
+    return storage::file_path(storage::CITIES_FILE);
+}
+
+Json stored_cities() {
+    return Json::parse(test_env::read_file(cities_path()).toStdString());
+}
+
+QStringList keys_of(const Json& record) {
+    QStringList keys;
+    for (const auto& [key, value] : record.items())
+        keys << QString::fromStdString(key);
+    return keys;
+}
+
+// Runs `act` on the popup menu once it is open; `start` opens it.
+void with_popup(const std::function<void()>& start, const std::function<void(QMenu*)>& act) {
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        poll.stop();
+        act(menu);
+        if (menu->isVisible())
+            menu->close();
+    });
+    poll.start();
+    start();
+}
+
+} // namespace
+
+class TestBranchPage : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { resources_rc::register_resources(); }
+    void init() {
+        reset_state();
+        write_theme(QStringLiteral("dark"));
+    }
+    void cleanup() {
+        dialogs::answer_text({});
+        dialogs::answer_yes_no({});
+    }
+
+    void empty_page_and_first_branch();
+    void proposed_code_data();
+    void proposed_code();
+    void code_check_data();
+    void code_check();
+    void saving_refuses_data();
+    void saving_refuses();
+    void cancel_returns_to_page();
+    void card_counts_clients();
+    void menu_entries_follow_the_look_data();
+    void menu_entries_follow_the_look();
+    void rename_keeps_other_members();
+    void rename_blank_or_cancelled_changes_nothing_data();
+    void rename_blank_or_cancelled_changes_nothing();
+    void delete_guards_data();
+    void delete_guards();
+    void delete_empty_branch();
+
+private:
+    std::unique_ptr<MainWindow> branches_window() {
+        auto window = make_window();
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            return nullptr;
+        window->btn_branch->click();
+        return window;
+    }
+    void open_form(MainWindow& window) { QTest::mouseClick(window.btn_add, Qt::LeftButton); }
+    void type_code(MainWindow& window, const QString& code) {
+        window.check_auto_number->setChecked(false);
+        window.input_number->clear();
+        window.input_number->setText(code);
+    }
+};
+
+void TestBranchPage::empty_page_and_first_branch() {
+    auto window = branches_window();
+    QVERIFY(window);
+    QCOMPARE(window->mode, QStringLiteral("branches"));
+    QCOMPARE(window->stackedWidget_pages->currentWidget(), window->page_empty);
+    QCOMPARE(window->label_empty_title->text(), QStringLiteral("Начните с первого филиала"));
+    QCOMPARE(window->label_empty_text->text(),
+             QStringLiteral("Филиалы используются для организации клиентов,\n"
+                            "договоров и сотрудников."));
+    QCOMPARE(window->page_title->text(), QStringLiteral("Филиалы"));
+    QCOMPARE(window->page_subtitle->text(), QStringLiteral("Всего: 0"));
+    QCOMPARE(window->btn_add->text(), QStringLiteral("Добавить филиал"));
+    QVERIFY(!window->btn_filter->isVisible());
+
+    open_form(*window);
+    QCOMPARE(window->info_mode, QStringLiteral("add_branch"));
+    QCOMPARE(window->stackedWidget_pages->currentWidget(), window->page_add);
+    QCOMPARE(window->page_title->text(), QStringLiteral("Добавление филиала"));
+    QCOMPARE(window->page_subtitle->text(), QStringLiteral("Создание нового филиала"));
+    QCOMPARE(window->input_number->text(), QStringLiteral("01"));
+    QVERIFY(window->input_number->isReadOnly());
+    QVERIFY(window->check_auto_number->isChecked());
+    QVERIFY(window->check_auto_number->text().isEmpty());
+    QCOMPARE(window->label_number_validation->text(), QStringLiteral(" "));
+    QVERIFY(!window->input_branch->isVisible());
+    QVERIFY(!window->input_id->isVisible());
+    QVERIFY(!window->input_total->isVisible());
+    QVERIFY(!window->input_phone->isVisible());
+    QVERIFY(!window->input_service_name->isVisible());
+    QCOMPARE(window->input_name->placeholderText(), QStringLiteral("Название филиала"));
+    QCOMPARE(window->input_type->placeholderText(), QStringLiteral("Тип филиала"));
+    QVERIFY(window->info_panel->isVisible());
+    QVERIFY(!window->btn_more->isVisible());
+    QCOMPARE(window->btn_edit->text(), QStringLiteral("  Очистить"));
+
+    // The preview follows every field.
+    QCOMPARE(window->label_value_id->text(), QStringLiteral("Код: 01"));
+    QCOMPARE(window->label_value_name->text(), QStringLiteral("—"));
+    QCOMPARE(window->label_value_type->text(), QStringLiteral("Филиал"));
+    QCOMPARE(window->label_value_services->text(), QStringLiteral("Клиентов: 0"));
+    QCOMPARE(window->input_date->date(), QDate::currentDate());
+    window->input_date->setDate(QDate(2024, 3, 5));
+    window->input_name->setText(QStringLiteral("Центр"));
+    window->input_address->setText(QStringLiteral("ул. Руставели, 1"));
+    window->input_type->setText(QStringLiteral("Офис"));
+    window->input_comment->setPlainText(QStringLiteral("  ") + QString(40, u'ж'));
+    QCOMPARE(window->label_value_name->text(), QStringLiteral("Центр"));
+    QCOMPARE(window->label_value_branch->text(), QStringLiteral("Центр"));
+    QCOMPARE(window->label_value_date->text(), QStringLiteral("05.03.2024"));
+    QCOMPARE(window->label_value_type->text(), QStringLiteral("Офис"));
+    QCOMPARE(window->label_value_comment->text(),
+             QString(30, u'ж') + QStringLiteral("\n") + QString(10, u'ж'));
+
+    QTest::mouseClick(window->btn_save, Qt::LeftButton);
+    QCOMPARE(window->label_notification->text(), QStringLiteral("Филиал добавлен"));
+    QCOMPARE(window->info_mode, QStringLiteral("view"));
+    QCOMPARE(window->mode, QStringLiteral("branches"));
+    QCOMPARE(window->table, window->table_branch);
+    QCOMPARE(window->stackedWidget_pages->currentWidget(), window->page_branch);
+    QCOMPARE(window->table_branch->rowCount(), 1);
+    QCOMPARE(window->table_branch->columnCount(), 2);
+    QCOMPARE(window->table_branch->horizontalHeaderItem(0)->text(), QStringLiteral("Код"));
+    QCOMPARE(window->table_branch->horizontalHeaderItem(1)->text(), QStringLiteral("Название"));
+    QCOMPARE(window->table_branch->item(0, 0)->text(), QStringLiteral("01"));
+    QCOMPARE(window->table_branch->item(0, 1)->text(), QStringLiteral("Центр"));
+    QCOMPARE(window->page_subtitle->text(), QStringLiteral("Всего: 1"));
+    QVERIFY(!window->info_panel->isVisible());
+
+    const Json branch = stored_cities()["01"];
+    QCOMPARE(keys_of(branch), QStringList({"name", "date", "address", "branch_type", "comment"}));
+    QCOMPARE(branch["date"].get<std::string>(), std::string("05.03.2024"));
+    QCOMPARE(QString::fromStdString(branch["comment"].get<std::string>()), QString(40, u'ж'));
+}
+
+void TestBranchPage::proposed_code_data() {
+    QTest::addColumn<QByteArray>("cities");
+    QTest::addColumn<QString>("code");
+    QTest::newRow("after 01, 02, 07") << QByteArray(R"({"01": {"name": "А"}, "02": {"name": "Б"},
+                                                        "07": {"name": "В"}})")
+                                      << "08";
+    QTest::newRow("after 99") << QByteArray(R"({"99": {"name": "А"}})") << "100";
+}
+
+void TestBranchPage::proposed_code() {
+    QFETCH(QByteArray, cities);
+    QFETCH(QString, code);
+    write_register("[]", cities);
+    auto window = branches_window();
+    QVERIFY(window);
+    open_form(*window);
+    QCOMPARE(window->input_number->text(), code);
+    // The proposed code passes the check once typed as it is.
+    type_code(*window, code);
+    QCOMPARE(window->label_number_validation->text(), QStringLiteral("✔ Код свободен"));
+}
+
+void TestBranchPage::code_check_data() {
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("verdict");
+    QTest::addColumn<QString>("colour");
+    const QString orange = "#fb923c";
+    QTest::newRow("one digit") << "1"
+                               << "\u26A0 Минимум 2 цифры" << orange;
+    QTest::newRow("one letter") << "a"
+                                << "\u26A0 Минимум 2 цифры" << orange;
+    QTest::newRow("empty") << ""
+                           << "\u26A0 Минимум 2 цифры" << orange;
+    QTest::newRow("two letters") << "ab"
+                                 << "\u26A0 Только цифры" << orange;
+    QTest::newRow("five digits") << "12345"
+                                 << "\u26A0 Максимум 4 цифры" << orange;
+    QTest::newRow("stored") << "01"
+                            << "✖ Код уже существует"
+                            << "#ef4444";
+    QTest::newRow("same number, other text") << "001"
+                                             << "✔ Код свободен"
+                                             << "#22c55e";
+    QTest::newRow("four digits") << " 1234 "
+                                 << "✔ Код свободен"
+                                 << "#22c55e";
+}
+
+void TestBranchPage::code_check() {
+    QFETCH(QString, code);
+    QFETCH(QString, verdict);
+    QFETCH(QString, colour);
+    write_register("[]", R"({"01": {"name": "Центр"}})");
+    auto window = branches_window();
+    QVERIFY(window);
+    open_form(*window);
+    type_code(*window, code);
+    QVERIFY(window->label_number_validation->isVisible());
+    QCOMPARE(window->label_number_validation->text(), verdict);
+    QCOMPARE(window->label_number_validation->styleSheet(),
+             QStringLiteral("color: %1; font-size: 11px; padding-left: 6px;").arg(colour));
+    QCOMPARE(window->validate_branch_code_live(), verdict.startsWith(u'✔'));
+
+    // Switching the automatic code back on proposes a code and blanks the verdict.
+    window->check_auto_number->setChecked(true);
+    QCOMPARE(window->input_number->text(), QStringLiteral("02"));
+    QCOMPARE(window->label_number_validation->text(), QStringLiteral(" "));
+    QVERIFY(window->input_number->isReadOnly());
+}
+
+void TestBranchPage::saving_refuses_data() {
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("empty name") << ""
+                                << "  "
+                                << "Введите название филиала";
+    QTest::newRow("bad code") << "7"
+                              << "Юг"
+                              << "Проверьте код филиала";
+    QTest::newRow("taken code") << "01"
+                                << "Юг"
+                                << "Проверьте код филиала";
+}
+
+void TestBranchPage::saving_refuses() {
+    QFETCH(QString, code);
+    QFETCH(QString, name);
+    QFETCH(QString, message);
+    write_register("[]", R"({"01": {"name": "Центр"}})");
+    const QByteArray before = test_env::read_file(cities_path());
+    auto window = branches_window();
+    QVERIFY(window);
+    open_form(*window);
+    if (!code.isEmpty())
+        type_code(*window, code);
+    window->input_name->setText(name);
+    QTest::mouseClick(window->btn_save, Qt::LeftButton);
+    QCOMPARE(window->label_notification->text(), message);
+    QCOMPARE(window->info_mode, QStringLiteral("add_branch"));
+    QCOMPARE(window->stackedWidget_pages->currentWidget(), window->page_add);
+    QCOMPARE(test_env::read_file(cities_path()), before);
+}
+
+void TestBranchPage::cancel_returns_to_page() {
+    write_register("[]", R"({"01": {"name": "Центр"}})");
+    auto window = branches_window();
+    QVERIFY(window);
+    open_form(*window);
+    QTest::mouseClick(window->btn_cancel, Qt::LeftButton);
+    QCOMPARE(window->info_mode, QStringLiteral("view"));
+    QCOMPARE(window->mode, QStringLiteral("branches"));
+    QCOMPARE(window->stackedWidget_pages->currentWidget(), window->page_branch);
+    QCOMPARE(window->table_branch->rowCount(), 1);
+
+    // The client form opened afterwards shows everything the branch form hid.
+    window->btn_clients->click();
+    QTest::mouseClick(window->btn_add, Qt::LeftButton);
+    QVERIFY(window->input_branch->isVisible());
+    QVERIFY(window->input_id->isVisible());
+    QVERIFY(window->input_total->isVisible());
+}
+
+void TestBranchPage::card_counts_clients() {
+    write_register(R"([
+        {"number": "01/000001", "city_code": "01"},
+        {"number": "01/000002", "city_code": "01"},
+        {"number": "01/000003"},
+        {"number": "02/000001", "city_code": "02"}
+    ])",
+                   R"({"01": {"name": "Центр", "date": "05.03.2024", "address": "ул. Пекина, 1",
+                              "branch_type": "", "comment": "Главный"},
+                       "02": {"name": "Юг"}})");
+    auto window = branches_window();
+    QVERIFY(window);
+    QCOMPARE(window->page_subtitle->text(), QStringLiteral("Всего: 2"));
+    window->on_row_selected(window->table_branch->item(0, 1));
+    QVERIFY(window->info_panel->isVisible());
+    QCOMPARE(window->label_value_name->text(), QStringLiteral("Центр"));
+    QCOMPARE(window->label_value_id->text(), QStringLiteral("Код: 01"));
+    QCOMPARE(window->label_value_number->text(), QStringLiteral("—"));
+    QCOMPARE(window->label_value_date->text(), QStringLiteral("05.03.2024"));
+    QCOMPARE(window->label_value_address->text(), QStringLiteral("ул. Пекина, 1"));
+    QCOMPARE(window->label_value_type->text(), QStringLiteral("Филиал"));
+    QCOMPARE(window->label_value_services->text(), QStringLiteral("Клиентов: 3"));
+    QCOMPARE(window->label_value_comment->text(), QStringLiteral("Главный"));
+    QCOMPARE(window->get_selected_branch_code(), std::optional<QString>(QStringLiteral("01")));
+
+    window->on_row_selected(window->table_branch->item(1, 0));
+    QCOMPARE(window->label_value_services->text(), QStringLiteral("Клиентов: 1"));
+    QCOMPARE(window->label_value_date->text(), QStringLiteral("—"));
+    QCOMPARE(window->label_value_comment->text(), QStringLiteral("—"));
+}
+
+void TestBranchPage::menu_entries_follow_the_look_data() {
+    QTest::addColumn<QString>("look");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("selected");
+    QTest::newRow("dark") << "dark"
+                          << "#f2f2f2"
+                          << "rgba(59,130,246,90)";
+    QTest::newRow("branded") << "kestro"
+                             << "#f2f2f2"
+                             << "rgba(59,130,246,90)";
+    QTest::newRow("light") << "light"
+                           << "#1f2937"
+                           << "#9a9c9e";
+}
+
+void TestBranchPage::menu_entries_follow_the_look() {
+    QFETCH(QString, look);
+    QFETCH(QString, text);
+    QFETCH(QString, selected);
+    write_theme(look);
+    write_register("[]", R"({"01": {"name": "Центр"}})");
+    dialogs::answer_text([](const QString&, const QString&, const QString&) {
+        return std::optional<QString>(QStringLiteral("Север"));
+    });
+    auto window = branches_window();
+    QVERIFY(window);
+    window->on_row_selected(window->table_branch->item(0, 0));
+    bool seen = false;
+    with_popup([&] { QTest::mouseClick(window->btn_more, Qt::LeftButton); },
+               [&](QMenu* menu) {
+                   seen = true;
+                   QCOMPARE(menu->actions().size(), 2);
+                   QCOMPARE(menu->actions().at(0)->text(), QStringLiteral("Переименовать"));
+                   QCOMPARE(menu->actions().at(1)->text(), QStringLiteral("Удалить"));
+                   QVERIFY(menu->styleSheet().contains(text));
+                   QVERIFY(menu->styleSheet().contains(selected));
+                   QAction* rename = menu->actions().at(0);
+                   QTest::mouseClick(menu, Qt::LeftButton, {},
+                                     menu->actionGeometry(rename).center());
+               });
+    QVERIFY(seen);
+    QCOMPARE(window->table_branch->item(0, 1)->text(), QStringLiteral("Север"));
+}
+
+void TestBranchPage::rename_keeps_other_members() {
+    write_register(R"([{"number": "01/000001", "city_code": "01", "city_name": "Центр"}])",
+                   R"({"01": {"name": "Центр", "date": "05.03.2024", "address": "А",
+                              "branch_type": "Офис", "comment": "К"}})");
+    QString asked_title, asked_label, asked_initial;
+    dialogs::answer_text([&](const QString& title, const QString& label, const QString& initial) {
+        asked_title = title;
+        asked_label = label;
+        asked_initial = initial;
+        return std::optional<QString>(QStringLiteral("  Север  "));
+    });
+    auto window = branches_window();
+    QVERIFY(window);
+    window->rename_branch(QStringLiteral("01"));
+    QCOMPARE(asked_title, QStringLiteral("Переименование"));
+    QCOMPARE(asked_label, QStringLiteral("Введите новое название:"));
+    QCOMPARE(asked_initial, QStringLiteral("Центр"));
+    const Json branch = stored_cities()["01"];
+    QCOMPARE(QString::fromStdString(branch["name"].get<std::string>()), QStringLiteral("Север"));
+    QCOMPARE(keys_of(branch), QStringList({"name", "date", "address", "branch_type", "comment"}));
+    QCOMPARE(window->table_branch->item(0, 1)->text(), QStringLiteral("Север"));
+    // Clients keep the branch name they were saved with; the clients table
+    // shows the branch's new name.
+    QVERIFY(test_env::read_file(storage::file_path(storage::CLIENTS_FILE)).contains("Центр"));
+    window->btn_clients->click();
+    QCOMPARE(window->table_clients->item(0, 6)->text(), QStringLiteral("Север"));
+}
+
+void TestBranchPage::rename_blank_or_cancelled_changes_nothing_data() {
+    QTest::addColumn<bool>("cancelled");
+    QTest::newRow("blank") << false;
+    QTest::newRow("cancelled") << true;
+}
+
+void TestBranchPage::rename_blank_or_cancelled_changes_nothing() {
+    QFETCH(bool, cancelled);
+    write_register("[]", R"({"01": {"name": "Центр"}})");
+    const QByteArray before = test_env::read_file(cities_path());
+    dialogs::answer_text([cancelled](const QString&, const QString&, const QString&) {
+        return cancelled ? std::nullopt : std::optional<QString>(QStringLiteral("   "));
+    });
+    auto window = branches_window();
+    QVERIFY(window);
+    window->rename_branch(QStringLiteral("01"));
+    QCOMPARE(test_env::read_file(cities_path()), before);
+    QCOMPARE(window->table_branch->item(0, 1)->text(), QStringLiteral("Центр"));
+}
+
+void TestBranchPage::delete_guards_data() {
+    QTest::addColumn<QByteArray>("clients");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<QString>("message");
+    // Filed under the branch: refused before any question.
+    QTest::newRow("branch code") << QByteArray(R"([{"number": "05/000001", "city_code": "01"}])")
+                                 << false << "Нельзя удалить филиал — есть объекты";
+    // Filed elsewhere but numbered under the branch: refused by the service.
+    QTest::newRow("number prefix") << QByteArray(R"([{"number": "01/000001", "city_code": "02"}])")
+                                   << true << "Нельзя удалить филиал: есть объекты";
+}
+
+void TestBranchPage::delete_guards() {
+    QFETCH(QByteArray, clients);
+    QFETCH(bool, asked);
+    QFETCH(QString, message);
+    write_register(clients, R"({"01": {"name": "Центр"}, "02": {"name": "Юг"}})");
+    const QByteArray before = test_env::read_file(cities_path());
+    bool question = false;
+    dialogs::answer_yes_no([&](const QString& title, const QString& text) {
+        question = true;
+        return title == QStringLiteral("Удаление") && text == QStringLiteral("Удалить филиал 01?");
+    });
+    auto window = branches_window();
+    QVERIFY(window);
+    window->delete_branch(QStringLiteral("01"));
+    QCOMPARE(question, asked);
+    QCOMPARE(window->label_notification->text(), message);
+    QCOMPARE(test_env::read_file(cities_path()), before);
+    QCOMPARE(window->table_branch->rowCount(), 2);
+}
+
+void TestBranchPage::delete_empty_branch() {
+    write_register("[]", R"({"01": {"name": "Центр"}, "02": {"name": "Юг"}})");
+    bool answer = false;
+    dialogs::answer_yes_no([&](const QString&, const QString&) { return answer; });
+    auto window = branches_window();
+    QVERIFY(window);
+    window->on_row_selected(window->table_branch->item(1, 0));
+
+    window->delete_branch(QStringLiteral("02"));
+    QCOMPARE(window->table_branch->rowCount(), 2);
+
+    answer = true;
+    window->delete_branch(QStringLiteral("02"));
+    QCOMPARE(window->table_branch->rowCount(), 1);
+    QCOMPARE(window->page_subtitle->text(), QStringLiteral("Всего: 1"));
+    QVERIFY(!window->info_panel->isVisible());
+    QVERIFY(!stored_cities().contains("02"));
+
+    // The last branch gone, the page shows its empty state again.
+    window->delete_branch(QStringLiteral("01"));
+    QCOMPARE(window->stackedWidget_pages->currentWidget(), window->page_empty);
+    QCOMPARE(window->page_subtitle->text(), QStringLiteral("Всего: 0"));
+}
+
+QTEST_MAIN(TestBranchPage)
+#include "tst_branch_page.moc"

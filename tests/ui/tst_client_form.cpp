@@ -1,0 +1,783 @@
+// The client form driven through its widgets: rows, service names of one's
+// own, the running total, numbering and its live check, validation, the
+// record written (member order included), editing, values from outside the
+// lists kept unchanged, and a failed write that changes nothing.
+
+#include "client_form_driver.h"
+#include "core/storage/register_cache.h"
+#include "ui/qt/theme.h"
+#include "ui/qt/windows/components/service_combo.h"
+
+#include <QCheckBox>
+#include <QSettings>
+#include <QStackedWidget>
+
+using namespace window_fixture;
+using namespace form_driver;
+
+namespace {
+
+QString today() {
+    return QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+QStringList entries_of(const QComboBox* combo) {
+    QStringList texts;
+    for (int i = 0; i < combo->count(); ++i)
+        texts << combo->itemText(i);
+    return texts;
+}
+
+QString dump(const Json& value) {
+    return QString::fromStdString(value.dump(1));
+}
+
+// Writes the register in the store's own layout, so that an unchanged
+// register reads back byte for byte.
+void store_register(const Json& clients, const QByteArray& cities) {
+    test_env::write_file(storage::file_path(storage::CITIES_FILE), cities);
+    storage::save_clients(clients);
+}
+
+QSettings state_store() {
+    return QSettings(QStringLiteral("Kestro"), QStringLiteral("MainWindow"));
+}
+
+} // namespace
+
+class TestClientForm : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { resources_rc::register_resources(); }
+    void init() {
+        reset_state();
+        write_register(CLIENTS, CITIES);
+    }
+
+    void new_client_is_saved_in_the_record_layout();
+    void edit_moves_client_to_another_branch();
+    void validation_messages_data();
+    void validation_messages();
+    void zero_and_negative_prices_are_saved();
+    void add_button_by_section_data();
+    void add_button_by_section();
+    void reopened_form_is_empty();
+
+    void automatic_numbering();
+    void number_labels_data();
+    void number_labels();
+    void email_labels();
+
+    void running_total_data();
+    void running_total();
+    void removing_a_service_row_updates_total_and_preview();
+
+    void service_names_of_ones_own();
+    void forgetting_a_service_name();
+    void service_names_survive_restart();
+    void stored_service_names_that_are_no_list();
+
+    void unlisted_values_round_trip_unchanged();
+    void unlisted_value_replaced_by_a_choice();
+    void failed_write_changes_nothing();
+};
+
+void TestClientForm::new_client_is_saved_in_the_record_layout() {
+    QTest::qWait(60); // files written this instant are read again at the next use
+    auto window = make_window();
+    show(*window);
+    open_add_form(*window);
+    QCOMPARE(window->info_mode, QStringLiteral("add"));
+    QCOMPARE(line(window.get(), "input_number")->text(), QStringLiteral("05/000013"));
+
+    type_into(line(window.get(), "input_name"), QStringLiteral("ООО Гамма"));
+    type_into(line(window.get(), "input_id"), QStringLiteral("400200"));
+    type_into(line(window.get(), "input_address"), QStringLiteral("ул. Руставели, 5"));
+    type_into(line(window.get(), "input_type"), QStringLiteral("Склад"));
+    find<QTextEdit>(window.get(), "input_comment")
+        ->setPlainText(QStringLiteral(" Звонить после 10 "));
+
+    choose(box(window.get(), "input_phone_type"), QStringLiteral("Рабочий"));
+    choose(box(window.get(), "input_phone_code"), QStringLiteral("🇰🇿 +7"));
+    type_into(line(window.get(), "input_phone"), QStringLiteral("7011234567"));
+    button(window.get(), "btn_add_phone")->click();
+    choose(in_row<QComboBox>(window.get(), "phones_container_layout", 1, 0),
+           QStringLiteral("WhatsApp"));
+    type_into(in_row<QLineEdit>(window.get(), "phones_container_layout", 1, 2),
+              QStringLiteral("599000111"));
+
+    type_into(line(window.get(), "input_email"), QStringLiteral("info@gamma.ge"));
+    button(window.get(), "btn_add_email")->click();
+    choose(in_row<QComboBox>(window.get(), "emails_container_layout", 0, 0),
+           QStringLiteral("Бухгалтерия"));
+    type_into(in_row<QLineEdit>(window.get(), "emails_container_layout", 0, 1),
+              QStringLiteral("buh@gamma"));
+
+    type_into(line(window.get(), "input_service_price"), QStringLiteral("100"));
+    choose(box(window.get(), "input_service_currency"), QStringLiteral("USD"));
+    button(window.get(), "btn_add_service")->click();
+    choose(in_row<QComboBox>(window.get(), "services_container_layout", 1, 0),
+           QStringLiteral("Ремонт"));
+    type_into(in_row<QLineEdit>(window.get(), "services_container_layout", 1, 1),
+              QStringLiteral("50.5"));
+    choose(in_row<QComboBox>(window.get(), "services_container_layout", 1, 2),
+           QStringLiteral("USD"));
+    button(window.get(), "btn_add_service")->click();
+    choose(in_row<QComboBox>(window.get(), "services_container_layout", 2, 0),
+           QStringLiteral("Доставка"));
+    type_into(in_row<QLineEdit>(window.get(), "services_container_layout", 2, 1),
+              QStringLiteral("20"));
+    choose(in_row<QComboBox>(window.get(), "services_container_layout", 2, 2),
+           QStringLiteral("EUR"));
+    QCOMPARE(line(window.get(), "input_total")->text(),
+             QStringLiteral("Итоговая сумма — Разные валюты"));
+
+    const Json before = clients_json();
+    const int reads = register_cache::clients_reads();
+    button(window.get(), "btn_save")->click();
+    QCOMPARE(register_cache::clients_reads(), reads); // the register is not read again
+
+    const Json expected_record = Json::parse(QStringLiteral(R"({
+        "number": "05/000013", "city_code": "05", "city_name": "Центр", "date": "%1",
+        "name": "ООО Гамма", "id_code": "400200", "address": "ул. Руставели, 5",
+        "emails": [{"type": "Основная", "email": "info@gamma.ge", "warning": false},
+                   {"type": "Бухгалтерия", "email": "buh@gamma", "warning": true}],
+        "phones": [{"type": "Рабочий", "code": "🇰🇿 +7", "number": "7011234567"},
+                   {"type": "WhatsApp", "code": "🇬🇪 +995", "number": "599000111"}],
+        "object_type": "Склад",
+        "services": [{"name": "Монтаж", "price": 100.0, "currency": "USD"},
+                     {"name": "Ремонт", "price": 50.5, "currency": "USD"},
+                     {"name": "Доставка", "price": 20.0, "currency": "EUR"}],
+        "amount": 170.5, "totals_by_currency": {"USD": 150.5, "EUR": 20.0},
+        "comment": "Звонить после 10"})")
+                                                 .arg(today())
+                                                 .toStdString());
+    Json expected = before;
+    expected.push_back(expected_record);
+    QCOMPARE(dump(clients_json()), dump(expected));
+
+    QCOMPARE(toast(*window), QStringLiteral("Клиент добавлен"));
+    QCOMPARE(window->info_mode, QStringLiteral("view"));
+    QVERIFY(!window->editing_client_number);
+    QCOMPARE(window->mode, QStringLiteral("clients"));
+    QCOMPARE(window->stackedWidget_pages->currentWidget(), window->page_clients);
+    QCOMPARE(window->table_clients->rowCount(), 3);
+    QCOMPARE(window->table_clients->item(2, 0)->text(), QStringLiteral("05/000013"));
+    QVERIFY(window->info_panel->isHidden());
+}
+
+void TestClientForm::edit_moves_client_to_another_branch() {
+    auto window = make_window();
+    show(*window);
+    window->btn_clients->click();
+    click_row(*window, QStringLiteral("05/000007"));
+    button(window.get(), "btn_edit")->click();
+    QCOMPARE(window->info_mode, QStringLiteral("edit"));
+    QCOMPARE(window->editing_client_number, std::optional<QString>(QStringLiteral("05/000007")));
+    QCOMPARE(line(window.get(), "input_number")->text(), QStringLiteral("000007"));
+    QVERIFY(!find<QCheckBox>(window.get(), "check_auto_number")->isEnabled());
+
+    choose(box(window.get(), "input_branch"), QStringLiteral("Запад"));
+    type_into(line(window.get(), "input_name"), QStringLiteral("Альфа-2"));
+    QCoreApplication::processEvents();
+    QCOMPARE(label(window.get(), "label_number_validation")->text(),
+             QStringLiteral("✔ Номер свободен"));
+    button(window.get(), "btn_save")->click();
+
+    Json expected = Json::parse(CLIENTS.toStdString());
+    expected[0] = Json::parse(R"({
+        "number": "07/000007", "city_code": "07", "city_name": "Запад", "date": "05.03.2024",
+        "name": "Альфа-2", "id_code": "400100", "address": "ул. Пекина, 1",
+        "emails": [{"type": "Рабочая", "email": "a@alpha.ge", "warning": false}],
+        "phones": [{"type": "Основной", "code": "🇬🇪 +995", "number": "555111222"}],
+        "object_type": "Офис",
+        "services": [{"name": "Монтаж", "price": 150.0, "currency": "USD"}],
+        "amount": 150.0, "totals_by_currency": {"USD": 150.0}, "comment": ""})");
+    QCOMPARE(dump(clients_json()), dump(expected));
+    QCOMPARE(toast(*window), QStringLiteral("Клиент обновлен"));
+    QVERIFY(!window->editing_client_number);
+    QVERIFY(find<QCheckBox>(window.get(), "check_auto_number")->isEnabled());
+}
+
+void TestClientForm::validation_messages_data() {
+    QTest::addColumn<QString>("number_part");
+    QTest::addColumn<QStringList>("phones");
+    QTest::addColumn<QStringList>("prices");
+    QTest::addColumn<bool>("first_name_typed_empty");
+    QTest::addColumn<QString>("message");
+    const QString digits_only = QStringLiteral("Телефон должен содержать только цифры");
+    QTest::newRow("empty number") << "" << QStringList{} << QStringList{"10"} << false
+                                  << "Номер договора обязателен";
+    QTest::newRow("letters in the number")
+        << "12a456" << QStringList{} << QStringList{"10"} << false
+        << "Номер договора должен содержать только цифры";
+    QTest::newRow("five digits") << "12345" << QStringList{} << QStringList{"10"} << false
+                                 << "Номер договора должен содержать 6 цифр";
+    QTest::newRow("number of another client")
+        << "000007" << QStringList{} << QStringList{"10"} << false << "Номер договора уже занят";
+    QTest::newRow("two phones with letters, an empty one between")
+        << "000100" << QStringList{"55a", "", "x1"} << QStringList{"10"} << false
+        << digits_only + " • " + digits_only;
+    QTest::newRow("first service without a price")
+        << "000100" << QStringList{} << QStringList{""} << false
+        << "Цена услуги 'Монтаж' должна быть числом";
+    QTest::newRow("decimal comma") << "000100" << QStringList{} << QStringList{"12,5"} << false
+                                   << "Цена услуги 'Монтаж' должна быть числом";
+    QTest::newRow("exponent") << "000100" << QStringList{} << QStringList{"1e3"} << false
+                              << "Цена услуги 'Монтаж' должна быть числом";
+    QTest::newRow("name left empty while typing") << "000100" << QStringList{} << QStringList{"10"}
+                                                  << true << "У услуги должно быть название";
+    QTest::newRow("several at once, in order")
+        << "" << QStringList{"abc"} << QStringList{"10", "x"} << false
+        << "Номер договора обязателен • " + digits_only +
+               " • Цена услуги 'Монтаж' должна быть числом";
+}
+
+void TestClientForm::validation_messages() {
+    QFETCH(QString, number_part);
+    QFETCH(QStringList, phones);
+    QFETCH(QStringList, prices);
+    QFETCH(bool, first_name_typed_empty);
+    QFETCH(QString, message);
+    auto window = make_window();
+    show(*window);
+    open_add_form(*window);
+    find<QCheckBox>(window.get(), "check_auto_number")->click();
+    type_into(line(window.get(), "input_number"), number_part);
+    for (int i = 0; i < phones.size(); ++i) {
+        if (i > 0)
+            button(window.get(), "btn_add_phone")->click();
+        type_into(in_row<QLineEdit>(window.get(), "phones_container_layout", i, 2), phones[i]);
+    }
+    for (int i = 0; i < prices.size(); ++i) {
+        if (i > 0)
+            button(window.get(), "btn_add_service")->click();
+        type_into(in_row<QLineEdit>(window.get(), "services_container_layout", i, 1), prices[i]);
+    }
+    if (first_name_typed_empty) {
+        choose(box(window.get(), "input_service_name"), QStringLiteral("Свой вариант..."));
+        QVERIFY(box(window.get(), "input_service_name")->isEditable());
+    }
+    const QByteArray before = clients_file();
+    const QString name = line(window.get(), "input_name")->text();
+
+    button(window.get(), "btn_save")->click();
+
+    QCOMPARE(toast(*window), message);
+    QCOMPARE(clients_file(), before);
+    QCOMPARE(window->info_mode, QStringLiteral("add"));
+    QCOMPARE(window->stackedWidget_pages->currentWidget(), window->page_add);
+    QCOMPARE(line(window.get(), "input_number")->text(), number_part);
+    QCOMPARE(rows(window.get(), "services_container_layout"), qMax<qsizetype>(1, prices.size()));
+}
+
+void TestClientForm::zero_and_negative_prices_are_saved() {
+    auto window = make_window();
+    show(*window);
+    open_add_form(*window);
+    const QStringList prices{"0", "-5", "10"};
+    for (int i = 0; i < prices.size(); ++i) {
+        if (i > 0)
+            button(window.get(), "btn_add_service")->click();
+        type_into(in_row<QLineEdit>(window.get(), "services_container_layout", i, 1), prices[i]);
+    }
+    // The running total skips what is not above zero.
+    QCOMPARE(line(window.get(), "input_total")->text(),
+             QStringLiteral("Итоговая сумма — ₾ 10.0"));
+    button(window.get(), "btn_save")->click();
+    QCOMPARE(toast(*window), QStringLiteral("Клиент добавлен"));
+    const Json saved = clients_json().back();
+    QCOMPARE(dump(saved["services"]), dump(Json::parse(R"([
+        {"name": "Монтаж", "price": 0.0, "currency": "GEL"},
+        {"name": "Монтаж", "price": -5.0, "currency": "GEL"},
+        {"name": "Монтаж", "price": 10.0, "currency": "GEL"}])")));
+    QCOMPARE(saved["amount"].get<double>(), 5.0);
+    QCOMPARE(dump(saved["totals_by_currency"]), dump(Json::parse(R"({"GEL": 5.0})")));
+}
+
+void TestClientForm::add_button_by_section_data() {
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<bool>("branches");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("home") << "btn_home" << true << "Раздел «Главная» пока в разработке";
+    QTest::newRow("staff") << "btn_staff" << true << "Раздел «Сотрудники» пока в разработке";
+    QTest::newRow("finance") << "btn_finance" << true << "Раздел «Финансы» пока в разработке";
+    QTest::newRow("archive") << "btn_archive" << true << "Раздел «Архив» пока в разработке";
+    QTest::newRow("clients without a branch")
+        << "btn_clients" << false << "Сперва добавьте хотя бы один филиал";
+}
+
+void TestClientForm::add_button_by_section() {
+    QFETCH(QString, section);
+    QFETCH(bool, branches);
+    QFETCH(QString, message);
+    if (!branches)
+        write_register("[]", "{}");
+    auto window = make_window();
+    show(*window);
+    find<QPushButton>(window.get(), section.toLatin1().constData())->click();
+    window->btn_add->click();
+    QCOMPARE(toast(*window), message);
+    QCOMPARE(window->info_mode, QStringLiteral("view"));
+    QVERIFY(window->stackedWidget_pages->currentWidget() != window->page_add);
+}
+
+void TestClientForm::reopened_form_is_empty() {
+    auto window = make_window();
+    show(*window);
+    for (const char* leave : {"btn_cancel", "btn_save"}) {
+        open_add_form(*window);
+        type_into(line(window.get(), "input_name"), QStringLiteral("Черновик"));
+        type_into(line(window.get(), "input_phone"), QStringLiteral("555"));
+        type_into(line(window.get(), "input_service_price"), QStringLiteral("5"));
+        find<QTextEdit>(window.get(), "input_comment")->setPlainText(QStringLiteral("текст"));
+        for (const char* add : {"btn_add_phone", "btn_add_email", "btn_add_service"})
+            button(window.get(), add)->click();
+        type_into(in_row<QLineEdit>(window.get(), "services_container_layout", 1, 1),
+                  QStringLiteral("7"));
+        button(window.get(), leave)->click();
+        QCOMPARE(window->info_mode, QStringLiteral("view"));
+        QCOMPARE(window->mode, QStringLiteral("clients"));
+
+        open_add_form(*window);
+        QCoreApplication::processEvents();
+        for (const char* name : {"input_name", "input_id", "input_address", "input_email",
+                                 "input_type", "input_phone", "input_service_price"})
+            QVERIFY2(line(window.get(), name)->text().isEmpty(), name);
+        QVERIFY(find<QTextEdit>(window.get(), "input_comment")->toPlainText().isEmpty());
+        QCOMPARE(rows(window.get(), "phones_container_layout"), 1);
+        QCOMPARE(rows(window.get(), "emails_container_layout"), 0);
+        QCOMPARE(rows(window.get(), "services_container_layout"), 1);
+        QCOMPARE(line(window.get(), "input_total")->text(), QStringLiteral("Итоговая сумма —"));
+        QCOMPARE(window->label_value_name->text(), QStringLiteral("—"));
+        button(window.get(), "btn_cancel")->click();
+    }
+}
+
+void TestClientForm::automatic_numbering() {
+    auto window = make_window();
+    show(*window);
+    open_add_form(*window);
+    QLineEdit* number = line(window.get(), "input_number");
+    QCOMPARE(number->text(), QStringLiteral("05/000013"));
+    QVERIFY(number->isReadOnly());
+    // Grey and text colours of the current look.
+    QVERIFY(
+        number->styleSheet().contains(QString::fromUtf8(theme::current_palette().text_secondary)));
+    QCOMPARE(window->label_value_number->text(), QStringLiteral("05/000013"));
+
+    choose(box(window.get(), "input_branch"), QStringLiteral("Запад"));
+    QCOMPARE(number->text(), QStringLiteral("07/000001"));
+    choose(box(window.get(), "input_branch"), QStringLiteral("Центр"));
+    QCOMPARE(number->text(), QStringLiteral("05/000013"));
+
+    find<QCheckBox>(window.get(), "check_auto_number")->click();
+    QCOMPARE(number->text(), QStringLiteral("000013"));
+    QVERIFY(!number->isReadOnly());
+    QVERIFY(number->styleSheet().contains(QString::fromUtf8(theme::current_palette().text)));
+    QCOMPARE(window->get_contract_number_from_form(), QStringLiteral("05/000013"));
+    // A typed branch prefix gives way to the selected branch.
+    type_into(number, QStringLiteral("07/000020"));
+    QCOMPARE(window->get_contract_number_from_form(), QStringLiteral("05/000020"));
+    choose(box(window.get(), "input_branch"), QStringLiteral("Запад"));
+    QCOMPARE(number->text(), QStringLiteral("07/000020"));
+}
+
+void TestClientForm::number_labels_data() {
+    QTest::addColumn<bool>("editing");
+    QTest::addColumn<bool>("typed");
+    QTest::addColumn<QString>("number_part");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("color");
+    const QString warning = QString::fromUtf16(u"\u26A0\uFE0F ");
+    QTest::newRow("automatic") << false << false << ""
+                               << ""
+                               << "";
+    QTest::newRow("five digits") << false << true << "12345" << warning + "Ровно 6 цифр"
+                                 << "#fb923c";
+    QTest::newRow("letter") << false << true << "12a456" << warning + "Только цифры"
+                            << "#fb923c";
+    QTest::newRow("seven digits") << false << true << "1234567" << warning + "Ровно 6 цифр"
+                                  << "#fb923c";
+    QTest::newRow("free") << false << true << "000100"
+                          << "✔ Номер свободен"
+                          << "#22c55e";
+    QTest::newRow("taken") << false << true << "000012"
+                           << "✖ Номер занят"
+                           << "#ef4444";
+    QTest::newRow("empty") << false << true << ""
+                           << ""
+                           << "";
+    QTest::newRow("own number while editing") << true << false << ""
+                                              << "✔ Номер свободен"
+                                              << "#22c55e";
+    QTest::newRow("another's number while editing") << true << true << "000012"
+                                                    << "✖ Номер занят"
+                                                    << "#ef4444";
+}
+
+void TestClientForm::number_labels() {
+    QFETCH(bool, editing);
+    QFETCH(bool, typed);
+    QFETCH(QString, number_part);
+    QFETCH(QString, text);
+    QFETCH(QString, color);
+    auto window = make_window();
+    show(*window);
+    if (editing) {
+        window->btn_clients->click();
+        click_row(*window, QStringLiteral("05/000007"));
+        button(window.get(), "btn_edit")->click();
+    } else {
+        open_add_form(*window);
+        if (typed)
+            find<QCheckBox>(window.get(), "check_auto_number")->click();
+    }
+    if (typed)
+        type_into(line(window.get(), "input_number"), number_part);
+    QCoreApplication::processEvents();
+    QLabel* verdict = label(window.get(), "label_number_validation");
+    QCOMPARE(verdict->text(), text);
+    QVERIFY(!verdict->isHidden());
+    if (!color.isEmpty())
+        QCOMPARE(verdict->styleSheet(),
+                 QStringLiteral("color: %1; font-size: 11px; padding-left: 6px;").arg(color));
+}
+
+void TestClientForm::email_labels() {
+    auto window = make_window();
+    show(*window);
+    open_add_form(*window);
+    const QString odd = QString::fromUtf16(u"\u26A0\uFE0F Почта выглядит странно");
+    type_into(line(window.get(), "input_email"), QStringLiteral("bad@mail"));
+    QCOMPARE(label(window.get(), "label_email_validation")->text(), odd);
+    type_into(line(window.get(), "input_email"), QStringLiteral(" name@mail.ge "));
+    QVERIFY(label(window.get(), "label_email_validation")->text().isEmpty());
+
+    button(window.get(), "btn_add_email")->click();
+    QLineEdit* added = in_row<QLineEdit>(window.get(), "emails_container_layout", 0, 1);
+    QLabel* added_label = in_row<QLabel>(window.get(), "emails_container_layout", 0, 1);
+    QCOMPARE(added->placeholderText(), QStringLiteral("name@example.com"));
+    type_into(added, QStringLiteral("@mail.ge"));
+    QCOMPARE(added_label->text(), odd);
+    added->clear();
+    QVERIFY(added_label->text().isEmpty());
+}
+
+using PriceRows = QList<QPair<QString, QString>>;
+
+void TestClientForm::running_total_data() {
+    QTest::addColumn<PriceRows>("services");
+    QTest::addColumn<QString>("total");
+    QTest::addColumn<QString>("amount");
+    QTest::newRow("one currency") << PriceRows{{"100", "USD"}, {"50", "USD"}}
+                                  << "Итоговая сумма — $ 150.0"
+                                  << "$ 150.0";
+    QTest::newRow("two currencies")
+        << PriceRows{{"100", "USD"}, {"50", "EUR"}} << "Итоговая сумма — Разные валюты"
+        << "Разные валюты";
+    QTest::newRow("empty price leaves its currency out")
+        << PriceRows{{"100", "USD"}, {"", "EUR"}} << "Итоговая сумма — $ 100.0"
+        << "$ 100.0";
+    QTest::newRow("decimal comma counts")
+        << PriceRows{{"12,5", "GEL"}} << "Итоговая сумма — ₾ 12.5"
+        << "₾ 12.5";
+    QTest::newRow("letters count nothing") << PriceRows{{"abc", "USD"}} << "Итоговая сумма —"
+                                           << "—";
+    QTest::newRow("negative skipped with its currency")
+        << PriceRows{{"-5", "USD"}, {"10", "EUR"}} << "Итоговая сумма — € 10.0"
+        << "€ 10.0";
+    QTest::newRow("one decimal place") << PriceRows{{"99.99", "GBP"}} << "Итоговая сумма — £ 100.0"
+                                       << "£ 100.0";
+}
+
+void TestClientForm::running_total() {
+    QFETCH(PriceRows, services);
+    QFETCH(QString, total);
+    QFETCH(QString, amount);
+    auto window = make_window();
+    show(*window);
+    open_add_form(*window);
+    for (int i = 0; i < services.size(); ++i) {
+        if (i > 0)
+            button(window.get(), "btn_add_service")->click();
+        type_into(in_row<QLineEdit>(window.get(), "services_container_layout", i, 1),
+                  services[i].first);
+        choose(in_row<QComboBox>(window.get(), "services_container_layout", i, 2),
+               services[i].second);
+    }
+    QCOMPARE(line(window.get(), "input_total")->text(), total);
+    QCOMPARE(window->label_value_amount->text(), amount);
+}
+
+void TestClientForm::removing_a_service_row_updates_total_and_preview() {
+    auto window = make_window();
+    show(*window);
+    open_add_form(*window);
+    type_into(line(window.get(), "input_service_price"), QStringLiteral("100"));
+    button(window.get(), "btn_add_service")->click();
+    type_into(in_row<QLineEdit>(window.get(), "services_container_layout", 1, 1),
+              QStringLiteral("50"));
+    QCOMPARE(line(window.get(), "input_total")->text(),
+             QStringLiteral("Итоговая сумма — ₾ 150.0"));
+    QCOMPARE(window->label_value_services->text().count(u'\n'), 1);
+
+    find<QPushButton>(window->page_add, "btn_round_remove")->click();
+    QCoreApplication::processEvents();
+    QCOMPARE(rows(window.get(), "services_container_layout"), 1);
+    QCOMPARE(line(window.get(), "input_total")->text(),
+             QStringLiteral("Итоговая сумма — ₾ 100.0"));
+    QCOMPARE(window->label_value_services->text(), QStringLiteral("• Монтаж — ₾ 100"));
+    QCOMPARE(window->label_value_amount->text(), QStringLiteral("₾ 100.0"));
+}
+
+void TestClientForm::service_names_of_ones_own() {
+    auto window = make_window();
+    show(*window);
+    open_add_form(*window);
+    QComboBox* first = box(window.get(), "input_service_name");
+    QCOMPARE(entries_of(first), (QStringList{"Монтаж", "Доставка", "Ремонт", "Свой вариант..."}));
+    QCOMPARE(first->currentText(), QStringLiteral("Монтаж"));
+
+    // Every explicit choice becomes the name of the next new row.
+    choose(first, QStringLiteral("Ремонт"));
+    QCOMPARE(state_store().value("last_service").toString(), QStringLiteral("Ремонт"));
+    button(window.get(), "btn_add_service")->click();
+    QComboBox* second = in_row<QComboBox>(window.get(), "services_container_layout", 1, 0);
+    QCOMPARE(second->currentText(), QStringLiteral("Ремонт"));
+
+    // A built-in name typed by hand is no name of one's own, but the last one.
+    type_custom_service(second, QStringLiteral("Доставка"));
+    QVERIFY(window->get_custom_services().isEmpty());
+    QCOMPARE(window->get_last_service(), QStringLiteral("Доставка"));
+    QCOMPARE(second->currentText(), QStringLiteral("Доставка"));
+    QVERIFY(!second->isEditable());
+
+    // One letter is dropped: the box shows the last service again.
+    type_custom_service(second, QStringLiteral("П"));
+    QVERIFY(window->get_custom_services().isEmpty());
+    QCOMPARE(second->currentText(), QStringLiteral("Доставка"));
+
+    type_custom_service(second, QStringLiteral("  Покраска "));
+    type_custom_service(second, QStringLiteral("Окраска"));
+    QCOMPARE(window->get_custom_services(), (QStringList{"Покраска", "Окраска"}));
+    const QStringList listed{"Монтаж",   "Доставка", "Ремонт",
+                             "Покраска", "Окраска",  "Свой вариант..."};
+    QCOMPARE(entries_of(first), listed);
+    QCOMPARE(entries_of(second), listed);
+    QCOMPARE(first->currentText(), QStringLiteral("Ремонт"));
+    QCOMPARE(second->currentText(), QStringLiteral("Окраска"));
+
+    // The cross marks exactly the names of one's own.
+    QList<bool> crosses;
+    for (int i = 0; i < first->count(); ++i)
+        crosses << service_combo::has_cross(first->model()->index(i, 0),
+                                            service_combo::default_services());
+    QCOMPARE(crosses, (QList<bool>{false, false, false, true, true, false}));
+    QVERIFY(qobject_cast<ServiceComboDelegate*>(first->itemDelegate()));
+    QCOMPARE(first->view()->viewport()->property("service_combo").value<QObject*>(), first);
+
+    QCOMPARE(window->label_value_services->text(), QStringLiteral("• Ремонт\n• Окраска"));
+}
+
+void TestClientForm::forgetting_a_service_name() {
+    {
+        QSettings store = state_store();
+        store.setValue("custom_services", QStringList{"Покраска", "Окраска"});
+        store.setValue("last_service", "Покраска");
+    }
+    auto window = make_window();
+    show(*window);
+    open_add_form(*window);
+    QComboBox* first = box(window.get(), "input_service_name");
+    QCOMPARE(first->currentText(), QStringLiteral("Покраска"));
+    button(window.get(), "btn_add_service")->click();
+    QComboBox* second = in_row<QComboBox>(window.get(), "services_container_layout", 1, 0);
+    choose(second, QStringLiteral("Окраска"));
+    choose(first, QStringLiteral("Покраска"));
+
+    window->delete_custom_service(QStringLiteral("Монтаж")); // built-ins stay
+    window->delete_custom_service(QStringLiteral("Покраска"));
+    QCOMPARE(window->get_custom_services(), QStringList{"Окраска"});
+    QCOMPARE(entries_of(first),
+             (QStringList{"Монтаж", "Доставка", "Ремонт", "Окраска", "Свой вариант..."}));
+    // Nothing is left to show the forgotten name: the box falls back to the
+    // first entry, since the last service was the forgotten one.
+    QCOMPARE(state_store().value("last_service").toString(), QString());
+    QCOMPARE(first->currentText(), QStringLiteral("Монтаж"));
+    QCOMPARE(second->currentText(), QStringLiteral("Окраска"));
+}
+
+void TestClientForm::service_names_survive_restart() {
+    {
+        auto window = make_window();
+        show(*window);
+        open_add_form(*window);
+        type_custom_service(box(window.get(), "input_service_name"), QStringLiteral("Покраска"));
+    }
+    auto window = make_window();
+    show(*window);
+    open_add_form(*window);
+    QComboBox* first = box(window.get(), "input_service_name");
+    QCOMPARE(entries_of(first),
+             (QStringList{"Монтаж", "Доставка", "Ремонт", "Покраска", "Свой вариант..."}));
+    QCOMPARE(first->currentText(), QStringLiteral("Покраска"));
+}
+
+void TestClientForm::stored_service_names_that_are_no_list() {
+    {
+        QSettings store = state_store();
+        store.setValue("custom_services", QSize(1, 2));
+        store.setValue("last_service", "  Ремонт  ");
+    }
+    auto window = make_window();
+    show(*window);
+    open_add_form(*window);
+    QVERIFY(window->get_custom_services().isEmpty());
+    QCOMPARE(window->get_last_service(), QStringLiteral("Ремонт"));
+    QCOMPARE(box(window.get(), "input_service_name")->currentText(), QStringLiteral("Ремонт"));
+}
+
+namespace {
+
+// A record in the form's own layout whose values the boxes do not list.
+Json unlisted_record() {
+    Json record = Json::parse(R"({
+        "number": "99/000003", "city_code": "99", "city_name": "Старый филиал",
+        "date": "2024-03-05", "name": "Дзета", "id_code": "", "address": "",
+        "emails": [{"type": "Другая", "email": "z@z.ge", "warning": false}],
+        "phones": [{"type": "Факс", "code": "+995", "number": "555000111"},
+                   {"type": "Основной", "code": "🇺🇦 +380", "number": "441234567"}],
+        "object_type": "",
+        "services": [{"name": "Окраска", "price": 10.0, "currency": "XYZ"},
+                     {"name": "Монтаж", "price": 0.30000000000000004, "currency": ""}],
+        "amount": 0, "totals_by_currency": {"XYZ": 10.0}, "comment": ""})");
+    record["amount"] = 10.0 + 0.30000000000000004;
+    return record;
+}
+
+} // namespace
+
+void TestClientForm::unlisted_values_round_trip_unchanged() {
+    Json clients = Json::parse(CLIENTS.toStdString());
+    clients.push_back(unlisted_record());
+    store_register(clients, CITIES);
+    const QByteArray before = clients_file();
+
+    auto window = make_window();
+    show(*window);
+    window->btn_clients->click();
+    click_row(*window, QStringLiteral("99/000003"));
+    button(window.get(), "btn_edit")->click();
+
+    struct Shown {
+        QComboBox* combo;
+        QString text;
+    };
+    const Shown shown[] = {
+        {box(window.get(), "input_branch"), QStringLiteral("Старый филиал")},
+        {box(window.get(), "input_phone_type"), QStringLiteral("Факс")},
+        {box(window.get(), "input_phone_code"), QStringLiteral("+995")},
+        {in_row<QComboBox>(window.get(), "phones_container_layout", 1, 1),
+         QStringLiteral("🇺🇦 +380")},
+        {box(window.get(), "input_email_type"), QStringLiteral("Другая")},
+        {box(window.get(), "input_service_name"), QStringLiteral("Окраска")},
+        {box(window.get(), "input_service_currency"), QStringLiteral("XYZ")},
+        {in_row<QComboBox>(window.get(), "services_container_layout", 1, 2), QString()},
+    };
+    for (const Shown& item : shown) {
+        QCOMPARE(item.combo->currentText(), item.text);
+        const int index = item.combo->currentIndex();
+        QVERIFY2(!item.combo->itemIcon(index).isNull(), qPrintable(item.text));
+        QVERIFY2(!item.combo->itemData(index, Qt::ToolTipRole).toString().isEmpty(),
+                 qPrintable(item.text));
+    }
+    // A kept name is not one of the user's own: it carries no cross.
+    QComboBox* name = box(window.get(), "input_service_name");
+    QVERIFY(!service_combo::has_cross(name->model()->index(name->currentIndex(), 0),
+                                      service_combo::default_services()));
+    QCOMPARE(name->itemText(name->count() - 1), QStringLiteral("Свой вариант..."));
+    QCOMPARE(find<QDateEdit>(window.get(), "input_date")->text(), QStringLiteral("⚠ 2024-03-05"));
+    QCOMPARE(window->label_value_date->text(), QStringLiteral("2024-03-05"));
+    QCOMPARE(window->label_value_branch->text(), QStringLiteral("Старый филиал"));
+    QCOMPARE(window->label_value_number->text(), QStringLiteral("99/000003"));
+    QCOMPARE(line(window.get(), "input_service_price")->text(), QStringLiteral("10.0"));
+    QCOMPARE(in_row<QLineEdit>(window.get(), "services_container_layout", 1, 1)->text(),
+             QStringLiteral("0.30000000000000004"));
+
+    // Another box's change refills the service boxes; the kept name stays.
+    button(window.get(), "btn_add_service")->click();
+    type_custom_service(in_row<QComboBox>(window.get(), "services_container_layout", 2, 0),
+                        QStringLiteral("Покраска"));
+    QCOMPARE(name->currentText(), QStringLiteral("Окраска"));
+    QCOMPARE(name->itemText(name->count() - 2), QStringLiteral("Окраска"));
+    in_row<QPushButton>(window.get(), "services_container_layout", 2, 3)->click();
+    QCoreApplication::processEvents();
+
+    button(window.get(), "btn_save")->click();
+    QCOMPARE(toast(*window), QStringLiteral("Клиент обновлен"));
+    QCOMPARE(clients_file(), before);
+}
+
+void TestClientForm::unlisted_value_replaced_by_a_choice() {
+    Json clients = Json::parse(CLIENTS.toStdString());
+    clients.push_back(unlisted_record());
+    store_register(clients, CITIES);
+    auto window = make_window();
+    show(*window);
+    window->btn_clients->click();
+    click_row(*window, QStringLiteral("99/000003"));
+    button(window.get(), "btn_edit")->click();
+    choose(box(window.get(), "input_service_currency"), QStringLiteral("USD"));
+    choose(box(window.get(), "input_branch"), QStringLiteral("Запад"));
+    find<QDateEdit>(window.get(), "input_date")->setDate(QDate(2024, 3, 5));
+    // The kept entries stay offered until the form opens for another record.
+    QVERIFY(box(window.get(), "input_service_currency")->findText("XYZ") >= 0);
+    button(window.get(), "btn_save")->click();
+
+    const Json saved = clients_json().back();
+    QCOMPARE(json_text::from_std(saved["number"]), QStringLiteral("07/000003"));
+    QCOMPARE(json_text::from_std(saved["city_name"]), QStringLiteral("Запад"));
+    QCOMPARE(json_text::from_std(saved["date"]), QStringLiteral("05.03.2024"));
+    QCOMPARE(json_text::from_std(saved["services"][0]["currency"]), QStringLiteral("USD"));
+
+    open_add_form(*window);
+    for (const char* name : {"input_service_currency", "input_phone_code", "input_phone_type",
+                             "input_email_type", "input_service_name", "input_branch"})
+        for (int i = 0; i < box(window.get(), name)->count(); ++i)
+            QVERIFY2(box(window.get(), name)->itemIcon(i).isNull(), name);
+    QVERIFY(find<QDateEdit>(window.get(), "input_date")->specialValueText().isEmpty());
+}
+
+void TestClientForm::failed_write_changes_nothing() {
+    store_register(Json::parse(CLIENTS.toStdString()), CITIES);
+    const QByteArray before = clients_file();
+    auto window = make_window();
+    show(*window);
+    open_add_form(*window);
+    type_into(line(window.get(), "input_name"), QStringLiteral("Новый"));
+    type_into(line(window.get(), "input_service_price"), QStringLiteral("10"));
+
+    // A file-size limit makes the write fail part-way, as a full disk would.
+    test_env::with_file_size_limit(before.size(),
+                                   [&] { button(window.get(), "btn_save")->click(); });
+
+    QVERIFY(!toast(*window).isEmpty());
+    QVERIFY(toast(*window) != QStringLiteral("Клиент добавлен"));
+    QVERIFY(window->notification_widget->styleSheet().contains(QStringLiteral("239,68,68")));
+    QCOMPARE(clients_file(), before);
+    QVERIFY(!register_cache::find(QStringLiteral("05/000013")));
+    QCOMPARE(window->info_mode, QStringLiteral("add"));
+    QCOMPARE(window->stackedWidget_pages->currentWidget(), window->page_add);
+    QCOMPARE(line(window.get(), "input_name")->text(), QStringLiteral("Новый"));
+    QCOMPARE(line(window.get(), "input_number")->text(), QStringLiteral("05/000013"));
+
+    // Once the disk has room again the same form saves.
+    button(window.get(), "btn_save")->click();
+    QCOMPARE(toast(*window), QStringLiteral("Клиент добавлен"));
+    QCOMPARE(json_text::from_std(clients_json().back()["name"]), QStringLiteral("Новый"));
+}
+
+QTEST_MAIN(TestClientForm)
+#include "tst_client_form.moc"

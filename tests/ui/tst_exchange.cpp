@@ -1,0 +1,307 @@
+// The workbook commands of the settings page: the import preview with its
+// red duplicate rows and counts, importing or cancelling, files that cannot
+// be read, the copy kept before an import, and export with its messages.
+
+#include "core/storage/register_cache.h"
+#include "core/storage/snapshots.h"
+#include "tst_main_window_fixture.h"
+#include "tst_workbook_fixture.h"
+#include "ui/qt/utils/dialogs.h"
+#include "ui/qt/utils/notification.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QtTest>
+
+#include <functional>
+
+using namespace window_fixture;
+
+namespace {
+
+const QByteArray CLIENTS = R"([
+    {"number": "01/000001", "city_code": "01", "name": "Альфа"},
+    {"number": "01/000002", "city_code": "01", "name": "Бета"}
+])";
+const QByteArray CITIES = R"({"01": {"name": "Тбилиси"}})";
+
+// Five rows, the second and fourth with numbers already stored.
+const std::vector<QStringList> FIVE_ROWS{
+    {"02/000001", "05.03.2024", "Гамма", "204567", "ул. Пекина, 1", "555 111 222", "Офис", "150"},
+    {"01/000001", "05.03.2024", "Альфа снова"},
+    {"03/000001", "06.03.2024", "Дельта", "", "ул. Агмашенебели, 5"},
+    {"01/000002", "", "Бета снова"},
+    {"01/000003", "07.03.2024", "Эпсилон", "", "", "", "", "1200"},
+};
+
+QString clients_path() {
+    return storage::file_path(storage::CLIENTS_FILE);
+}
+QString cities_path() {
+    return storage::file_path(storage::CITIES_FILE);
+}
+
+QString workbook(const std::vector<QStringList>& rows) {
+    const QString path = QDir(test_env::temp_dir()).filePath("book.xlsx");
+    workbook_fixture::write_workbook(path, rows);
+    return path;
+}
+
+// Runs `act` on the preview once it is on screen; `start` opens it. The
+// preview is closed afterwards in any case, so a failed check cannot leave
+// the test waiting on it.
+bool with_preview(const std::function<void()>& start, const std::function<void(QDialog*)>& act) {
+    bool seen = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || dialog->objectName() != QLatin1String("import_preview"))
+            return;
+        poll.stop();
+        seen = true;
+        const auto close = qScopeGuard([dialog] {
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        act(dialog);
+    });
+    poll.start();
+    start();
+    return seen;
+}
+
+void press(QDialog* dialog, const char* button) {
+    QTest::mouseClick(dialog->findChild<QPushButton*>(button), Qt::LeftButton);
+}
+
+QString toast_kind_background(const QString& kind) {
+    return QString::fromUtf8(notification::toast_style(kind).background);
+}
+
+} // namespace
+
+class TestExchange : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { resources_rc::register_resources(); }
+    void init() {
+        reset_state();
+        write_theme(QStringLiteral("dark"));
+        excel_service::set_import_error_sink([](const QString&) {});
+    }
+    void cleanup() {
+        excel_service::set_import_error_sink({});
+        dialogs::answer_open_path({});
+        dialogs::answer_save_path({});
+    }
+
+    void preview_marks_duplicates_and_import_counts();
+    void cancel_leaves_files_as_they_were();
+    void unreadable_workbook_gives_error_data();
+    void unreadable_workbook_gives_error();
+    void cancelled_file_dialog_does_nothing();
+    void export_writes_the_register();
+    void exported_register_imports_as_all_taken();
+    void export_of_empty_register_writes_nothing();
+    void failed_export_keeps_previous_file();
+
+private:
+    std::unique_ptr<MainWindow> settings_window() {
+        auto window = make_window();
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            return nullptr;
+        window->btn_settings->click();
+        return window;
+    }
+    void expect_toast(const MainWindow& window, const QString& text, const QString& kind) {
+        QVERIFY(window.notification_widget->isVisible());
+        QCOMPARE(window.label_notification->text(), text);
+        QVERIFY(window.notification_widget->styleSheet().contains(toast_kind_background(kind)));
+    }
+};
+
+void TestExchange::preview_marks_duplicates_and_import_counts() {
+    write_register(CLIENTS, CITIES);
+    const QString book = workbook(FIVE_ROWS);
+    dialogs::answer_open_path([book](const QString& title) {
+        return title == QStringLiteral("Выберите файл") ? book : QString();
+    });
+    auto window = settings_window();
+    QVERIFY(window);
+
+    const bool seen = with_preview(
+        [&] { QTest::mouseClick(window->btn_import, Qt::LeftButton); },
+        [&](QDialog* dialog) {
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("Предпросмотр импорта"));
+            QCOMPARE(dialog->size(), QSize(900, 500));
+            auto* table = dialog->findChild<QTableWidget*>("preview_table");
+            QCOMPARE(table->rowCount(), 5);
+            QCOMPARE(table->columnCount(), 8);
+            QCOMPARE(table->horizontalHeaderItem(7)->text(), QStringLiteral("amount"));
+            QCOMPARE(table->item(0, 2)->text(), QStringLiteral("Гамма"));
+            QCOMPARE(table->item(0, 0)->flags(), Qt::ItemIsEnabled);
+            const QList<int> red{1, 3};
+            for (int row = 0; row < 5; ++row)
+                for (int column = 0; column < 8; ++column)
+                    QCOMPARE(table->item(row, column)->background().color() == QColor(Qt::red),
+                             red.contains(row));
+            QCOMPARE(dialog->findChild<QLabel*>("preview_counts")->text(),
+                     QStringLiteral("Всего: 5 | Дубликаты: 2"));
+            press(dialog, "btn_preview_import");
+        });
+    QVERIFY(seen);
+
+    expect_toast(*window, QStringLiteral("Импорт: добавлено 3, пропущено 2"),
+                 QStringLiteral("info"));
+    QCOMPARE(window->table_clients->rowCount(), 5);
+    QCOMPARE(window->stackedWidget_pages->currentWidget(), window->page_clients);
+    QCOMPARE(register_cache::cities().size(), size_t(3));
+
+    // What was there before the import is kept beside the files.
+    const QStringList stamps = snapshots::stamps();
+    QCOMPARE(stamps.size(), 1);
+    QCOMPARE(test_env::read_file(snapshots::path_of(storage::CLIENTS_FILE, stamps[0])), CLIENTS);
+    QCOMPARE(test_env::read_file(snapshots::path_of(storage::CITIES_FILE, stamps[0])), CITIES);
+}
+
+void TestExchange::cancel_leaves_files_as_they_were() {
+    write_register(CLIENTS, CITIES);
+    const QString book = workbook(FIVE_ROWS);
+    dialogs::answer_open_path([book](const QString&) { return book; });
+    auto window = settings_window();
+    QVERIFY(window);
+    QVERIFY(with_preview([&] { window->import_data(); },
+                         [](QDialog* dialog) { press(dialog, "btn_preview_cancel"); }));
+    QCOMPARE(test_env::read_file(clients_path()), CLIENTS);
+    QCOMPARE(test_env::read_file(cities_path()), CITIES);
+    QVERIFY(snapshots::stamps().isEmpty());
+    QVERIFY(!window->notification_widget->isVisible());
+}
+
+void TestExchange::unreadable_workbook_gives_error_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("not a workbook") << QByteArray("number;date;name\n01/000009;;Зета\n");
+    QTest::newRow("empty file") << QByteArray();
+    QByteArray cut = test_env::read_file(workbook(FIVE_ROWS));
+    cut.truncate(cut.size() / 2);
+    QTest::newRow("cut short") << cut;
+}
+
+void TestExchange::unreadable_workbook_gives_error() {
+    QFETCH(QByteArray, bytes);
+    write_register(CLIENTS, CITIES);
+    const QString book = QDir(test_env::temp_dir()).filePath("broken.xlsx");
+    test_env::write_file(book, bytes);
+    dialogs::answer_open_path([book](const QString&) { return book; });
+    auto window = settings_window();
+    QVERIFY(window);
+
+    QVERIFY(
+        !with_preview([&] { window->import_data(); }, [](QDialog* dialog) { dialog->reject(); }));
+    QVERIFY(window->notification_widget->isVisible());
+    QVERIFY(window->notification_widget->styleSheet().contains(toast_kind_background("error")));
+    QVERIFY(!window->label_notification->text().isEmpty());
+    QCOMPARE(test_env::read_file(clients_path()), CLIENTS);
+    QCOMPARE(test_env::read_file(cities_path()), CITIES);
+}
+
+void TestExchange::cancelled_file_dialog_does_nothing() {
+    write_register(CLIENTS, CITIES);
+    dialogs::answer_open_path([](const QString&) { return QString(); });
+    dialogs::answer_save_path([](const QString&) { return QString(); });
+    auto window = settings_window();
+    QVERIFY(window);
+    QVERIFY(
+        !with_preview([&] { window->import_data(); }, [](QDialog* dialog) { dialog->reject(); }));
+    window->export_data();
+    QVERIFY(!window->notification_widget->isVisible());
+}
+
+void TestExchange::export_writes_the_register() {
+    write_register(CLIENTS, CITIES);
+    const QString target = QDir(test_env::temp_dir()).filePath("export.xlsx");
+    dialogs::answer_save_path([target](const QString& title) {
+        return title == QStringLiteral("Сохранить файл") ? target : QString();
+    });
+    auto window = settings_window();
+    QVERIFY(window);
+    QTest::mouseClick(window->btn_export, Qt::LeftButton);
+    expect_toast(*window, QStringLiteral("Файл успешно экспортирован"), QStringLiteral("success"));
+    QCOMPARE(excel_service::read_excel_data(target).size(), size_t(2));
+}
+
+void TestExchange::exported_register_imports_as_all_taken() {
+    write_register(CLIENTS, CITIES);
+    const QString target = QDir(test_env::temp_dir()).filePath("export.xlsx");
+    dialogs::answer_save_path([target](const QString&) { return target; });
+    dialogs::answer_open_path([target](const QString&) { return target; });
+    auto window = settings_window();
+    QVERIFY(window);
+    window->export_data();
+    const QByteArray clients = test_env::read_file(clients_path());
+
+    const bool seen =
+        with_preview([&] { window->import_data(); },
+                     [](QDialog* dialog) {
+                         auto* table = dialog->findChild<QTableWidget*>("preview_table");
+                         QCOMPARE(table->rowCount(), 2);
+                         for (int row = 0; row < 2; ++row)
+                             QCOMPARE(table->item(row, 0)->background().color(), QColor(Qt::red));
+                         QCOMPARE(dialog->findChild<QLabel*>("preview_counts")->text(),
+                                  QStringLiteral("Всего: 2 | Дубликаты: 2"));
+                         press(dialog, "btn_preview_import");
+                     });
+    QVERIFY(seen);
+    expect_toast(*window, QStringLiteral("Импорт: добавлено 0, пропущено 2"),
+                 QStringLiteral("info"));
+    QCOMPARE(test_env::read_file(clients_path()), clients);
+    QVERIFY(snapshots::stamps().isEmpty());
+}
+
+void TestExchange::export_of_empty_register_writes_nothing() {
+    const QString target = QDir(test_env::temp_dir()).filePath("export.xlsx");
+    bool asked = false;
+    dialogs::answer_save_path([&](const QString&) {
+        asked = true;
+        return target;
+    });
+    auto window = settings_window();
+    QVERIFY(window);
+    window->export_data();
+    QVERIFY(asked);
+    expect_toast(*window, QStringLiteral("Нет данных для экспорта"), QStringLiteral("warning"));
+    QVERIFY(!QFile::exists(target));
+}
+
+void TestExchange::failed_export_keeps_previous_file() {
+    // A name longer than a cell may hold stops the export part-way.
+    write_register(QByteArray(R"([{"number": "01/000001", "name": ")") + QByteArray(40000, 'x') +
+                       "\"}]",
+                   CITIES);
+    const QString target = QDir(test_env::temp_dir()).filePath("export.xlsx");
+    test_env::write_file(target, "previous file");
+    dialogs::answer_save_path([target](const QString&) { return target; });
+    auto window = settings_window();
+    QVERIFY(window);
+    window->export_data();
+    QVERIFY(window->notification_widget->styleSheet().contains(toast_kind_background("error")));
+    QVERIFY(!window->label_notification->text().isEmpty());
+    QCOMPARE(test_env::read_file(target), QByteArray("previous file"));
+
+    // A folder that does not exist: an error, and no file anywhere.
+    const QString missing = QDir(test_env::temp_dir()).filePath("gone/export.xlsx");
+    dialogs::answer_save_path([missing](const QString&) { return missing; });
+    window->export_data();
+    QVERIFY(window->notification_widget->styleSheet().contains(toast_kind_background("error")));
+    QVERIFY(!QFile::exists(missing));
+}
+
+QTEST_MAIN(TestExchange)
+#include "tst_exchange.moc"

@@ -1,0 +1,286 @@
+// Every text of the window, in each of the three looks, stands out from what
+// lies behind it by a contrast of at least 4.5:1. Each text is drawn twice,
+// with and without its characters; the pixels that differ are the text, the
+// same pixels of the second picture are its background.
+
+#include "tst_main_window_fixture.h"
+#include "ui/qt/theme.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QTextEdit>
+#include <QtTest>
+
+#include <cmath>
+#include <functional>
+
+using namespace window_fixture;
+
+namespace {
+
+constexpr double MINIMUM = 4.5;
+
+double channel(double value) {
+    value /= 255.0;
+    return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+}
+
+double luminance(double r, double g, double b) {
+    return 0.2126 * channel(r) + 0.7152 * channel(g) + 0.0722 * channel(b);
+}
+
+double contrast(double a, double b) {
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+// The contrast of the text drawn in `with` against the background in
+// `without`; 0 when nothing was drawn.
+double text_contrast(const QImage& with, const QImage& without) {
+    double r = 0, g = 0, b = 0;
+    int count = 0;
+    for (int y = 0; y < with.height(); ++y)
+        for (int x = 0; x < with.width(); ++x)
+            if (with.pixel(x, y) != without.pixel(x, y)) {
+                const QRgb back = without.pixel(x, y);
+                r += qRed(back);
+                g += qGreen(back);
+                b += qBlue(back);
+                ++count;
+            }
+    if (count == 0)
+        return 0;
+    const double background = luminance(r / count, g / count, b / count);
+    // The text's own colour: the drawn pixel farthest from the background
+    // (edge pixels are blends of the two).
+    double best = 1.0;
+    for (int y = 0; y < with.height(); ++y)
+        for (int x = 0; x < with.width(); ++x)
+            if (with.pixel(x, y) != without.pixel(x, y)) {
+                const QRgb ink = with.pixel(x, y);
+                best = std::max(
+                    best, contrast(luminance(qRed(ink), qGreen(ink), qBlue(ink)), background));
+            }
+    return best;
+}
+
+struct Finding {
+    QString what;
+    double ratio;
+};
+
+class Scene {
+public:
+    explicit Scene(MainWindow& window) : window(window) {}
+
+    // Measures one text: `clear` takes the characters away, `restore` puts them back.
+    void measure(const QString& what, const QRect& area, const std::function<void()>& clear,
+                 const std::function<void()>& restore) {
+        if (area.isEmpty())
+            return;
+        const QImage with = window.grab(area).toImage();
+        clear();
+        const QImage without = window.grab(area).toImage();
+        restore();
+        const double ratio = text_contrast(with, without);
+
+        if (ratio > 0)
+            findings.push_back({what, ratio});
+    }
+
+    QRect area_of(const QWidget* widget) const {
+        return QRect(widget->mapTo(&window, QPoint(0, 0)), widget->size())
+            .intersected(window.rect());
+    }
+
+    void widgets() {
+        for (QWidget* widget : window.centralWidget()->findChildren<QWidget*>()) {
+            if (!widget->isVisible() || !widget->isEnabled() || widget->visibleRegion().isEmpty())
+                continue;
+            // The live checks' verdicts keep their signal colours.
+            if (widget == window.label_number_validation || widget == window.label_email_validation)
+                continue;
+            const QString name = widget->objectName().isEmpty()
+                                     ? QString::fromLatin1(widget->metaObject()->className())
+                                     : widget->objectName();
+            const QSignalBlocker blocker(widget);
+            if (auto* label = qobject_cast<QLabel*>(widget)) {
+                const QString text = label->text();
+                if (!text.trimmed().isEmpty())
+                    measure(
+                        name + ": " + text, area_of(label), [label] { label->setText(" "); },
+                        [label, text] { label->setText(text); });
+            } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+                const QString text = button->text();
+                if (!text.trimmed().isEmpty())
+                    measure(
+                        name + ": " + text, area_of(button), [button] { button->setText(""); },
+                        [button, text] { button->setText(text); });
+            } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+                const QString text = edit->text();
+                const QString placeholder = edit->placeholderText();
+                if (!text.trimmed().isEmpty())
+                    measure(
+                        name + ": " + text, area_of(edit),
+                        [edit] {
+                            edit->setPlaceholderText("");
+                            edit->setText("");
+                        },
+                        [edit, text, placeholder] {
+                            edit->setText(text);
+                            edit->setPlaceholderText(placeholder);
+                        });
+            } else if (auto* box = qobject_cast<QComboBox*>(widget)) {
+                const int index = box->currentIndex();
+                const QString text = box->currentText();
+                if (index >= 0 && !text.trimmed().isEmpty() && !box->isEditable())
+                    measure(
+                        name + ": " + text, area_of(box),
+                        [box, index] { box->setItemText(index, ""); },
+                        [box, index, text] { box->setItemText(index, text); });
+            } else if (auto* notes = qobject_cast<QTextEdit*>(widget)) {
+                const QString text = notes->toPlainText();
+                if (!text.trimmed().isEmpty())
+                    measure(
+                        name + ": " + text, area_of(notes->viewport()),
+                        [notes] { notes->setPlainText(""); },
+                        [notes, text] { notes->setPlainText(text); });
+            }
+        }
+    }
+
+    void table(QTableWidget* table) {
+        if (!table->isVisible())
+            return;
+        QHeaderView* header = table->horizontalHeader();
+        for (int column = 0; column < table->columnCount(); ++column) {
+            QTableWidgetItem* item = table->horizontalHeaderItem(column);
+            if (!item || table->isColumnHidden(column))
+                continue;
+            const QString text = item->text();
+            const QRect section(header->viewport()->mapTo(
+                                    &window, QPoint(header->sectionViewportPosition(column), 0)),
+                                QSize(header->sectionSize(column), header->height()));
+            measure(
+                table->objectName() + " header: " + text, section.intersected(window.rect()),
+                [item] { item->setText(""); }, [item, text] { item->setText(text); });
+        }
+        for (int row = 0; row < table->rowCount(); ++row)
+            for (int column = 0; column < table->columnCount(); ++column) {
+                QTableWidgetItem* item = table->item(row, column);
+                if (!item || item->text().isEmpty() || table->isColumnHidden(column))
+                    continue;
+                const QString text = item->text();
+                const QRect cell = table->visualItemRect(item);
+                const QRect area(table->viewport()->mapTo(&window, cell.topLeft()), cell.size());
+                measure(
+                    table->objectName() + " cell: " + text,
+                    area.intersected(table->viewport()->rect().translated(
+                        table->viewport()->mapTo(&window, QPoint(0, 0)))),
+                    [item] { item->setText(""); }, [item, text] { item->setText(text); });
+            }
+    }
+
+    MainWindow& window;
+    std::vector<Finding> findings;
+};
+
+} // namespace
+
+class TestTextContrast : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { resources_rc::register_resources(); }
+    void cleanup() {
+        qApp->setStyleSheet(QString());
+        QApplication::setPalette(QPalette());
+    }
+
+    void every_text_stands_out_data();
+    void every_text_stands_out();
+};
+
+void TestTextContrast::every_text_stands_out_data() {
+    QTest::addColumn<QString>("look");
+    QTest::addColumn<QString>("page");
+    for (const char* look : {"kestro", "dark", "light"})
+        for (const char* page : {"home", "welcome", "clients", "card", "client form", "branches",
+                                 "branch form", "settings", "columns"})
+            QTest::newRow((QByteArray(look) + ", " + page).constData()) << look << page;
+}
+
+void TestTextContrast::every_text_stands_out() {
+    QFETCH(QString, look);
+    QFETCH(QString, page);
+    reset_state();
+    write_theme(look);
+    write_register(
+        R"([
+        {"number": "01/000001", "city_code": "01", "date": "05.03.2024", "name": "ООО «Альфа»",
+         "id_code": "204567891", "address": "ул. Руставели, 12", "object_type": "Офис",
+         "phones": [{"type": "Основной", "code": "+995", "number": "555 111 222"}],
+         "emails": [{"type": "Основная", "email": "info@alfa.ge"}],
+         "services": [{"name": "Монтаж", "price": 150, "currency": "GEL"}], "amount": 150,
+         "comment": "Ключи у охраны"},
+        {"number": "01/000002", "city_code": "01", "date": "06.03.2024", "name": "Кафе «Пури»",
+         "address": "ул. Пекина, 75", "amount": 1200}
+    ])",
+        R"({"01": {"name": "Тбилиси", "date": "01.02.2024", "address": "пр. Чавчавадзе, 1",
+                              "branch_type": "Офис", "comment": "Главный"}})");
+    auto window = make_window();
+    theme::apply_theme(*qApp);
+    window->resize(1400, 800);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+
+    if (page == "home") {
+        window->stackedWidget_pages->setCurrentWidget(window->home_page);
+    } else if (page == "clients" || page == "card" || page == "client form") {
+        window->btn_clients->click();
+        if (page == "card")
+            window->on_row_selected(window->table_clients->item(0, 0));
+        if (page == "client form") {
+            window->on_row_selected(window->table_clients->item(0, 0));
+            window->open_edit_from_info();
+        }
+    } else if (page == "branches" || page == "branch form") {
+        window->btn_branch->click();
+        window->on_row_selected(window->table_branch->item(0, 0));
+        if (page == "branch form") {
+            QTest::mouseClick(window->btn_add, Qt::LeftButton);
+            window->input_name->setText(QStringLiteral("Юг"));
+            window->check_auto_number->setChecked(false);
+        }
+    } else if (page == "settings" || page == "columns") {
+        window->btn_settings->click();
+        if (page == "columns")
+            window->open_table_settings();
+    }
+    QTest::qWait(50);
+
+    Scene scene(*window);
+    scene.widgets();
+    scene.table(window->table_clients);
+    scene.table(window->table_branch);
+    QVERIFY(!scene.findings.empty());
+    QStringList failing;
+    QStringList number_field;
+    for (const Finding& finding : scene.findings)
+        if (finding.ratio < MINIMUM)
+            (finding.what.startsWith("input_number:") ? number_field : failing)
+                << QStringLiteral("%1 (%2:1)").arg(finding.what).arg(finding.ratio, 0, 'f', 2);
+    QVERIFY2(failing.isEmpty(),
+             qPrintable(QStringLiteral("below %1:1: ").arg(MINIMUM) + failing.join("; ")));
+    QVERIFY2(number_field.isEmpty(), qPrintable(number_field.join("; ")));
+}
+
+QTEST_MAIN(TestTextContrast)
+#include "tst_text_contrast.moc"
