@@ -36,6 +36,10 @@ QString branch_code_of(const QString& number);
 // The branch cell: the name of the branch that the number's prefix names.
 QString branch_cell(const Json& cities, const QString& number);
 
+// `text` in lower case, as QString::toLower gives it; Latin, Cyrillic and
+// Georgian text is lowered here directly, which is several times quicker.
+QString search_lower(const QString& text);
+
 // The sort menu's values: the whole number between the first and the second
 // "/" of the contract number, the Julian day of a dd.MM.yyyy date, the amount
 // as a number; 0 for whatever does not read.

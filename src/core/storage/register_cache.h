@@ -39,7 +39,8 @@ struct Row {
     bool has_city_code = false;
     QString city_code; // the record's branch code ("" when it has none)
     QString city_name; // the branch's current name, "Unknown" when there is none
-    // Lower-cased name, number and branch name, in this order.
+    // Lower-cased name, number and branch name, in this order (made for
+    // every row at the first search, or by prepare_search()).
     QString search;
     std::array<qsizetype, 2> search_breaks{}; // where the number and the branch name start
     // The table header's sort values (date cell, amount cell).
@@ -74,6 +75,9 @@ int size();
 
 // Every record, file order.
 Listing all();
+// Makes what searching needs for every record, when it is not made yet (the
+// first search would make it; a window calls this once the table shows).
+void prepare_search();
 // Records whose name, number or branch name contains `query` (compared in
 // lower case) and, when `city_code` is not empty, whose branch is that code.
 // File order.

@@ -3,6 +3,7 @@
 #include "core/config/app_config.h"
 #include "core/config/paths.h"
 #include "core/errors.h"
+#include "core/storage/json_reader.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -159,7 +160,9 @@ Json load_data(const QString& file_path, const Json& fallback) {
     // The parser accepts only well-formed UTF-8 (outside strings JSON is
     // ASCII), so a parsed file is valid text; only a failed parse needs the
     // separate check that tells unreadable text from malformed JSON.
-    Json parsed = Json::parse(body.constBegin(), body.constEnd(), nullptr, false);
+    std::optional<Json> quick = json_reader::read(body.constData(), size_t(body.size()));
+    Json parsed =
+        quick ? std::move(*quick) : Json::parse(body.constBegin(), body.constEnd(), nullptr, false);
     if (parsed.is_discarded() && !is_valid_utf8(bytes))
         throw StorageError(QStringLiteral("Файл не в кодировке UTF-8: ") + file_path);
     if (parsed.is_discarded() || !same_kind(parsed, fallback))

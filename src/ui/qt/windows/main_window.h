@@ -8,6 +8,7 @@
 #include "core/storage/register_cache.h"
 #include "ui/qt/utils/notification.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QIcon>
 #include <QMainWindow>
@@ -30,6 +31,7 @@ class QShortcut;
 class QStackedWidget;
 class QTableWidget;
 class QTextEdit;
+class QTimer;
 class QVBoxLayout;
 class CustomTooltip;
 
@@ -81,6 +83,20 @@ public:
     void show_empty_state(const QString& title, const QString& text);
     void update_clients_empty_state();
     void render_table();
+
+    // ---- search, filter and sort (main_window_search.cpp)
+    // Connects the search field to apply_filters and Ctrl+F to focus_search.
+    void connect_search();
+    void apply_filters();
+    void open_filter_menu();
+    void open_sort_menu();
+    void apply_sorting(const QString& sort_key, const QString& direction = QStringLiteral("asc"));
+    void focus_search();
+    // Keystrokes that arrive while a slow listing is drawn are answered
+    // together by this timer, once they are all in.
+    QTimer* search_timer = nullptr;
+    qint64 last_listing_ms = 0;
+    QElapsedTimer listing_finished;
 
     // ---- information panel (main_window_info_panel.cpp)
     void clear_selection();

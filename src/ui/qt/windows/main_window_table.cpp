@@ -1,6 +1,7 @@
 // The records table: column choice, the active table, filling the clients
 // table and the empty states.
 
+#include "core/errors.h"
 #include "core/storage/register_cache.h"
 #include "ui/qt/windows/components/table.h"
 #include "ui/qt/windows/main_window.h"
@@ -12,6 +13,7 @@
 #include <QSettings>
 #include <QStackedWidget>
 #include <QTableWidget>
+#include <QTimer>
 
 void MainWindow::load_table_settings() {
     for (const auto& [box, key] : column_checkboxes())
@@ -46,12 +48,15 @@ void MainWindow::stretch_table_columns(QTableWidget* target) {
 void MainWindow::load_data(const std::optional<register_cache::Listing>& list) {
     const register_cache::Listing listing = list ? *list : register_cache::all();
     {
-        // Rows must not move or repaint while they are being inserted.
+        // Rows must not repaint while they are being inserted. The fill
+        // shows them in list order: it clears the header's sort column, so
+        // a column clicked before does not re-order them (a click sorts by
+        // its column until the next fill).
         table_clients->setUpdatesEnabled(false);
         const bool sorting = table_clients->isSortingEnabled();
-        table_clients->setSortingEnabled(false);
         const auto restore = qScopeGuard([&] {
-            table_clients->setSortingEnabled(sorting);
+            if (table_clients->isSortingEnabled() != sorting)
+                table_clients->setSortingEnabled(sorting);
             table_clients->setUpdatesEnabled(true);
             table_clients->viewport()->update();
         });
@@ -60,6 +65,15 @@ void MainWindow::load_data(const std::optional<register_cache::Listing>& list) {
         stretch_table_columns(table_clients);
     }
     update_clients_empty_state();
+    // Searching needs a lower-cased text per record: made once the table
+    // shows, so the first keystroke finds it ready.
+    QTimer::singleShot(0, this, [] {
+        try {
+            register_cache::prepare_search();
+        } catch (const StorageError&) {
+            // The next listing reads the files again and tells what is wrong.
+        }
+    });
 }
 
 void MainWindow::show_empty_state(const QString& title, const QString& text) {
