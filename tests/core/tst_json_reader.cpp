@@ -86,7 +86,6 @@ const QByteArray SAMPLE = R"([
 
 } // namespace
 
-
 void TestJsonReader::agrees_with_the_general_parser_data() {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<bool>("read_here");

@@ -68,6 +68,7 @@ private slots:
     void search_data();
     void search();
     void search_lower_is_to_lower();
+    void search_in_other_scripts();
     void sort_is_stable_data();
     void sort_is_stable();
     void numbering_and_lookup();
@@ -190,6 +191,18 @@ void TestRegisterCache::search_lower_is_to_lower() {
          {QStringLiteral("ООО «Ёлка» Иванов-Петров № 5"), QStringLiteral("ТБИЛИСИ თბილისი ΣΟΦΙΑ ǅ"),
           QStringLiteral("Ѐ Џ Ѐа İstanbul ẞ"), QString()})
         QCOMPARE(client_rows::search_lower(text), text.toLower());
+}
+
+void TestRegisterCache::search_in_other_scripts() {
+    // Letters outside Latin, Cyrillic and Georgian are lowered the general way.
+    storage::save_clients(
+        Json::array({record("01/000001", "ΣΟΦΙΑ İnci"), record("01/000002", "თბილისი Ёлка")}));
+    QCOMPARE(numbers_of(register_cache::search_and_filter("σοφια", {})), QStringList{"01/000001"});
+    QCOMPARE(numbers_of(register_cache::search_and_filter(QStringLiteral("İnci").toLower(), {})),
+             QStringList{"01/000001"});
+    QCOMPARE(numbers_of(register_cache::search_and_filter("ИЛИСИ ЁЛ", {})), QStringList{});
+    QCOMPARE(numbers_of(register_cache::search_and_filter("ბილისი ёл", {})),
+             QStringList{"01/000002"});
 }
 
 void TestRegisterCache::sort_is_stable_data() {

@@ -156,41 +156,36 @@ QString branch_cell(const Json& cities, const QString& number) {
     return json_text::member_text(*branch, "name");
 }
 
-namespace {
-
-// Characters that have no other lower-case form.
-bool stays_lower(char16_t c) {
-    return (c >= 0x80 && c <= 0xBF) || (c >= 0x430 && c <= 0x45F) || (c >= 0x10D0 && c <= 0x10FF) ||
-           (c >= 0x2000 && c <= 0x206F);
+char16_t lower_simple(char16_t c) {
+    if (c < 0x80)
+        return (c >= u'A' && c <= u'Z') ? c + 0x20 : c;
+    if (c >= 0x410 && c <= 0x42F)
+        return c + 0x20;
+    if (c >= 0x400 && c <= 0x40F)
+        return c + 0x50;
+    // Characters with no other lower-case form: Latin-1 signs, small
+    // Cyrillic letters, Georgian letters, general punctuation.
+    if ((c <= 0xBF) || (c >= 0x430 && c <= 0x45F) || (c >= 0x10D0 && c <= 0x10FF) ||
+        (c >= 0x2000 && c <= 0x206F))
+        return c;
+    return 0;
 }
-
-} // namespace
 
 QString search_lower(const QString& text) {
     const char16_t* chars = reinterpret_cast<const char16_t*>(text.constData());
     const qsizetype size = text.size();
     qsizetype first = 0;
-    for (; first < size; ++first) {
-        const char16_t c = chars[first];
-        if (c < 0x80 ? (c >= u'A' && c <= u'Z') : !stays_lower(c))
-            break;
-    }
+    while (first < size && lower_simple(chars[first]) == chars[first])
+        ++first;
     if (first == size)
         return text;
     QString lower = text;
     char16_t* out = reinterpret_cast<char16_t*>(lower.data());
     for (qsizetype i = first; i < size; ++i) {
-        const char16_t c = out[i];
-        if (c < 0x80) {
-            if (c >= u'A' && c <= u'Z')
-                out[i] = c + 0x20;
-        } else if (c >= 0x410 && c <= 0x42F) {
-            out[i] = c + 0x20;
-        } else if (c >= 0x400 && c <= 0x40F) {
-            out[i] = c + 0x50;
-        } else if (!stays_lower(c)) {
+        const char16_t c = lower_simple(out[i]);
+        if (c == 0)
             return text.toLower();
-        }
+        out[i] = c;
     }
     return lower;
 }

@@ -79,19 +79,15 @@ class RowMaker {
 public:
     explicit RowMaker(const Json& cities) : cities(&cities) {}
 
-    // A record's row, without its search text.
     Row make(const Json& record);
-    // The row's search text.
-    void add_search(Row& row, const Json& record);
     // The parts of a row that show a branch name, after the branches changed.
     void rename(Row& row);
 
 private:
     struct Branch {
         QString code;
-        QString cell;       // the branch cell: the branch's "name" text, or nothing
-        QString city_name;  // the name a listing gives, "Unknown" when there is none
-        QString lower_name; // city_name in lower case, for the search
+        QString cell;      // the branch cell: the branch's "name" text, or nothing
+        QString city_name; // the name a listing gives, "Unknown" when there is none
     };
     struct Date {
         QString text;
@@ -159,7 +155,6 @@ const RowMaker::Branch& RowMaker::branch(std::string_view code) {
             }
         }
     }
-    made.lower_name = client_rows::search_lower(made.city_name);
     return branches.emplace(std::string(code), std::move(made)).first->second;
 }
 
@@ -288,6 +283,8 @@ Row RowMaker::make(const Json& record) {
     row.cells[BRANCH_COLUMN] = branch_of_number(number, number_cell).cell;
 
     row.has_city_code = city_code && city_code->is_string();
+    row.name_is_text = name && name->is_string();
+    row.number_is_text = number && number->is_string();
     const QString number_text = number && number->is_string() ? number_cell : QString();
     row.number_key = number_key(number, number_text);
     if (row.has_city_code) {
@@ -301,35 +298,12 @@ Row RowMaker::make(const Json& record) {
     return row;
 }
 
-void RowMaker::add_search(Row& row, const Json& record) {
-    if (!row.listed)
-        return;
-    const auto member = [&](const char* key) {
-        const auto found = record.find(key);
-        return found != record.end() && found->is_string() ? json_text::to_qstring(*found)
-                                                           : QString();
-    };
-    const QString name_key = client_rows::search_lower(member("name"));
-    const QString number_key = client_rows::search_lower(member("number"));
-    const QString branch_key =
-        row.has_city_code ? branch(row.city_code).lower_name : QStringLiteral("unknown");
-    row.search.clear();
-    row.search.reserve(name_key.size() + number_key.size() + branch_key.size());
-    row.search.append(name_key).append(number_key).append(branch_key);
-    row.search_breaks = {name_key.size(), name_key.size() + number_key.size()};
-}
-
 void RowMaker::rename(Row& row) {
     if (!row.listed)
         return;
     row.cells[BRANCH_COLUMN] = branch(client_rows::branch_code_of(row.cells[NUMBER_COLUMN])).cell;
     if (row.has_city_code)
         row.city_name = branch(row.city_code).city_name;
-    if (row.search.isEmpty())
-        return; // no search text yet
-    QString search = row.search.left(row.search_breaks[1]);
-    search.append(row.has_city_code ? branch(row.city_code).lower_name : QStringLiteral("unknown"));
-    row.search = std::move(search);
 }
 
 struct State {
@@ -345,8 +319,6 @@ struct State {
     std::vector<Row> rows;
     QHash<QString, int> by_number; // first position of each contract number
     bool index_stale = true;
-    // Whether every row has its search text (made at the first search).
-    bool search_ready = false;
     // Records were brought up to date in memory and not yet written back;
     // the first listing writes them.
     bool migration_pending = false;
@@ -365,7 +337,6 @@ void forget(State& s) {
     s.rows.clear();
     s.by_number.clear();
     s.index_stale = true;
-    s.search_ready = false;
     s.migration_pending = false;
     s.clients_racy = false;
     s.cities_racy = false;
@@ -378,23 +349,12 @@ void rename_branches(State& s) {
         maker.rename(r);
 }
 
-void prepare_search(State& s) {
-    if (s.search_ready)
-        return;
-    RowMaker maker(s.cities);
-    for (size_t i = 0; i < s.rows.size(); ++i)
-        if (s.rows[i].search.isEmpty())
-            maker.add_search(s.rows[i], s.clients[i]);
-    s.search_ready = true;
-}
-
 void rebuild_rows(State& s) {
     s.rows.clear();
     s.rows.reserve(s.clients.size());
     RowMaker maker(s.cities);
     for (const Json& record : s.clients)
         s.rows.push_back(maker.make(record));
-    s.search_ready = false;
     s.index_stale = true;
 }
 
@@ -465,14 +425,7 @@ int position_of(State& s, const std::optional<QString>& number) {
 
 Row make_row(const Json& record, const Json& cities) {
     RowMaker maker(cities);
-    Row row = maker.make(record);
-    maker.add_search(row, record);
-    return row;
-}
-
-void prepare_search() {
-    refresh();
-    prepare_search(state());
+    return maker.make(record);
 }
 
 void refresh() {
@@ -550,19 +503,51 @@ Listing all() {
 
 namespace {
 
-// Whether `needle` occurs inside one of the three parts of the search text
-// (never across the place where two parts meet).
-bool matches(const Row& row, const QString& needle) {
-    qsizetype from = 0;
-    while ((from = row.search.indexOf(needle, from)) >= 0) {
-        const qsizetype end = from + needle.size();
-        const bool crosses = (from < row.search_breaks[0] && end > row.search_breaks[0]) ||
-                             (from < row.search_breaks[1] && end > row.search_breaks[1]);
-        if (!crosses)
-            return true;
-        ++from;
+// Whether `text`, lower-cased as QString::toLower does, contains `needle`
+// (already lower-cased). Latin, Cyrillic and Georgian texts are lowered on
+// the way, without making a lower-cased copy.
+bool contains_lowered(const QString& text, const QString& needle) {
+    constexpr qsizetype ROOM = 256;
+    const qsizetype size = text.size();
+    if (size <= ROOM) {
+        char16_t lowered[ROOM];
+        const char16_t* chars = reinterpret_cast<const char16_t*>(text.constData());
+        qsizetype i = 0;
+        for (; i < size; ++i) {
+            const char16_t lower = client_rows::lower_simple(chars[i]);
+            if (lower == 0)
+                break;
+            lowered[i] = lower;
+        }
+        if (i == size)
+            return QStringView(lowered, size).contains(needle);
     }
-    return false;
+    return client_rows::search_lower(text).contains(needle);
+}
+
+// Whether a search matches a row's branch name. Rows share their branch's
+// name text, so each name is lowered and compared once per search.
+class BranchMatches {
+public:
+    explicit BranchMatches(const QString& needle) : needle(needle) {}
+    bool operator()(const QString& name) {
+        const auto found = known.constFind(name.constData());
+        if (found != known.constEnd())
+            return *found;
+        const bool match = contains_lowered(name, needle);
+        known.insert(name.constData(), match);
+        return match;
+    }
+
+private:
+    const QString& needle;
+    QHash<const QChar*, bool> known;
+};
+
+bool matches(const Row& row, const QString& needle, BranchMatches& branch_matches) {
+    return (row.name_is_text && contains_lowered(row.cells[NAME_COLUMN], needle)) ||
+           (row.number_is_text && contains_lowered(row.cells[NUMBER_COLUMN], needle)) ||
+           branch_matches(row.city_name);
 }
 
 } // namespace
@@ -571,8 +556,7 @@ Listing search_and_filter(const QString& query, const QString& city_code) {
     refresh();
     write_back_migration(state());
     const QString needle = client_rows::search_lower(query);
-    if (!needle.isEmpty())
-        prepare_search(state());
+    BranchMatches branch_matches(needle);
     Listing listing;
     const auto& rows = state().rows;
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -581,7 +565,7 @@ Listing search_and_filter(const QString& query, const QString& city_code) {
             continue;
         if (!city_code.isEmpty() && r.city_code != city_code)
             continue;
-        if (!needle.isEmpty() && !matches(r, needle))
+        if (!needle.isEmpty() && !matches(r, needle, branch_matches))
             continue;
         listing.push_back(static_cast<int>(i));
     }
@@ -592,13 +576,23 @@ Listing sorted(const QString& key, const QString& direction) {
     Listing listing = all();
     const auto& rows = state().rows;
     const bool descending = direction == QLatin1String("desc");
+    // The values are gathered beside their positions first: sorting pairs
+    // that lie together is several times quicker than reaching into the
+    // rows at every comparison.
     const auto order_by = [&](auto value) {
+        using Value = decltype(value(rows[0]));
+        std::vector<std::pair<Value, int>> keyed;
+        keyed.reserve(listing.size());
+        for (const int position : listing)
+            keyed.emplace_back(value(rows[static_cast<size_t>(position)]), position);
         if (descending)
-            std::stable_sort(listing.begin(), listing.end(),
-                             [&](int a, int b) { return value(rows[a]) > value(rows[b]); });
+            std::stable_sort(keyed.begin(), keyed.end(),
+                             [](const auto& a, const auto& b) { return a.first > b.first; });
         else
-            std::stable_sort(listing.begin(), listing.end(),
-                             [&](int a, int b) { return value(rows[a]) < value(rows[b]); });
+            std::stable_sort(keyed.begin(), keyed.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (size_t i = 0; i < keyed.size(); ++i)
+            listing[i] = keyed[i].second;
     };
     if (key == QLatin1String("number"))
         order_by([](const Row& r) { return r.number_key; });

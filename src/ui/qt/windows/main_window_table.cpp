@@ -1,7 +1,6 @@
 // The records table: column choice, the active table, filling the clients
 // table and the empty states.
 
-#include "core/errors.h"
 #include "core/storage/register_cache.h"
 #include "ui/qt/windows/components/table.h"
 #include "ui/qt/windows/main_window.h"
@@ -13,7 +12,6 @@
 #include <QSettings>
 #include <QStackedWidget>
 #include <QTableWidget>
-#include <QTimer>
 
 void MainWindow::load_table_settings() {
     for (const auto& [box, key] : column_checkboxes())
@@ -65,15 +63,6 @@ void MainWindow::load_data(const std::optional<register_cache::Listing>& list) {
         stretch_table_columns(table_clients);
     }
     update_clients_empty_state();
-    // Searching needs a lower-cased text per record: made once the table
-    // shows, so the first keystroke finds it ready.
-    QTimer::singleShot(0, this, [] {
-        try {
-            register_cache::prepare_search();
-        } catch (const StorageError&) {
-            // The next listing reads the files again and tells what is wrong.
-        }
-    });
 }
 
 void MainWindow::show_empty_state(const QString& title, const QString& text) {
