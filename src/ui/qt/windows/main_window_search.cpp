@@ -132,13 +132,36 @@ void choose_sort(MainWindow& window, const QAction* action) {
     window.apply_sorting(key, direction);
 }
 
+// Lists the clients for the search text and the branch filter now.
+void list_for_search(MainWindow& window) {
+    if (window.search_timer)
+        window.search_timer->stop();
+    if (window.mode == QLatin1String("clients")) {
+        QElapsedTimer took;
+        took.start();
+        const QString query = window.search_input->text().trimmed();
+        telling_storage_errors(window, [&] {
+            window.set_active_table(window.table_clients);
+            const register_cache::Listing listing =
+                register_cache::search_and_filter(query, window.current_filter.value_or(QString()));
+            window.load_data(listing);
+            window.update_page_header(QStringLiteral("Клиенты"),
+                                      QStringLiteral("Всего: %1").arg(listing.size()));
+        });
+        window.last_listing_ms = took.elapsed();
+        window.listing_finished.start();
+    } else if (window.mode == QLatin1String("branches")) {
+        window.render_table();
+    }
+}
+
 } // namespace
 
 void MainWindow::connect_search() {
     search_timer = new QTimer(this);
     search_timer->setSingleShot(true);
     search_timer->setInterval(0);
-    connect(search_timer, &QTimer::timeout, this, [this] { apply_filters(); });
+    connect(search_timer, &QTimer::timeout, this, [this] { list_for_search(*this); });
     connect(search_input, &QLineEdit::textChanged, this, [this] { apply_filters(); });
     search_shortcut = new QShortcut(QKeySequence(QStringLiteral("Ctrl+F")), this);
     connect(search_shortcut, &QShortcut::activated, this, [this] { focus_search(); });
@@ -146,33 +169,14 @@ void MainWindow::connect_search() {
 
 void MainWindow::apply_filters() {
     // A keystroke that arrives while (or right after) a slow listing is being
-    // drawn waits until the keystrokes queued behind it are in; the timer
-    // then lists once for the text as it stands.
+    // drawn waits for the keystrokes queued behind it; the timer then lists
+    // once, for the text as it stands.
     if (search_timer && last_listing_ms >= SLOW_LISTING_MS && listing_finished.isValid() &&
         listing_finished.elapsed() < last_listing_ms) {
         search_timer->start();
         return;
     }
-    if (search_timer)
-        search_timer->stop();
-
-    const QString query = search_input->text().trimmed();
-    if (mode == QLatin1String("clients")) {
-        QElapsedTimer took;
-        took.start();
-        telling_storage_errors(*this, [&] {
-            set_active_table(table_clients);
-            const register_cache::Listing listing =
-                register_cache::search_and_filter(query, current_filter.value_or(QString()));
-            load_data(listing);
-            update_page_header(QStringLiteral("Клиенты"),
-                               QStringLiteral("Всего: %1").arg(listing.size()));
-        });
-        last_listing_ms = took.elapsed();
-        listing_finished.start();
-    } else if (mode == QLatin1String("branches")) {
-        render_table();
-    }
+    list_for_search(*this);
 }
 
 void MainWindow::open_filter_menu() {

@@ -5,14 +5,18 @@
 #include "ui/qt/theme.h"
 #include "ui/qt/windows/main_window.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QToolTip>
 
 #include <cmath>
 #include <cstdio>
@@ -154,6 +158,40 @@ bool SortItem::operator<(const QTableWidgetItem& other) const {
 
 // ---------------------------------------------------------------- RowCardDelegate
 
+namespace {
+
+// The room each column leaves around its text.
+void inset_text(QRect& rect, int column) {
+    switch (column) {
+    case 0:
+        rect.adjust(18, 0, -8, 0);
+        break;
+    case 2:
+        rect.adjust(18, 0, -16, 0);
+        break;
+    case 3:
+        rect.adjust(12, 0, -18, 0);
+        break;
+    case 6:
+        rect.adjust(8, 0, -18, 0);
+        break;
+    default:
+        break;
+    }
+}
+
+// A phone cell that lists more than one number ends in "..." and is drawn
+// by hand inside this area.
+bool is_phone_list(int column, const QString& text) {
+    return column == 4 && text.endsWith(QLatin1String("..."));
+}
+
+QRect phone_area(const QRect& cell) {
+    return cell.adjusted(12, 12, -12, -12);
+}
+
+} // namespace
+
 RowCardDelegate::RowCardDelegate(QTableWidget* table) : QStyledItemDelegate(table) {
     table->viewport()->installEventFilter(this);
 }
@@ -226,28 +264,13 @@ void RowCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     const QColor text_color(QString::fromUtf8(text_colour));
     opt.palette.setColor(QPalette::Text, text_color);
 
-    switch (column) {
-    case 0:
-        opt.rect.adjust(18, 0, -8, 0);
-        break;
-    case 2:
-        opt.rect.adjust(18, 0, -16, 0);
-        break;
-    case 3:
-        opt.rect.adjust(12, 0, -18, 0);
-        break;
-    case 6:
-        opt.rect.adjust(8, 0, -18, 0);
-        break;
-    default:
-        break;
-    }
+    inset_text(opt.rect, column);
 
     const QString display = index.data(Qt::DisplayRole).toString();
-    if (column == 4 && display.endsWith(QLatin1String("..."))) {
+    if (is_phone_list(column, display)) {
         // The number stays centred and the dots hang to its right.
         const QString base = display.chopped(3);
-        const QRect area = option.rect.adjusted(12, 12, -12, -12);
+        const QRect area = phone_area(option.rect);
         const QFontMetrics metrics(opt.font);
         const int advance = metrics.horizontalAdvance(base);
         const int x = area.center().x() - advance / 2;
@@ -261,6 +284,41 @@ void RowCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         return;
     }
     QStyledItemDelegate::paint(painter, opt, index);
+}
+
+bool RowCardDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                const QStyleOptionViewItem& option, const QModelIndex& index) {
+    if (event->type() != QEvent::ToolTip || !index.isValid())
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    // A cell whose text does not fit shows the whole text as a tool tip.
+    const QString whole = text_if_cut(option, index);
+    const QRect cell = view->visualRect(index);
+    QToolTip::showText(event->globalPos(), whole, view,
+                       QRect(view->viewport()->mapToGlobal(cell.topLeft()), cell.size()));
+    event->setAccepted(!whole.isEmpty());
+    return event->isAccepted();
+}
+
+QString RowCardDelegate::text_if_cut(const QStyleOptionViewItem& option,
+                                     const QModelIndex& index) const {
+    QStyleOptionViewItem opt(option);
+    inset_text(opt.rect, index.column());
+    initStyleOption(&opt, index);
+    if (opt.text.isEmpty())
+        return QString();
+    if (is_phone_list(index.column(), opt.text)) {
+        const QFontMetrics metrics(opt.font);
+        return metrics.horizontalAdvance(opt.text) > phone_area(option.rect).width() ? opt.text
+                                                                                     : QString();
+    }
+    // The room the style gives the text, as the standard painting elides it.
+    const QWidget* widget = option.widget;
+    const QStyle* style = widget ? widget->style() : QApplication::style();
+    QRect room = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    room.adjust(margin, 0, -margin, 0);
+    const QString shown = opt.fontMetrics.elidedText(opt.text, Qt::ElideRight, room.width());
+    return shown != opt.text ? opt.text : QString();
 }
 
 // ---------------------------------------------------------------- TableHoverFilter

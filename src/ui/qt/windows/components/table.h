@@ -72,7 +72,8 @@ private:
     Kind kind = NONE;
 };
 
-// Paints every row as one rounded card across the visible columns. The theme
+// Paints every row as one rounded card across the visible columns, and shows
+// the whole text of a cell whose text is cut as its tool tip. The theme
 // is looked up once per repaint of the table's viewport, so a theme change
 // shows in the next repaint.
 class RowCardDelegate : public QStyledItemDelegate {
@@ -82,7 +83,12 @@ public:
     explicit RowCardDelegate(QTableWidget* table);
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
+    // A pointer resting on a cell whose text is cut shows the whole text.
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
     bool eventFilter(QObject* obj, QEvent* event) override;
+    // The cell's whole text when the painting cuts it, else nothing.
+    QString text_if_cut(const QStyleOptionViewItem& option, const QModelIndex& index) const;
 
 private:
     const ThemePalette& theme() const;
