@@ -253,18 +253,31 @@ Row RowMaker::make(const Json& record) {
     const Json* city_code = nullptr;
     const Json* amount_member = nullptr;
     for (const auto& [key, value] : record.get_ref<const Json::object_t&>()) {
-        if (key == "number")
-            number = &value;
-        else if (key == "date")
-            date_member = &value;
-        else if (key == "name")
-            name = &value;
-        else if (key == "address")
-            address = &value;
-        else if (key == "city_code")
-            city_code = &value;
-        else if (key == "amount")
-            amount_member = &value;
+        // By length first: most members are none of these.
+        switch (key.size()) {
+        case 4:
+            if (key == "date")
+                date_member = &value;
+            else if (key == "name")
+                name = &value;
+            break;
+        case 6:
+            if (key == "number")
+                number = &value;
+            else if (key == "amount")
+                amount_member = &value;
+            break;
+        case 7:
+            if (key == "address")
+                address = &value;
+            break;
+        case 9:
+            if (key == "city_code")
+                city_code = &value;
+            break;
+        default:
+            break;
+        }
     }
 
     const QString number_cell = display(number);
