@@ -4,6 +4,7 @@
 #include "core/services/client_rows.h"
 #include "core/services/client_service.h"
 #include "core/storage/storage.h"
+#include "core/utils/large_pages.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -396,6 +397,8 @@ void read_clients(State& s) {
     s.index_stale = true;
     s.clients = Json::array();
     s.clients_stamp = stamp_of(s.clients_path);
+    if (s.clients_stamp.exists)
+        large_pages::prepare(static_cast<std::size_t>(s.clients_stamp.size));
     s.clients_racy = is_racy(s.clients_stamp);
     s.clients = storage::load_data(s.clients_path, Json::array());
     ++s.clients_reads;
