@@ -135,6 +135,8 @@ int window_run(int argc, char** argv) {
     const QString dir = QString::fromLocal8Bit(argv[3]);
     const int repeats = std::max(1, QString::fromLocal8Bit(argv[4]).toInt());
 
+    // The platform's notes (no raise() offscreen and the like) are not figures.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     // The window's state store lives beside the data, never in the user's.
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
                        QDir(dir).filePath(QStringLiteral("settings")));
@@ -299,8 +301,12 @@ int run(const QString& dir) {
         }
     }
 
-    std::printf("\nListings (median of %d / %d starts; platform %s)\n", sizes[0].runs,
-                sizes[1].runs, qPrintable(platform));
+    double load[3] = {0, 0, 0};
+    getloadavg(load, 3);
+    std::printf("\nListings (median of %d / %d starts; platform %s; load average %.1f on %d "
+                "processors)\n",
+                sizes[0].runs, sizes[1].runs, qPrintable(platform), load[1],
+                QThread::idealThreadCount());
     std::printf("| %-46s | %-24s | %-24s |\n", "Scenario", "10,000 clients", "100,000 clients");
     std::printf("| %-46s | %-24s | %-24s |\n", "", "cache / re-read (target)",
                 "cache / re-read (target)");

@@ -10,6 +10,8 @@
 #include "ui/qt/windows/main_window.h"
 
 #include <QAction>
+#include <QHash>
+#include <QIcon>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QPushButton>
@@ -81,11 +83,26 @@ ModernMenu* new_menu(MainWindow& window, const char* object_name) {
     return menu;
 }
 
+// The buttons' few icons, drawn once each.
+QIcon button_icon(const QString& name, bool active) {
+    static QHash<QString, QIcon> drawn;
+    const QString key = name + (active ? QLatin1Char('+') : QLatin1Char('-'));
+    auto found = drawn.constFind(key);
+    if (found == drawn.constEnd())
+        found = drawn.insert(
+            key, resources::get_icon(name, active ? ACTIVE_ICON_COLOR : IDLE_ICON_COLOR));
+    return *found;
+}
+
 void set_button_look(QPushButton* button, const QString& text, const QString& icon, bool active) {
     button->setText(text);
-    button->setIcon(resources::get_icon(icon, active ? ACTIVE_ICON_COLOR : IDLE_ICON_COLOR));
+    button->setIcon(button_icon(icon, active));
     button->setIconSize(QSize(16, 16));
-    button->setStyleSheet(active ? ACTIVE_STYLE : QString());
+    // A new own style sheet re-styles the button against the whole
+    // application sheet; the same one again need not.
+    const QString style = active ? ACTIVE_STYLE : QString();
+    if (button->styleSheet() != style)
+        button->setStyleSheet(style);
 }
 
 // Runs `work`; a data file that cannot be read is told to the user instead
