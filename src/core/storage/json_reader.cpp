@@ -1,5 +1,6 @@
 #include "core/storage/json_reader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -161,20 +162,39 @@ private:
         return true;
     }
 
-    bool object(Json& out, int depth) {
+    // Reads the items of an object or an array, `read_item` reading one,
+    // up to and including `close`.
+    template <class ReadItem> bool items(char close, int depth, const ReadItem& read_item) {
         if (depth > MAX_DEPTH)
             return false;
         ++p;
-        auto& read = members[static_cast<size_t>(depth)];
-        read.clear();
         skip_blanks();
-        if (p < end && *p == '}') {
+        if (p < end && *p == close) {
             ++p;
-            out = Json::object();
             return true;
         }
         while (true) {
             skip_blanks();
+            if (!read_item())
+                return false;
+            skip_blanks();
+            if (p == end)
+                return false;
+            if (*p == ',') {
+                ++p;
+                continue;
+            }
+            if (*p != close)
+                return false;
+            ++p;
+            return true;
+        }
+    }
+
+    bool object(Json& out, int depth) {
+        auto& read = members[static_cast<size_t>(std::min(depth, MAX_DEPTH + 1))];
+        read.clear();
+        const bool whole = items('}', depth, [&] {
             if (p == end || *p != '"')
                 return false;
             std::string key;
@@ -196,18 +216,10 @@ private:
                 same->second = std::move(member);
             else
                 read.emplace_back(std::move(key), std::move(member));
-            skip_blanks();
-            if (p == end)
-                return false;
-            if (*p == ',') {
-                ++p;
-                continue;
-            }
-            if (*p != '}')
-                return false;
-            ++p;
-            break;
-        }
+            return true;
+        });
+        if (!whole)
+            return false;
         out = Json(Json::value_t::object);
         auto& stored = out.get_ref<Json::object_t&>();
         stored.reserve(read.size());
@@ -218,34 +230,14 @@ private:
     }
 
     bool array(Json& out, int depth) {
-        if (depth > MAX_DEPTH)
-            return false;
-        ++p;
-        auto& read = elements[static_cast<size_t>(depth)];
+        auto& read = elements[static_cast<size_t>(std::min(depth, MAX_DEPTH + 1))];
         read.clear();
-        skip_blanks();
-        if (p < end && *p == ']') {
-            ++p;
-            out = Json::array();
-            return true;
-        }
-        while (true) {
-            skip_blanks();
+        const bool whole = items(']', depth, [&] {
             read.emplace_back();
-            if (!value(read.back(), depth))
-                return false;
-            skip_blanks();
-            if (p == end)
-                return false;
-            if (*p == ',') {
-                ++p;
-                continue;
-            }
-            if (*p != ']')
-                return false;
-            ++p;
-            break;
-        }
+            return value(read.back(), depth);
+        });
+        if (!whole)
+            return false;
         out = Json(Json::value_t::array);
         auto& stored = out.get_ref<Json::array_t&>();
         stored.reserve(read.size());
