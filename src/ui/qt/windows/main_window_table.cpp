@@ -90,6 +90,7 @@ void MainWindow::render_table() {
         load_data();
     } else if (mode == QLatin1String("branches")) {
         set_active_table(table_branch);
+        load_branch_data();
     } else if (mode == QLatin1String("staff")) {
         show_empty_state(QStringLiteral("Раздел находится в разработке"),
                          QStringLiteral("Здесь позже можно будет добавлять сотрудников,\n"
