@@ -1,8 +1,14 @@
-// The workbook exchange at size: importing a 10,000-row workbook into a
-// register of 10,000 clients, and exporting a register of 100,000 clients.
+// The program at register sizes: the clients page (start-up, search, sort,
+// memory) at 10,000 and 100,000 clients, with the register cache and with
+// the path that re-reads the files for each listing; importing a
+// 10,000-row workbook into a register of 10,000 clients, and exporting a
+// register of 100,000 clients.
 //
-//   kestro_bench                 prepares both cases in a temporary folder and
-//                                runs them, printing the time of each step
+//   kestro_bench                 runs everything in a temporary folder,
+//                                printing the time of each step
+//   kestro_bench read DATA_DIR   reads a data folder's register into the cache
+//   kestro_bench listings [DIR]  only the clients page figures (their data
+//                                kept in DIR when given)
 //   kestro_bench prepare DIR     writes the data of both cases into DIR
 //   kestro_bench import DIR      runs the import case (restoring its register first)
 //   kestro_bench export DIR      runs the export case
@@ -16,10 +22,12 @@
 // Whole-process time and peak memory: after `prepare`, run
 //   /usr/bin/time -v kestro_bench import DIR   (and the same with export)
 
+#include "bench_register.h"
 #include "core/services/excel_service.h"
 #include "core/services/xlsx/xlsx_writer.h"
+#include "core/storage/json_reader.h"
+#include "core/storage/register_cache.h"
 #include "core/storage/storage.h"
-#include "sample_register.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -28,11 +36,13 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <functional>
 #include <memory>
 
 #ifdef KESTRO_BENCH_WINDOW
-#include "core/storage/register_cache.h"
+#include "listing_bench.h"
 #include "ui/qt/resources_rc.h"
 #include "ui/qt/windows/main_window.h"
 
@@ -49,24 +59,11 @@ namespace {
 constexpr int IMPORT_REGISTER = 10'000;
 constexpr int IMPORT_ROWS = 10'000;
 constexpr int EXPORT_REGISTER = 100'000;
-
-using sample_register::BRANCHES;
-using sample_register::client;
-using sample_register::code_of;
-using sample_register::contract;
+using bench_register::contract;
+using bench_register::write_register;
 using xlsx::CellValue;
 
-void write_register(const QString& data_dir, int count) {
-    storage::set_data_dir(data_dir);
-    Json cities = Json::object();
-    for (int b = 1; b <= BRANCHES; ++b)
-        cities[code_of(b).toStdString()] = {{"name", "Филиал " + std::to_string(b)}};
-    Json clients = Json::array();
-    for (int i = 0; i < count; ++i)
-        clients.push_back(client(i));
-    storage::save_cities(cities);
-    storage::save_clients(clients);
-}
+constexpr int BRANCHES = bench_register::BRANCHES;
 
 // A workbook as users bring them: mostly new numbers, some taken, some
 // without a branch prefix, some of new branches, dates as date cells and as
@@ -149,6 +146,45 @@ void run_export(const QString& dir) {
                 timer.elapsed() / 1000.0, static_cast<long long>(QFileInfo(target).size()));
 }
 
+double cpu_seconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + now.tv_nsec / 1e9;
+}
+
+// Where the time of reading a register into the cache goes (wall and
+// processor time, the latter unaffected by other programs).
+void run_read(const QString& data_dir) {
+    storage::set_data_dir(data_dir);
+    const QString path = storage::file_path(storage::CLIENTS_FILE);
+    QElapsedTimer timer;
+    const auto step = [&](const char* name, const auto& work) {
+        timer.start();
+        const double cpu = cpu_seconds();
+        work();
+        std::printf("  %-36s %6.3f s (processor %6.3f s)\n", name, timer.nsecsElapsed() / 1e9,
+                    cpu_seconds() - cpu);
+    };
+    QByteArray bytes;
+    step("read the file", [&] {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            bytes = file.readAll();
+    });
+    step("parse, general parser", [&] {
+        const Json parsed = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
+    });
+    step("parse, quick reader",
+         [&] { const auto parsed = json_reader::read(bytes.constData(), size_t(bytes.size())); });
+    bytes.clear();
+    step("store's load (read and parse)", [] { const Json clients = storage::load_clients(); });
+    step("into the cache (load, rows)", [] {
+        register_cache::reset();
+        register_cache::refresh();
+    });
+    std::printf("read: %d records\n", register_cache::size());
+}
+
 void run_load(const QString& dir) {
     storage::set_data_dir(QDir(export_dir(dir)).filePath("data"));
     QElapsedTimer timer;
@@ -211,6 +247,10 @@ void run_save(const QString& dir) {
 } // namespace
 
 int main(int argc, char** argv) {
+#ifdef KESTRO_BENCH_WINDOW
+    if (argc >= 2 && std::strcmp(argv[1], "window") == 0)
+        return listing_bench::window_run(argc, argv);
+#endif
     // Saving runs in the window; without a display it is drawn offscreen.
     const bool window_scenario = argc == 3 && QByteArray(argv[1]) == "save";
     if (window_scenario && qEnvironmentVariableIsEmpty("DISPLAY") &&
@@ -225,6 +265,15 @@ int main(int argc, char** argv) {
 #endif
     const QStringList args = app->arguments().mid(1);
     try {
+#ifdef KESTRO_BENCH_WINDOW
+        if (args.size() == 2 && args[0] == "listings")
+            return listing_bench::run(args[1]);
+        if (args.isEmpty() || args == QStringList{"listings"}) {
+            QTemporaryDir dir;
+            if (const int status = listing_bench::run(dir.path()); status != 0 || !args.isEmpty())
+                return status;
+        }
+#endif
         if (args.isEmpty()) {
             QTemporaryDir dir;
             prepare(dir.path());
@@ -244,6 +293,10 @@ int main(int argc, char** argv) {
             run_export(args[1]);
             return 0;
         }
+        if (args.size() == 2 && args[0] == "read") {
+            run_read(args[1]);
+            return 0;
+        }
         if (args.size() == 2 && args[0] == "load") {
             run_load(args[1]);
             return 0;
@@ -258,6 +311,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kestro_bench: %s\n", error.what());
         return 1;
     }
-    std::fprintf(stderr, "usage: kestro_bench [prepare|import|export|load|save DIR]\n");
+    std::fprintf(stderr,
+                 "usage: kestro_bench [listings [DIR] | prepare|import|export|load|save DIR]\n");
     return 2;
 }

@@ -14,9 +14,9 @@
 //       what the program does with the data folder at start, under the
 //       single-instance guard; prints how many leftovers it removed
 
+#include "bench_register.h"
 #include "core/storage/storage.h"
 #include "core/utils/instance_guard.h"
-#include "sample_register.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -33,7 +33,7 @@ namespace {
 // The register after one edit and one new client.
 Json edited(Json clients) {
     clients[clients.size() / 2]["name"] = "Петрова Анна Ивановна";
-    clients.push_back(sample_register::client(int(clients.size())));
+    clients.push_back(bench_register::client(int(clients.size())));
     return clients;
 }
 
@@ -49,7 +49,7 @@ QString beside(const QString& data_dir, const char* name) {
 int prepare(const QString& data_dir, int count) {
     Json clients = Json::array();
     for (int i = 0; i < count; ++i)
-        clients.push_back(sample_register::client(i));
+        clients.push_back(bench_register::client(i));
     storage::save_clients(clients);
     const bool written = write(beside(data_dir, "old.json"), storage::serialize(clients)) &&
                          write(beside(data_dir, "new.json"), storage::serialize(edited(clients)));

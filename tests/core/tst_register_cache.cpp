@@ -2,6 +2,7 @@
 // the next use), the program's own writes update it without a re-read, and
 // listings are positions in file order or in the chosen order.
 
+#include "core/services/client_rows.h"
 #include "core/storage/register_cache.h"
 #include "core/storage/storage.h"
 #include "support/test_env.h"
@@ -66,6 +67,8 @@ private slots:
     void unreadable_file_serves_nothing_stale();
     void search_data();
     void search();
+    void search_lower_is_to_lower();
+    void search_in_other_scripts();
     void sort_is_stable_data();
     void sort_is_stable();
     void numbering_and_lookup();
@@ -173,6 +176,33 @@ void TestRegisterCache::search() {
     QFETCH(QString, branch);
     QFETCH(QStringList, found);
     QCOMPARE(numbers_of(register_cache::search_and_filter(query, branch)), found);
+}
+
+void TestRegisterCache::search_lower_is_to_lower() {
+    // Every character of the basic plane alone, and mixed texts.
+    for (char32_t c = 0; c < 0x10000; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF)
+            continue;
+        const QString text(QChar(static_cast<char16_t>(c)));
+        if (client_rows::search_lower(text) != text.toLower())
+            QFAIL(qPrintable(QStringLiteral("U+%1").arg(quint32(c), 4, 16, QLatin1Char('0'))));
+    }
+    for (const QString& text :
+         {QStringLiteral("ООО «Ёлка» Иванов-Петров № 5"), QStringLiteral("ТБИЛИСИ თბილისი ΣΟΦΙΑ ǅ"),
+          QStringLiteral("Ѐ Џ Ѐа İstanbul ẞ"), QString()})
+        QCOMPARE(client_rows::search_lower(text), text.toLower());
+}
+
+void TestRegisterCache::search_in_other_scripts() {
+    // Letters outside Latin, Cyrillic and Georgian are lowered the general way.
+    storage::save_clients(
+        Json::array({record("01/000001", "ΣΟΦΙΑ İnci"), record("01/000002", "თბილისი Ёлка")}));
+    QCOMPARE(numbers_of(register_cache::search_and_filter("σοφια", {})), QStringList{"01/000001"});
+    QCOMPARE(numbers_of(register_cache::search_and_filter(QStringLiteral("İnci").toLower(), {})),
+             QStringList{"01/000001"});
+    QCOMPARE(numbers_of(register_cache::search_and_filter("ИЛИСИ ЁЛ", {})), QStringList{});
+    QCOMPARE(numbers_of(register_cache::search_and_filter("ბილისი ёл", {})),
+             QStringList{"01/000002"});
 }
 
 void TestRegisterCache::sort_is_stable_data() {

@@ -55,25 +55,31 @@ QString format_phones(const Json& client) {
     const auto found = client.is_object() ? client.find("phones") : client.end();
     const bool listed = client.is_object() && found != client.end() && found->is_array();
     if (listed && !found->empty()) {
-        const Json& phones = *found;
-        QStringList numbers;
-        for (const Json& entry : phones) {
-            const QString number =
-                (entry.is_object() ? value_text(entry.value("number", Json())) : value_text(entry))
-                    .trimmed();
-            if (!number.isEmpty())
-                numbers << number;
+        // The first number that is not blank, and whether another follows.
+        QString first;
+        for (const Json& entry : *found) {
+            const Json* value = &entry;
+            if (entry.is_object()) {
+                const auto member = entry.find("number");
+                value = member != entry.end() ? &*member : nullptr;
+            }
+            const QString number = value ? value_text(*value).trimmed() : QString();
+            if (number.isEmpty())
+                continue;
+            if (!first.isEmpty())
+                return first + QStringLiteral("...");
+            first = number;
         }
-        if (numbers.isEmpty())
-            return QString();
-        return numbers.size() == 1 ? numbers.first() : numbers.first() + QStringLiteral("...");
+        return first;
     }
     return member_display(client, "phone").trimmed();
 }
 
 QString phone_cell(const Json& client) {
     QString text = format_phones(client);
-    text.remove(QStringLiteral("🇬🇪 "));
+    static const QString flag = QStringLiteral("🇬🇪 ");
+    if (text.contains(flag))
+        text.remove(flag);
     return text;
 }
 
@@ -148,6 +154,40 @@ QString branch_cell(const Json& cities, const QString& number) {
     if (branch == cities.end() || !branch->is_object())
         return QString();
     return json_text::member_text(*branch, "name");
+}
+
+char16_t lower_simple(char16_t c) {
+    if (c < 0x80)
+        return (c >= u'A' && c <= u'Z') ? c + 0x20 : c;
+    if (c >= 0x410 && c <= 0x42F)
+        return c + 0x20;
+    if (c >= 0x400 && c <= 0x40F)
+        return c + 0x50;
+    // Characters with no other lower-case form: Latin-1 signs, small
+    // Cyrillic letters, Georgian letters, general punctuation.
+    if ((c <= 0xBF) || (c >= 0x430 && c <= 0x45F) || (c >= 0x10D0 && c <= 0x10FF) ||
+        (c >= 0x2000 && c <= 0x206F))
+        return c;
+    return 0;
+}
+
+QString search_lower(const QString& text) {
+    const char16_t* chars = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype size = text.size();
+    qsizetype first = 0;
+    while (first < size && lower_simple(chars[first]) == chars[first])
+        ++first;
+    if (first == size)
+        return text;
+    QString lower = text;
+    char16_t* out = reinterpret_cast<char16_t*>(lower.data());
+    for (qsizetype i = first; i < size; ++i) {
+        const char16_t c = lower_simple(out[i]);
+        if (c == 0)
+            return text.toLower();
+        out[i] = c;
+    }
+    return lower;
 }
 
 qint64 number_sort_value(const QString& number) {

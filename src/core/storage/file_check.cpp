@@ -1,5 +1,6 @@
 #include "core/storage/file_check.h"
 
+#include "core/storage/json_reader.h"
 #include "core/errors.h"
 #include "core/storage/storage.h"
 
@@ -109,7 +110,11 @@ Checked parse_content(const QByteArray& bytes, const Json& expected) {
     // The parser accepts only well-formed UTF-8 (outside strings JSON is
     // ASCII), so a parsed file is valid text; only a failed parse needs the
     // separate check that tells unreadable text from malformed JSON.
-    Json parsed = Json::parse(body.constBegin(), body.constEnd(), nullptr, false);
+    // The quick reader answers for the usual file; the general parser
+    // decides everything else.
+    std::optional<Json> quick = json_reader::read(body.constData(), size_t(body.size()));
+    Json parsed =
+        quick ? std::move(*quick) : Json::parse(body.constBegin(), body.constEnd(), nullptr, false);
     if (parsed.is_discarded())
         return {Json(), is_valid_utf8(bytes) ? Problem::not_json : Problem::not_utf8};
     if (!same_kind(parsed, expected))

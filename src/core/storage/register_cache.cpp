@@ -4,12 +4,19 @@
 #include "core/services/client_rows.h"
 #include "core/services/client_service.h"
 #include "core/storage/storage.h"
+#include "core/utils/large_pages.h"
 
 #include <QDateTime>
 #include <QFileInfo>
 #include <QHash>
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
@@ -67,6 +74,252 @@ bool is_racy(const FileStamp& stamp) {
     return now_ns - stamp.modified_ns < RACY_WINDOW_NS;
 }
 
+// Builds rows. Texts that many records share (a branch's name, a date, an
+// amount) are made once and shared by every row that shows them.
+class RowMaker {
+public:
+    explicit RowMaker(const Json& cities) : cities(&cities) {}
+
+    Row make(const Json& record);
+    // The parts of a row that show a branch name, after the branches changed.
+    void rename(Row& row);
+
+private:
+    struct Branch {
+        QString code;
+        QString cell;      // the branch cell: the branch's "name" text, or nothing
+        QString city_name; // the name a listing gives, "Unknown" when there is none
+    };
+    struct Date {
+        QString text;
+        qint64 value = 0;  // the header's sort value
+        qint64 julian = 0; // the sort menu's value
+    };
+    struct Amount {
+        client_rows::AmountCell cell;
+        double key = 0.0;
+    };
+
+    // Branches by code, looked up without making a text for each lookup.
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const {
+            return std::hash<std::string_view>()(text);
+        }
+    };
+    const Branch& branch(std::string_view code);
+    const Branch& branch(const QString& code) { return branch(json_text::to_std(code)); }
+    // The branch that a contract number's prefix names.
+    const Branch& branch_of_number(const Json* number, const QString& number_cell);
+    Date date(const Json* value);
+    Amount amount(const Json& record, const Json* value);
+
+    const Json* cities;
+    std::unordered_map<std::string, Branch, Hash, std::equal_to<>> branches;
+    std::unordered_map<std::string, Date> dates;
+    std::unordered_map<quint64, Amount> amounts;
+};
+
+// A text converted from UTF-8 and then held for long: without the spare
+// room the conversion leaves (a Cyrillic text gets room for twice its
+// letters), which would be a third of the rows' memory.
+QString kept_text(const std::string& text) {
+    QString kept = json_text::from_std(text);
+    if (kept.capacity() > kept.size())
+        kept.squeeze();
+    return kept;
+}
+
+// What a record member shows (see client_rows::member_display).
+QString display(const Json* value) {
+    if (!value || value->is_null())
+        return QString();
+    if (value->is_string())
+        return kept_text(value->get_ref<const std::string&>());
+    return json_text::from_std(value->dump());
+}
+
+const RowMaker::Branch& RowMaker::branch(std::string_view code) {
+    const auto found = branches.find(code);
+    if (found != branches.end())
+        return found->second;
+    Branch made;
+    made.code = QString::fromUtf8(code.data(), static_cast<qsizetype>(code.size()));
+    made.city_name = QStringLiteral("Unknown");
+    if (cities->is_object()) {
+        const auto record = cities->find(std::string(code));
+        if (record != cities->end() && record->is_object()) {
+            const auto name = record->find("name");
+            if (name != record->end() && name->is_string()) {
+                made.cell = json_text::to_qstring(*name);
+                made.city_name = made.cell;
+            }
+        }
+    }
+    return branches.emplace(std::string(code), std::move(made)).first->second;
+}
+
+const RowMaker::Branch& RowMaker::branch_of_number(const Json* number, const QString& number_cell) {
+    if (number && number->is_string()) {
+        const std::string_view text = number->get_ref<const std::string&>();
+        return branch(text.substr(0, text.find('/')));
+    }
+    return branch(client_rows::branch_code_of(number_cell));
+}
+
+// The sort menu's number value; contract numbers are read straight from
+// their stored text when the part after the "/" is plain digits.
+qint64 number_key(const Json* number, const QString& number_text) {
+    if (number && number->is_string()) {
+        const std::string_view text = number->get_ref<const std::string&>();
+        const size_t first = text.find('/');
+        if (first == std::string_view::npos)
+            return 0;
+        std::string_view part = text.substr(first + 1);
+        part = part.substr(0, part.find('/'));
+        const bool digits =
+            !part.empty() && part.size() <= 18 &&
+            std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+        if (digits) {
+            qint64 value = 0;
+            std::from_chars(part.data(), part.data() + part.size(), value);
+            return value;
+        }
+    }
+    return client_rows::number_sort_value(number_text);
+}
+
+RowMaker::Date RowMaker::date(const Json* value) {
+    if (!value || !value->is_string()) {
+        // Not text: shown as its JSON text; only text reads as a date.
+        Date other;
+        other.text = display(value);
+        other.value = client_rows::date_sort_value(other.text);
+        return other;
+    }
+    const std::string& key = value->get_ref<const std::string&>();
+    const auto found = dates.find(key);
+    if (found != dates.end())
+        return found->second;
+    Date made;
+    made.text = json_text::to_qstring(*value);
+    const auto digits = [&](size_t from, size_t count) {
+        int number = 0;
+        for (size_t i = from; i < from + count; ++i) {
+            if (key[i] < '0' || key[i] > '9')
+                return -1;
+            number = number * 10 + (key[i] - '0');
+        }
+        return number;
+    };
+    const int day = key.size() == 10 && key[2] == '.' && key[5] == '.' ? digits(0, 2) : -1;
+    const int month = day >= 0 ? digits(3, 2) : -1;
+    const int year = month >= 0 ? digits(6, 4) : -1;
+    if (year >= 0) {
+        // The usual dd.MM.yyyy, read directly.
+        made.value = qint64(year) * 10000 + month * 100 + day;
+        const QDate parsed(year, month, day);
+        made.julian = parsed.isValid() ? parsed.toJulianDay() : 0;
+    } else {
+        made.value = client_rows::date_sort_value(made.text);
+        made.julian = client_rows::date_julian_value(made.text);
+    }
+    return dates.emplace(key, std::move(made)).first->second;
+}
+
+RowMaker::Amount RowMaker::amount(const Json& record, const Json* value) {
+    if (!value || !value->is_number_float())
+        return {client_rows::amount_cell(record), client_rows::amount_sort_value(record)};
+    const double number = value->get<double>();
+    quint64 bits = 0;
+    std::memcpy(&bits, &number, sizeof bits);
+    const auto found = amounts.find(bits);
+    if (found != amounts.end())
+        return found->second;
+    Amount made{client_rows::amount_cell(record), client_rows::amount_sort_value(record)};
+    return amounts.emplace(bits, made).first->second;
+}
+
+Row RowMaker::make(const Json& record) {
+    Row row;
+    if (!record.is_object())
+        return row;
+    row.listed = true;
+
+    // One pass over the members instead of a search for each.
+    const Json* number = nullptr;
+    const Json* date_member = nullptr;
+    const Json* name = nullptr;
+    const Json* address = nullptr;
+    const Json* city_code = nullptr;
+    const Json* amount_member = nullptr;
+    for (const auto& [key, value] : record.get_ref<const Json::object_t&>()) {
+        // By length first: most members are none of these.
+        switch (key.size()) {
+        case 4:
+            if (key == "date")
+                date_member = &value;
+            else if (key == "name")
+                name = &value;
+            break;
+        case 6:
+            if (key == "number")
+                number = &value;
+            else if (key == "amount")
+                amount_member = &value;
+            break;
+        case 7:
+            if (key == "address")
+                address = &value;
+            break;
+        case 9:
+            if (key == "city_code")
+                city_code = &value;
+            break;
+        default:
+            break;
+        }
+    }
+
+    const QString number_cell = display(number);
+    row.cells[NUMBER_COLUMN] = number_cell;
+    const Date day = date(date_member);
+    row.cells[DATE_COLUMN] = day.text;
+    row.date_value = day.value;
+    row.date_key = day.julian;
+    row.cells[NAME_COLUMN] = display(name);
+    row.cells[ADDRESS_COLUMN] = display(address);
+    row.cells[PHONE_COLUMN] = client_rows::phone_cell(record);
+    Amount money = amount(record, amount_member);
+    row.cells[AMOUNT_COLUMN] = std::move(money.cell.text);
+    row.amount_value = money.cell.value;
+    row.amount_key = money.key;
+    row.cells[BRANCH_COLUMN] = branch_of_number(number, number_cell).cell;
+
+    row.has_city_code = city_code && city_code->is_string();
+    row.name_is_text = name && name->is_string();
+    row.number_is_text = number && number->is_string();
+    const QString number_text = number && number->is_string() ? number_cell : QString();
+    row.number_key = number_key(number, number_text);
+    if (row.has_city_code) {
+        const Branch& own = branch(city_code->get_ref<const std::string&>());
+        row.city_code = own.code;
+        row.city_name = own.city_name;
+    } else {
+        row.city_name = QStringLiteral("Unknown");
+    }
+
+    return row;
+}
+
+void RowMaker::rename(Row& row) {
+    if (!row.listed)
+        return;
+    row.cells[BRANCH_COLUMN] = branch(client_rows::branch_code_of(row.cells[NUMBER_COLUMN])).cell;
+    if (row.has_city_code)
+        row.city_name = branch(row.city_code).city_name;
+}
+
 struct State {
     bool loaded = false;
     QString clients_path;
@@ -103,11 +356,19 @@ void forget(State& s) {
     s.cities_racy = false;
 }
 
+// After the branches changed: the parts of each row that show a branch name.
+void rename_branches(State& s) {
+    RowMaker maker(s.cities);
+    for (Row& r : s.rows)
+        maker.rename(r);
+}
+
 void rebuild_rows(State& s) {
     s.rows.clear();
     s.rows.reserve(s.clients.size());
+    RowMaker maker(s.cities);
     for (const Json& record : s.clients)
-        s.rows.push_back(make_row(record, s.cities));
+        s.rows.push_back(maker.make(record));
     s.index_stale = true;
 }
 
@@ -130,7 +391,14 @@ const QHash<QString, int>& number_index(State& s) {
 
 // Reads the records and brings older ones up to date in memory.
 void read_clients(State& s) {
+    // The old copy goes first, so that two registers are never held at once.
+    s.rows = std::vector<Row>();
+    s.by_number.clear();
+    s.index_stale = true;
+    s.clients = Json::array();
     s.clients_stamp = stamp_of(s.clients_path);
+    if (s.clients_stamp.exists)
+        large_pages::prepare(static_cast<std::size_t>(s.clients_stamp.size));
     s.clients_racy = is_racy(s.clients_stamp);
     s.clients = storage::load_data(s.clients_path, Json::array());
     ++s.clients_reads;
@@ -165,65 +433,11 @@ int position_of(State& s, const std::optional<QString>& number) {
     return it == index.constEnd() ? -1 : it.value();
 }
 
-// The current name of the record's branch, "Unknown" when there is none.
-QString branch_name(const Json& cities, const Row& row) {
-    if (!row.has_city_code || !cities.is_object())
-        return QStringLiteral("Unknown");
-    const auto branch = cities.find(json_text::to_std(row.city_code));
-    if (branch == cities.end() || !branch->is_object())
-        return QStringLiteral("Unknown");
-    const auto name = branch->find("name");
-    if (name == branch->end() || !name->is_string())
-        return QStringLiteral("Unknown");
-    return json_text::to_qstring(*name);
-}
-
-// After the branches changed: the parts of each row that show a branch name.
-void rename_branches(State& s) {
-    for (Row& r : s.rows) {
-        if (!r.listed)
-            continue;
-        r.cells[BRANCH_COLUMN] = client_rows::branch_cell(s.cities, r.cells[NUMBER_COLUMN]);
-        r.city_name = branch_name(s.cities, r);
-        r.search.truncate(r.search_breaks[1]);
-        r.search += r.city_name.toLower();
-    }
-}
-
 } // namespace
 
 Row make_row(const Json& record, const Json& cities) {
-    Row row;
-    if (!record.is_object())
-        return row;
-    row.listed = true;
-    const QString number = client_rows::member_display(record, "number");
-    const QString date = client_rows::member_display(record, "date");
-    row.cells[NUMBER_COLUMN] = number;
-    row.cells[DATE_COLUMN] = date;
-    row.cells[NAME_COLUMN] = client_rows::member_display(record, "name");
-    row.cells[ADDRESS_COLUMN] = client_rows::member_display(record, "address");
-    row.cells[PHONE_COLUMN] = client_rows::phone_cell(record);
-    client_rows::AmountCell amount = client_rows::amount_cell(record);
-    row.cells[AMOUNT_COLUMN] = std::move(amount.text);
-    row.amount_value = amount.value;
-    row.cells[BRANCH_COLUMN] = client_rows::branch_cell(cities, number);
-    row.date_value = client_rows::date_sort_value(date);
-
-    const auto code = record.find("city_code");
-    row.has_city_code = code != record.end() && code->is_string();
-    row.city_code = row.has_city_code ? json_text::to_qstring(*code) : QString();
-    row.city_name = branch_name(cities, row);
-
-    const QString name = json_text::member_text(record, "name").toLower();
-    const QString number_text = json_text::member_text(record, "number").toLower();
-    row.search = name + number_text + row.city_name.toLower();
-    row.search_breaks = {name.size(), name.size() + number_text.size()};
-
-    row.number_key = client_rows::number_sort_value(json_text::member_text(record, "number"));
-    row.date_key = client_rows::date_julian_value(json_text::member_text(record, "date"));
-    row.amount_key = client_rows::amount_sort_value(record);
-    return row;
+    RowMaker maker(cities);
+    return maker.make(record);
 }
 
 void refresh() {
@@ -301,19 +515,51 @@ Listing all() {
 
 namespace {
 
-// Whether `needle` occurs inside one of the three parts of the search text
-// (never across the place where two parts meet).
-bool matches(const Row& row, const QString& needle) {
-    qsizetype from = 0;
-    while ((from = row.search.indexOf(needle, from)) >= 0) {
-        const qsizetype end = from + needle.size();
-        const bool crosses = (from < row.search_breaks[0] && end > row.search_breaks[0]) ||
-                             (from < row.search_breaks[1] && end > row.search_breaks[1]);
-        if (!crosses)
-            return true;
-        ++from;
+// Whether `text`, lower-cased as QString::toLower does, contains `needle`
+// (already lower-cased). Latin, Cyrillic and Georgian texts are lowered on
+// the way, without making a lower-cased copy.
+bool contains_lowered(const QString& text, const QString& needle) {
+    constexpr qsizetype ROOM = 256;
+    const qsizetype size = text.size();
+    if (size <= ROOM) {
+        char16_t lowered[ROOM];
+        const char16_t* chars = reinterpret_cast<const char16_t*>(text.constData());
+        qsizetype i = 0;
+        for (; i < size; ++i) {
+            const char16_t lower = client_rows::lower_simple(chars[i]);
+            if (lower == 0)
+                break;
+            lowered[i] = lower;
+        }
+        if (i == size)
+            return QStringView(lowered, size).contains(needle);
     }
-    return false;
+    return client_rows::search_lower(text).contains(needle);
+}
+
+// Whether a search matches a row's branch name. Rows share their branch's
+// name text, so each name is lowered and compared once per search.
+class BranchMatches {
+public:
+    explicit BranchMatches(const QString& needle) : needle(needle) {}
+    bool operator()(const QString& name) {
+        const auto found = known.constFind(name.constData());
+        if (found != known.constEnd())
+            return *found;
+        const bool match = contains_lowered(name, needle);
+        known.insert(name.constData(), match);
+        return match;
+    }
+
+private:
+    const QString& needle;
+    QHash<const QChar*, bool> known;
+};
+
+bool matches(const Row& row, const QString& needle, BranchMatches& branch_matches) {
+    return (row.name_is_text && contains_lowered(row.cells[NAME_COLUMN], needle)) ||
+           (row.number_is_text && contains_lowered(row.cells[NUMBER_COLUMN], needle)) ||
+           branch_matches(row.city_name);
 }
 
 } // namespace
@@ -321,7 +567,8 @@ bool matches(const Row& row, const QString& needle) {
 Listing search_and_filter(const QString& query, const QString& city_code) {
     refresh();
     write_back_migration(state());
-    const QString needle = query.toLower();
+    const QString needle = client_rows::search_lower(query);
+    BranchMatches branch_matches(needle);
     Listing listing;
     const auto& rows = state().rows;
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -330,7 +577,7 @@ Listing search_and_filter(const QString& query, const QString& city_code) {
             continue;
         if (!city_code.isEmpty() && r.city_code != city_code)
             continue;
-        if (!needle.isEmpty() && !matches(r, needle))
+        if (!needle.isEmpty() && !matches(r, needle, branch_matches))
             continue;
         listing.push_back(static_cast<int>(i));
     }
@@ -341,13 +588,23 @@ Listing sorted(const QString& key, const QString& direction) {
     Listing listing = all();
     const auto& rows = state().rows;
     const bool descending = direction == QLatin1String("desc");
+    // The values are gathered beside their positions first: sorting pairs
+    // that lie together is several times quicker than reaching into the
+    // rows at every comparison.
     const auto order_by = [&](auto value) {
+        using Value = decltype(value(rows[0]));
+        std::vector<std::pair<Value, int>> keyed;
+        keyed.reserve(listing.size());
+        for (const int position : listing)
+            keyed.emplace_back(value(rows[static_cast<size_t>(position)]), position);
         if (descending)
-            std::stable_sort(listing.begin(), listing.end(),
-                             [&](int a, int b) { return value(rows[a]) > value(rows[b]); });
+            std::stable_sort(keyed.begin(), keyed.end(),
+                             [](const auto& a, const auto& b) { return a.first > b.first; });
         else
-            std::stable_sort(listing.begin(), listing.end(),
-                             [&](int a, int b) { return value(rows[a]) < value(rows[b]); });
+            std::stable_sort(keyed.begin(), keyed.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (size_t i = 0; i < keyed.size(); ++i)
+            listing[i] = keyed[i].second;
     };
     if (key == QLatin1String("number"))
         order_by([](const Row& r) { return r.number_key; });

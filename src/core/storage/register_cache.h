@@ -1,8 +1,8 @@
 #pragma once
 // The one in-memory copy of the register: clients.json parsed and migrated,
-// cities.json, and per record what a listing needs (the seven cell texts, the
-// lower-cased search text, the sort values). A listing is a list of positions
-// into it, never a copy of the records.
+// cities.json, and per record what a listing needs (the seven cell texts and
+// the sort values). A listing is a list of positions into it, never a copy of
+// the records.
 //
 // The files stay the truth. Every use compares both files' size,
 // modification time and identity with those the copy was read from (a stat,
@@ -35,13 +35,13 @@ enum Column : int {
 // What one record shows and sorts by.
 struct Row {
     bool listed = false; // false for an entry that is not a record (not an object)
-    std::array<QString, COLUMN_COUNT> cells;
     bool has_city_code = false;
+    // Whether the name and the number are texts (the search reads only texts).
+    bool name_is_text = false;
+    bool number_is_text = false;
+    std::array<QString, COLUMN_COUNT> cells;
     QString city_code; // the record's branch code ("" when it has none)
     QString city_name; // the branch's current name, "Unknown" when there is none
-    // Lower-cased name, number and branch name, in this order.
-    QString search;
-    std::array<qsizetype, 2> search_breaks{}; // where the number and the branch name start
     // The table header's sort values (date cell, amount cell).
     qint64 date_value = 0;
     std::optional<double> amount_value;
@@ -74,9 +74,9 @@ int size();
 
 // Every record, file order.
 Listing all();
-// Records whose name, number or branch name contains `query` (compared in
-// lower case) and, when `city_code` is not empty, whose branch is that code.
-// File order.
+// Records whose name, number or branch name contains `query` (all three
+// lower-cased as QString::toLower does) and, when `city_code` is not empty,
+// whose branch is that code. File order.
 Listing search_and_filter(const QString& query, const QString& city_code);
 // Every record ordered by "number", "date" or "amount", stable, ascending
 // unless `direction` is "desc"; any other key keeps file order.

@@ -1,11 +1,13 @@
 #include "ui/qt/qt_app.h"
 
+#include "core/storage/register_cache.h"
 #include "core/storage/storage.h"
 #include "core/utils/error_report.h"
 #include "ui/qt/theme.h"
 #include "ui/qt/windows/main_window.h"
 
 #include <QGuiApplication>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPointer>
 #include <QSettings>
@@ -43,6 +45,7 @@ int run_app(int& argc, char** argv) {
     theme::apply_theme(app);
     show_as_last_left(window);
     show_store_notices(window);
+    read_register_once_shown(window);
     const int status = app.exec();
     stop_store_notices();
     return status;
@@ -114,6 +117,47 @@ void show_store_notices(QWidget& window) {
 void stop_store_notices() {
     storage::set_notice_listener({});
     notice_display() = NoticeDisplay{};
+}
+
+// ---- reading the register at start ------------------------------------------
+
+namespace {
+
+class FirstPaintWatch : public QObject {
+public:
+    explicit FirstPaintWatch(QWidget& window) : QObject(&window) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !fired_) {
+            fired_ = true;
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] { read_now(); });
+        }
+        return false;
+    }
+
+private:
+    void read_now() {
+        try {
+            register_cache::refresh();
+        } catch (const std::exception&) {
+            // The first listing meets the same error and shows it.
+        }
+        deleteLater();
+    }
+
+    bool fired_ = false;
+};
+
+} // namespace
+
+void read_register_once_shown(QWidget& window) {
+    // A main window paints its central widget, not itself.
+    QWidget* painted = &window;
+    if (auto* main = qobject_cast<QMainWindow*>(&window); main && main->centralWidget())
+        painted = main->centralWidget();
+    painted->installEventFilter(new FirstPaintWatch(window));
 }
 
 // ---- termination requests -------------------------------------------------------

@@ -32,6 +32,12 @@ void show_as_last_left(MainWindow& window);
 void show_store_notices(QWidget& window);
 void stop_store_notices();
 
+// Reads the register once `window` has first painted, so what the store has
+// to say about the data files (a damaged file kept aside) is said at start,
+// while the window is already on screen, and the first listing finds the
+// register read.
+void read_register_once_shown(QWidget& window);
+
 // Makes a request to terminate (SIGTERM from a session that logs out or a
 // system that shuts down, SIGINT from a terminal) close the windows the
 // normal way, so the closing steps run (the window state is stored) and the

@@ -188,6 +188,8 @@ MainWindow::MainWindow(const QString& ui_file, QWidget* parent) : QMainWindow(pa
     btn_sort->setIcon(resources::get_icon(QStringLiteral("sort.svg"), GREY));
     btn_sort->setIconSize(QSize(16, 16));
     btn_sort->setToolTip(QString());
+    connect(btn_filter, &QPushButton::clicked, this, [this] { open_filter_menu(); });
+    connect(btn_sort, &QPushButton::clicked, this, [this] { open_sort_menu(); });
 
     // 19: the sidebar and the table viewports report their pointer events.
     sidebar->installEventFilter(this);
@@ -225,6 +227,9 @@ MainWindow::MainWindow(const QString& ui_file, QWidget* parent) : QMainWindow(pa
     for (QTableWidget* t : {table_clients, table_branch, table_staff})
         connect(t, &QTableWidget::itemClicked, this,
                 [this](QTableWidgetItem* item) { on_row_selected(item); });
+    // The search field and Ctrl+F, page buttons, then the icon refresh
+    // after each of them.
+    connect_search();
     connect(btn_home, &QPushButton::clicked, this, [this] { show_home(); });
     connect(btn_clients, &QPushButton::clicked, this, [this] { show_clients(); });
     connect(btn_staff, &QPushButton::clicked, this, [this] { show_staff(); });

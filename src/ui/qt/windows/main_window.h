@@ -8,6 +8,7 @@
 #include "core/storage/register_cache.h"
 #include "ui/qt/utils/notification.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QIcon>
 #include <QMainWindow>
@@ -34,6 +35,7 @@ class QStackedWidget;
 class QTableWidget;
 class QTableWidgetItem;
 class QTextEdit;
+class QTimer;
 class QVBoxLayout;
 class CustomTooltip;
 
@@ -128,6 +130,20 @@ public:
     bool client_form_open() const;
     // The date box's value as stored: dd.MM.yyyy, or a loaded date kept as it was.
     QString form_date_text() const;
+
+    // ---- search, filter and sort (main_window_search.cpp)
+    // Connects the search field to apply_filters and Ctrl+F to focus_search.
+    void connect_search();
+    void apply_filters();
+    void open_filter_menu();
+    void open_sort_menu();
+    void apply_sorting(const QString& sort_key, const QString& direction = QStringLiteral("asc"));
+    void focus_search();
+    // Keystrokes that arrive while a slow listing is drawn are answered
+    // together by this timer, once they are all in.
+    QTimer* search_timer = nullptr;
+    qint64 last_listing_ms = 0;
+    QElapsedTimer listing_finished;
 
     // ---- information panel (main_window_info_panel.cpp)
     void on_row_selected(QTableWidgetItem* item);

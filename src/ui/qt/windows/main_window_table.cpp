@@ -46,12 +46,15 @@ void MainWindow::stretch_table_columns(QTableWidget* target) {
 void MainWindow::load_data(const std::optional<register_cache::Listing>& list) {
     const register_cache::Listing listing = list ? *list : register_cache::all();
     {
-        // Rows must not move or repaint while they are being inserted.
+        // Rows must not repaint while they are being inserted. The fill
+        // shows them in list order: it clears the header's sort column, so
+        // a column clicked before does not re-order them (a click sorts by
+        // its column until the next fill).
         table_clients->setUpdatesEnabled(false);
         const bool sorting = table_clients->isSortingEnabled();
-        table_clients->setSortingEnabled(false);
         const auto restore = qScopeGuard([&] {
-            table_clients->setSortingEnabled(sorting);
+            if (table_clients->isSortingEnabled() != sorting)
+                table_clients->setSortingEnabled(sorting);
             table_clients->setUpdatesEnabled(true);
             table_clients->viewport()->update();
         });
@@ -87,6 +90,7 @@ void MainWindow::render_table() {
         load_data();
     } else if (mode == QLatin1String("branches")) {
         set_active_table(table_branch);
+        load_branch_data();
     } else if (mode == QLatin1String("staff")) {
         show_empty_state(QStringLiteral("Раздел находится в разработке"),
                          QStringLiteral("Здесь позже можно будет добавлять сотрудников,\n"

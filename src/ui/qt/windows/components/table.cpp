@@ -5,13 +5,18 @@
 #include "ui/qt/theme.h"
 #include "ui/qt/windows/main_window.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QScrollBar>
+#include <QSignalBlocker>
+#include <QToolTip>
 
 #include <cmath>
 #include <cstdio>
@@ -33,19 +38,159 @@ QString hover_band_style(const ThemePalette& theme) {
 
 // ---------------------------------------------------------------- SortItem
 
-SortItem::SortItem(const QString& text) : QTableWidgetItem(text) {
+SortItem::SortItem(const QString& text, Qt::Alignment alignment)
+    : SortItem(Type, text, alignment) {}
+
+SortItem::SortItem(int type, const QString& text, Qt::Alignment alignment)
+    : QTableWidgetItem(type), own_alignment(static_cast<quint16>(alignment.toInt())),
+      own(OWN_TEXT | OWN_ALIGNMENT), own_text(text) {
     setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
 }
 
+QTableWidgetItem* SortItem::clone() const {
+    return new SortItem(*this);
+}
+
+QVariant SortItem::data(int role) const {
+    if ((role == Qt::DisplayRole || role == Qt::EditRole) && (own & OWN_TEXT))
+        return own_text;
+    if (role == Qt::TextAlignmentRole && (own & OWN_ALIGNMENT))
+        return int(own_alignment);
+    return QTableWidgetItem::data(role);
+}
+
+void SortItem::setData(int role, const QVariant& value) {
+    const bool before_table = tableWidget() == nullptr;
+    if (role == Qt::DisplayRole || role == Qt::EditRole) {
+        own &= ~OWN_TEXT;
+        own_text.clear();
+        if (before_table && value.typeId() == QMetaType::QString) {
+            own_text = value.toString();
+            own |= OWN_TEXT;
+            return;
+        }
+    } else if (role == Qt::TextAlignmentRole) {
+        own &= ~OWN_ALIGNMENT;
+        const int alignment = value.toInt();
+        if (before_table && value.typeId() == QMetaType::Int && alignment >= 0 &&
+            alignment <= 0xFFFF) {
+            own_alignment = static_cast<quint16>(alignment);
+            own |= OWN_ALIGNMENT;
+            return;
+        }
+    }
+    QTableWidgetItem::setData(role, value);
+}
+
+std::optional<double> SortItem::sort_value() const {
+    const QVariant value = QTableWidgetItem::data(Qt::UserRole);
+    return value.isValid() ? std::optional<double>(value.toDouble()) : std::nullopt;
+}
+
+QString SortItem::shown_text() const {
+    return (own & OWN_TEXT) ? own_text : QTableWidgetItem::data(Qt::DisplayRole).toString();
+}
+
+SortValueItem::SortValueItem(const QString& text, qint64 whole)
+    : SortItem(Type, text, Qt::AlignCenter), kind(WHOLE) {
+    value.whole = whole;
+}
+
+SortValueItem::SortValueItem(const QString& text, double real)
+    : SortItem(Type, text, Qt::AlignCenter), kind(REAL) {
+    value.real = real;
+}
+
+QTableWidgetItem* SortValueItem::clone() const {
+    return new SortValueItem(*this);
+}
+
+QVariant SortValueItem::data(int role) const {
+    if (role == Qt::UserRole && kind == WHOLE)
+        return value.whole;
+    if (role == Qt::UserRole && kind == REAL)
+        return value.real;
+    return SortItem::data(role);
+}
+
+void SortValueItem::setData(int role, const QVariant& given) {
+    if (role == Qt::UserRole)
+        kind = NONE;
+    SortItem::setData(role, given);
+}
+
+std::optional<double> SortValueItem::sort_value() const {
+    if (kind == WHOLE)
+        return static_cast<double>(value.whole);
+    if (kind == REAL)
+        return value.real;
+    return SortItem::sort_value();
+}
+
+namespace {
+
+// Header sorting compares cells a million times at 100,000 rows: a SortItem
+// answers without wrapping its values.
+bool is_sort_item(const QTableWidgetItem& item) {
+    return item.type() == SortItem::Type || item.type() == SortValueItem::Type;
+}
+
+std::optional<double> sort_value_of(const QTableWidgetItem& item) {
+    if (is_sort_item(item))
+        return static_cast<const SortItem&>(item).sort_value();
+    const QVariant value = item.data(Qt::UserRole);
+    return value.isValid() ? std::optional<double>(value.toDouble()) : std::nullopt;
+}
+
+QString text_of(const QTableWidgetItem& item) {
+    return is_sort_item(item) ? static_cast<const SortItem&>(item).shown_text() : item.text();
+}
+
+} // namespace
+
 bool SortItem::operator<(const QTableWidgetItem& other) const {
-    const QVariant mine = data(Qt::UserRole);
-    const QVariant theirs = other.data(Qt::UserRole);
-    if (mine.isValid() && theirs.isValid())
-        return mine.toDouble() < theirs.toDouble();
-    return text() < other.text();
+    const std::optional<double> mine = sort_value();
+    const std::optional<double> theirs = sort_value_of(other);
+    if (mine && theirs)
+        return *mine < *theirs;
+    return shown_text() < text_of(other);
 }
 
 // ---------------------------------------------------------------- RowCardDelegate
+
+namespace {
+
+// The room each column leaves around its text.
+void inset_text(QRect& rect, int column) {
+    switch (column) {
+    case 0:
+        rect.adjust(18, 0, -8, 0);
+        break;
+    case 2:
+        rect.adjust(18, 0, -16, 0);
+        break;
+    case 3:
+        rect.adjust(12, 0, -18, 0);
+        break;
+    case 6:
+        rect.adjust(8, 0, -18, 0);
+        break;
+    default:
+        break;
+    }
+}
+
+// A phone cell that lists more than one number ends in "..." and is drawn
+// by hand inside this area.
+bool is_phone_list(int column, const QString& text) {
+    return column == 4 && text.endsWith(QLatin1String("..."));
+}
+
+QRect phone_area(const QRect& cell) {
+    return cell.adjusted(12, 12, -12, -12);
+}
+
+} // namespace
 
 RowCardDelegate::RowCardDelegate(QTableWidget* table) : QStyledItemDelegate(table) {
     table->viewport()->installEventFilter(this);
@@ -119,28 +264,13 @@ void RowCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     const QColor text_color(QString::fromUtf8(text_colour));
     opt.palette.setColor(QPalette::Text, text_color);
 
-    switch (column) {
-    case 0:
-        opt.rect.adjust(18, 0, -8, 0);
-        break;
-    case 2:
-        opt.rect.adjust(18, 0, -16, 0);
-        break;
-    case 3:
-        opt.rect.adjust(12, 0, -18, 0);
-        break;
-    case 6:
-        opt.rect.adjust(8, 0, -18, 0);
-        break;
-    default:
-        break;
-    }
+    inset_text(opt.rect, column);
 
     const QString display = index.data(Qt::DisplayRole).toString();
-    if (column == 4 && display.endsWith(QLatin1String("..."))) {
+    if (is_phone_list(column, display)) {
         // The number stays centred and the dots hang to its right.
         const QString base = display.chopped(3);
-        const QRect area = option.rect.adjusted(12, 12, -12, -12);
+        const QRect area = phone_area(option.rect);
         const QFontMetrics metrics(opt.font);
         const int advance = metrics.horizontalAdvance(base);
         const int x = area.center().x() - advance / 2;
@@ -154,6 +284,41 @@ void RowCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         return;
     }
     QStyledItemDelegate::paint(painter, opt, index);
+}
+
+bool RowCardDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                const QStyleOptionViewItem& option, const QModelIndex& index) {
+    if (event->type() != QEvent::ToolTip || !index.isValid())
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    // A cell whose text does not fit shows the whole text as a tool tip.
+    const QString whole = text_if_cut(option, index);
+    const QRect cell = view->visualRect(index);
+    QToolTip::showText(event->globalPos(), whole, view,
+                       QRect(view->viewport()->mapToGlobal(cell.topLeft()), cell.size()));
+    event->setAccepted(!whole.isEmpty());
+    return event->isAccepted();
+}
+
+QString RowCardDelegate::text_if_cut(const QStyleOptionViewItem& option,
+                                     const QModelIndex& index) const {
+    QStyleOptionViewItem opt(option);
+    inset_text(opt.rect, index.column());
+    initStyleOption(&opt, index);
+    if (opt.text.isEmpty())
+        return QString();
+    if (is_phone_list(index.column(), opt.text)) {
+        const QFontMetrics metrics(opt.font);
+        return metrics.horizontalAdvance(opt.text) > phone_area(option.rect).width() ? opt.text
+                                                                                     : QString();
+    }
+    // The room the style gives the text, as the standard painting elides it.
+    const QWidget* widget = option.widget;
+    const QStyle* style = widget ? widget->style() : QApplication::style();
+    QRect room = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    room.adjust(margin, 0, -margin, 0);
+    const QString shown = opt.fontMetrics.elidedText(opt.text, Qt::ElideRight, room.width());
+    return shown != opt.text ? opt.text : QString();
 }
 
 // ---------------------------------------------------------------- TableHoverFilter
@@ -323,9 +488,7 @@ void update_table_hover(QTableWidget* target) {
 }
 
 SortItem* create_item(const QString& text, Qt::Alignment alignment) {
-    auto* item = new SortItem(text);
-    item->setTextAlignment(alignment);
-    return item;
+    return new SortItem(text, alignment);
 }
 
 QString format_phones(const Json& client) {
@@ -346,17 +509,23 @@ QString branch_code_of(const QString& number) {
 
 namespace {
 
-// Clears the table and gives it `count` rows of 62 px under the seven headers.
+// Empties the table and gives it `count` rows of 62 px under the seven
+// headers. Header sorting goes back on while the table is empty and without
+// a sort column: the rows then keep the order they are given, and switching
+// it on over a filled table (which re-orders every row even without a sort
+// column) is not paid at every fill.
 void prepare_rows(QTableWidget* target, int count) {
     static const QStringList headers{"Номер",   "Дата",  "Название", "Адрес",
                                      "Телефон", "Сумма", "Филиал"};
     target->setSortingEnabled(false);
-    target->clearContents();
+    target->setRowCount(0);
     target->setColumnCount(COLUMN_COUNT);
     target->setHorizontalHeaderLabels(headers);
     // Setting the header's default before the rows exist sizes them all at
     // once; resizing rows one by one costs time in proportion to the rows.
     target->verticalHeader()->setDefaultSectionSize(62);
+    target->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    target->setSortingEnabled(true);
     target->setRowCount(count);
 }
 
@@ -364,35 +533,47 @@ void fill_row(QTableWidget* target, int row, const register_cache::Row& cells) {
     using namespace register_cache;
     const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
     target->setItem(row, NUMBER_COLUMN, create_item(cells.cells[NUMBER_COLUMN]));
-    SortItem* date_item = create_item(cells.cells[DATE_COLUMN]);
-    date_item->setData(Qt::UserRole, cells.date_value);
-    target->setItem(row, DATE_COLUMN, date_item);
+    target->setItem(row, DATE_COLUMN,
+                    new SortValueItem(cells.cells[DATE_COLUMN], cells.date_value));
     target->setItem(row, NAME_COLUMN, create_item(cells.cells[NAME_COLUMN], left));
     target->setItem(row, ADDRESS_COLUMN, create_item(cells.cells[ADDRESS_COLUMN], left));
     target->setItem(row, PHONE_COLUMN, create_item(cells.cells[PHONE_COLUMN]));
-    SortItem* amount_item = create_item(cells.cells[AMOUNT_COLUMN]);
-    if (cells.amount_value)
-        amount_item->setData(Qt::UserRole, *cells.amount_value);
-    target->setItem(row, AMOUNT_COLUMN, amount_item);
+    target->setItem(row, AMOUNT_COLUMN,
+                    cells.amount_value
+                        ? new SortValueItem(cells.cells[AMOUNT_COLUMN], *cells.amount_value)
+                        : create_item(cells.cells[AMOUNT_COLUMN]));
     target->setItem(row, BRANCH_COLUMN, create_item(cells.cells[BRANCH_COLUMN]));
+}
+
+// Fills `count` rows from `row_at(row)`. The table hears of the new cells
+// once, at the end, instead of once per cell.
+template <class RowAt> void fill_rows(QTableWidget* target, int count, const RowAt& row_at) {
+    prepare_rows(target, count);
+    {
+        const QSignalBlocker quiet(target->model());
+        for (int row = 0; row < count; ++row)
+            fill_row(target, row, row_at(row));
+    }
+    if (count > 0) {
+        QAbstractItemModel* model = target->model();
+        emit model->dataChanged(model->index(0, 0), model->index(count - 1, COLUMN_COUNT - 1));
+    }
 }
 
 } // namespace
 
 void load_table(QTableWidget* target, const Json& clients, QWidget* /*parent*/) {
     const int count = clients.is_array() ? static_cast<int>(clients.size()) : 0;
-    prepare_rows(target, count);
     const Json& cities = register_cache::cities();
-    for (int row = 0; row < count; ++row)
-        fill_row(target, row, register_cache::make_row(clients[static_cast<size_t>(row)], cities));
-    target->setSortingEnabled(true);
+    fill_rows(target, count, [&](int row) {
+        return register_cache::make_row(clients[static_cast<size_t>(row)], cities);
+    });
 }
 
 void load_rows(QTableWidget* target, const register_cache::Listing& listing) {
-    prepare_rows(target, static_cast<int>(listing.size()));
-    for (size_t row = 0; row < listing.size(); ++row)
-        fill_row(target, static_cast<int>(row), register_cache::row(listing[row]));
-    target->setSortingEnabled(true);
+    fill_rows(target, static_cast<int>(listing.size()), [&](int row) -> const register_cache::Row& {
+        return register_cache::row(listing[static_cast<size_t>(row)]);
+    });
 }
 
 QWidget* hover_widget(const QTableWidget* target) {

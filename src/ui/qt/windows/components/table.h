@@ -21,13 +21,59 @@ class TableHoverFilter;
 
 // A cell whose order follows its sort value (under Qt::UserRole) when both
 // cells have one, and its text otherwise.
+//
+// A table of 100,000 clients holds 700,000 cells, so what a fill gives a
+// cell before it is in the table (text, alignment, sort value) is kept in
+// members rather than in the item's general list of values, which costs a
+// block of its own per cell. Values set once the cell is in a table go
+// through the general list, which tells the table.
 class SortItem : public QTableWidgetItem {
 public:
-    explicit SortItem(const QString& text);
+    static constexpr int Type = QTableWidgetItem::UserType + 1;
+
+    explicit SortItem(const QString& text, Qt::Alignment alignment = Qt::AlignCenter);
     bool operator<(const QTableWidgetItem& other) const override;
+    QVariant data(int role) const override;
+    void setData(int role, const QVariant& value) override;
+    QTableWidgetItem* clone() const override;
+    // The value under Qt::UserRole as a number, when there is one.
+    virtual std::optional<double> sort_value() const;
+    QString shown_text() const;
+
+protected:
+    SortItem(int type, const QString& text, Qt::Alignment alignment);
+
+private:
+    enum : quint8 { OWN_TEXT = 1, OWN_ALIGNMENT = 2 };
+    // Declared before the text, these two fill the base class's spare bytes.
+    quint16 own_alignment = 0;
+    quint8 own = 0;
+    QString own_text;
 };
 
-// Paints every row as one rounded card across the visible columns. The theme
+// A SortItem that keeps a sort value of its own (the date and amount cells).
+class SortValueItem : public SortItem {
+public:
+    static constexpr int Type = QTableWidgetItem::UserType + 2;
+
+    SortValueItem(const QString& text, qint64 value);
+    SortValueItem(const QString& text, double value);
+    QVariant data(int role) const override;
+    void setData(int role, const QVariant& value) override;
+    QTableWidgetItem* clone() const override;
+    std::optional<double> sort_value() const override;
+
+private:
+    enum Kind : quint8 { NONE, WHOLE, REAL };
+    union {
+        qint64 whole;
+        double real;
+    } value{};
+    Kind kind = NONE;
+};
+
+// Paints every row as one rounded card across the visible columns, and shows
+// the whole text of a cell whose text is cut as its tool tip. The theme
 // is looked up once per repaint of the table's viewport, so a theme change
 // shows in the next repaint.
 class RowCardDelegate : public QStyledItemDelegate {
@@ -37,7 +83,12 @@ public:
     explicit RowCardDelegate(QTableWidget* table);
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
+    // A pointer resting on a cell whose text is cut shows the whole text.
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
     bool eventFilter(QObject* obj, QEvent* event) override;
+    // The cell's whole text when the painting cuts it, else nothing.
+    QString text_if_cut(const QStyleOptionViewItem& option, const QModelIndex& index) const;
 
 private:
     const ThemePalette& theme() const;

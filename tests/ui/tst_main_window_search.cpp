@@ -1,0 +1,480 @@
+// Search, branch filter and sort of the clients page, through the window's
+// own objects: what each lists and in which order, the buttons' looks,
+// Ctrl+F, leaving and re-entering the page, header sorting against the list
+// order, tool tips of cut cells, and outside changes seen at the next
+// keystroke.
+
+#include "core/storage/register_cache.h"
+#include "tst_main_window_fixture.h"
+#include "ui/qt/widgets/modern_menu.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QThread>
+#include <QToolTip>
+#include <QtTest>
+
+using namespace window_fixture;
+
+class TestMainWindowSearch : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { resources_rc::register_resources(); }
+    void init();
+    void cleanup();
+
+    void search_data();
+    void search();
+    void filter_menu_lists_branches_in_store_order();
+    void filter_data();
+    void filter();
+    void all_branches_again();
+    void sort_data();
+    void sort();
+    void reset_keeps_search_text();
+    void sort_menu_only_on_clients_page();
+    void ctrl_f_selects_search_text();
+    void page_return_keeps_filter_and_sort();
+    void header_click_lasts_until_next_fill();
+    void keystrokes_during_slow_listing_end_exact();
+    void outside_change_seen_at_next_keystroke();
+    void cut_cells_show_whole_text();
+
+private:
+    std::unique_ptr<MainWindow> window;
+};
+
+namespace {
+
+// Branches in store order; 03 has no records, 05 no name. The name of 04
+// contains "ив", so its clients are found by that search too.
+const QByteArray CITIES = R"({"01": {"name": "Тбилиси"}, "02": {"name": "Батуми"},
+                              "03": {"name": "Кутаиси"}, "04": {"name": "Ливани"},
+                              "05": {"date": "01.01.2024"}})";
+
+const QByteArray CLIENTS = R"([
+  {"number": "01/000010", "city_code": "01", "name": "Иванов Пётр", "date": "05.03.2024",
+   "amount": 100.0},
+  {"number": "02/000003", "city_code": "02", "name": "ООО Ивушка", "date": "01.03.2024",
+   "amount": 250.0},
+  {"number": "01/000011", "city_code": "01", "name": "Сидоров", "date": "", "amount": 100.0},
+  {"number": "02/000012", "city_code": "02", "name": "Петров", "date": "05.03.2024",
+   "amount": 50.0},
+  {"number": "04/000001", "city_code": "04", "name": "Омега", "date": "10.01.2023",
+   "amount": 250.0}
+])";
+
+template <class T> T* child(const MainWindow& window, const char* name) {
+    T* found = window.findChild<T*>(QLatin1String(name));
+    if (!found)
+        qFatal("the window has no %s", name);
+    return found;
+}
+
+QLineEdit* search_field(const MainWindow& window) {
+    return child<QLineEdit>(window, "search_input");
+}
+QTableWidget* clients_table(const MainWindow& window) {
+    return child<QTableWidget>(window, "table_clients");
+}
+QPushButton* button(const MainWindow& window, const char* name) {
+    return child<QPushButton>(window, name);
+}
+QString subtitle(const MainWindow& window) {
+    return child<QLabel>(window, "page_subtitle")->text();
+}
+
+QStringList listed_numbers(const MainWindow& window) {
+    const QTableWidget* table = clients_table(window);
+    QStringList numbers;
+    for (int row = 0; row < table->rowCount(); ++row)
+        numbers << table->item(row, 0)->text();
+    return numbers;
+}
+
+QImage picture(const QIcon& icon) {
+    return icon.pixmap(16, 16).toImage();
+}
+
+bool shows(const QIcon& icon, const char* name, const char* color) {
+    return picture(icon) == picture(resources::get_icon(QString::fromLatin1(name), color));
+}
+
+ModernMenu* open_menu(const char* name) {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* menu = qobject_cast<ModernMenu*>(widget);
+            menu && menu->isVisible() && menu->objectName() == QLatin1String(name))
+            return menu;
+    return nullptr;
+}
+
+QStringList entries(const QMenu* menu) {
+    QStringList texts;
+    for (const QAction* action : menu->actions())
+        texts << action->text();
+    return texts;
+}
+
+// Opens the menu behind `menu_button` and clicks the entry `text` in it.
+void choose(MainWindow& window, const char* menu_button, const char* menu_name,
+            const QString& text) {
+    button(window, menu_button)->click();
+    ModernMenu* menu = open_menu(menu_name);
+    QVERIFY2(menu, menu_name);
+    for (QAction* action : menu->actions()) {
+        if (action->text() == text) {
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+            QVERIFY(!menu->isVisible());
+            return;
+        }
+    }
+    QFAIL(qPrintable(QStringLiteral("no entry ") + text));
+}
+
+void choose_filter(MainWindow& window, const QString& text) {
+    choose(window, "btn_filter", "filter_menu", text);
+}
+
+void choose_sort(MainWindow& window, const QString& text) {
+    choose(window, "btn_sort", "sort_menu", text);
+}
+
+const QStringList ALL{"01/000010", "02/000003", "01/000011", "02/000012", "04/000001"};
+
+} // namespace
+
+void TestMainWindowSearch::init() {
+    reset_state();
+    write_theme(QStringLiteral("kestro"));
+    write_register(CLIENTS, CITIES);
+    window = make_window();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    button(*window, "btn_clients")->click();
+    QCOMPARE(listed_numbers(*window), ALL);
+}
+
+void TestMainWindowSearch::cleanup() {
+    window.reset();
+    qApp->setStyleSheet(QString());
+}
+
+void TestMainWindowSearch::search_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("listed");
+    const QStringList iv{"01/000010", "02/000003", "04/000001"};
+    QTest::newRow("ив: names and a branch name") << "ив" << iv;
+    QTest::newRow("ИВ") << "ИВ" << iv;
+    QTest::newRow("Ив") << "Ив" << iv;
+    QTest::newRow("iВ mixed") << "иВ" << iv;
+    QTest::newRow("blanks around") << "  ив " << iv;
+    QTest::newRow("blanks only") << "   " << ALL;
+    QTest::newRow("a number") << "/00001" << QStringList{"01/000010", "01/000011", "02/000012"};
+    QTest::newRow("a branch name") << "батум" << QStringList{"02/000003", "02/000012"};
+    QTest::newRow("nothing matches") << "щщщ" << QStringList{};
+}
+
+void TestMainWindowSearch::search() {
+    QFETCH(QString, text);
+    QFETCH(QStringList, listed);
+    search_field(*window)->setText(text);
+    QCOMPARE(listed_numbers(*window), listed);
+    QCOMPARE(child<QLabel>(*window, "page_title")->text(), QStringLiteral("Клиенты"));
+    QCOMPARE(subtitle(*window), QStringLiteral("Всего: %1").arg(listed.size()));
+    // A search that finds nothing still shows the clients page.
+    QCOMPARE(child<QStackedWidget>(*window, "stackedWidget_2")->currentWidget(),
+             child<QWidget>(*window, "page_clients"));
+}
+
+void TestMainWindowSearch::filter_menu_lists_branches_in_store_order() {
+    button(*window, "btn_filter")->click();
+    ModernMenu* menu = open_menu("filter_menu");
+    QVERIFY(menu);
+    QCOMPARE(entries(menu), QStringList({"Все", "Тбилиси", "Батуми", "Кутаиси", "Ливани", "05"}));
+    QVERIFY(!menu->actions().first()->data().isValid());
+    QCOMPARE(menu->actions().at(2)->data().toString(), QStringLiteral("02"));
+    menu->hide();
+}
+
+void TestMainWindowSearch::filter_data() {
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QString>("branch");
+    QTest::addColumn<QStringList>("listed");
+    QTest::newRow("a branch") << ""
+                              << "Тбилиси" << QStringList{"01/000010", "01/000011"};
+    QTest::newRow("a branch and a search") << "ив"
+                                           << "Батуми" << QStringList{"02/000003"};
+    QTest::newRow("a branch with no records") << ""
+                                              << "Кутаиси" << QStringList{};
+    QTest::newRow("a branch without a name") << ""
+                                             << "05" << QStringList{};
+}
+
+void TestMainWindowSearch::filter() {
+    QFETCH(QString, search);
+    QFETCH(QString, branch);
+    QFETCH(QStringList, listed);
+    search_field(*window)->setText(search);
+    choose_filter(*window, branch);
+
+    QCOMPARE(listed_numbers(*window), listed);
+    QCOMPARE(subtitle(*window), QStringLiteral("Всего: %1").arg(listed.size()));
+    QCOMPARE(child<QStackedWidget>(*window, "stackedWidget_2")->currentWidget(),
+             child<QWidget>(*window, "page_clients"));
+    QPushButton* filter_button = button(*window, "btn_filter");
+    QCOMPARE(filter_button->text(), branch);
+    QVERIFY(shows(filter_button->icon(), "filter.svg", "#c084fc"));
+    QCOMPARE(filter_button->styleSheet(), QStringLiteral("color: white;"));
+    QVERIFY(window->filter_active);
+}
+
+void TestMainWindowSearch::all_branches_again() {
+    search_field(*window)->setText(QStringLiteral("ив"));
+    choose_filter(*window, QStringLiteral("Батуми"));
+    QCOMPARE(listed_numbers(*window), QStringList{"02/000003"});
+
+    choose_filter(*window, QStringLiteral("Все"));
+    QPushButton* filter_button = button(*window, "btn_filter");
+    QCOMPARE(filter_button->text(), QStringLiteral("Фильтр"));
+    QVERIFY(shows(filter_button->icon(), "filter.svg", "#9ca3af"));
+    QVERIFY(filter_button->styleSheet().isEmpty());
+    QVERIFY(!window->filter_active);
+    QVERIFY(!window->current_filter);
+    QCOMPARE(listed_numbers(*window), QStringList({"01/000010", "02/000003", "04/000001"}));
+}
+
+void TestMainWindowSearch::sort_data() {
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("icon");
+    QTest::addColumn<QStringList>("listed");
+    // Equal values keep their store order in both directions.
+    QTest::newRow("number up") << "Номер договора (по возрастанию)"
+                               << "Номер"
+                               << "sort_up.svg"
+                               << QStringList{"04/000001", "02/000003", "01/000010", "01/000011",
+                                              "02/000012"};
+    QTest::newRow("number down") << "Номер договора (по убыванию)"
+                                 << "Номер"
+                                 << "sort_down.svg"
+                                 << QStringList{"02/000012", "01/000011", "01/000010", "02/000003",
+                                                "04/000001"};
+    QTest::newRow("date, new first")
+        << "Дата (сначала новые)"
+        << "Дата"
+        << "sort_down.svg"
+        << QStringList{"01/000010", "02/000012", "02/000003", "04/000001", "01/000011"};
+    QTest::newRow("date, old first")
+        << "Дата (сначала старые)"
+        << "Дата"
+        << "sort_up.svg"
+        << QStringList{"01/000011", "04/000001", "02/000003", "01/000010", "02/000012"};
+    QTest::newRow("amount, large first")
+        << "Сумма (от большей к меньшей)"
+        << "Сумма"
+        << "sort_down.svg"
+        << QStringList{"02/000003", "04/000001", "01/000010", "01/000011", "02/000012"};
+    QTest::newRow("amount, small first")
+        << "Сумма (от меньшей к большей)"
+        << "Сумма"
+        << "sort_up.svg"
+        << QStringList{"02/000012", "01/000010", "01/000011", "02/000003", "04/000001"};
+}
+
+void TestMainWindowSearch::sort() {
+    QFETCH(QString, entry);
+    QFETCH(QString, title);
+    QFETCH(QString, icon);
+    QFETCH(QStringList, listed);
+    // The menu sort orders the whole register, whatever the search and filter.
+    search_field(*window)->setText(QStringLiteral("ив"));
+    choose_filter(*window, QStringLiteral("Тбилиси"));
+    choose_sort(*window, entry);
+
+    QCOMPARE(listed_numbers(*window), listed);
+    QPushButton* sort_button = button(*window, "btn_sort");
+    QCOMPARE(sort_button->text(), title);
+    QVERIFY(shows(sort_button->icon(), qPrintable(icon), "#c084fc"));
+    QCOMPARE(sort_button->styleSheet(), QStringLiteral("color: white;"));
+    QVERIFY(window->sort_active);
+    // The header keeps the subtitle of the last search.
+    QCOMPARE(subtitle(*window), QStringLiteral("Всего: 1"));
+
+    // The next search lists in store order; the button still shows the sort.
+    search_field(*window)->setText(QStringLiteral("и"));
+    QCOMPARE(listed_numbers(*window), QStringList({"01/000010", "01/000011"}));
+    QCOMPARE(sort_button->text(), title);
+}
+
+void TestMainWindowSearch::reset_keeps_search_text() {
+    button(*window, "btn_sort")->click();
+    ModernMenu* menu = open_menu("sort_menu");
+    QVERIFY(menu);
+    QCOMPARE(entries(menu), QStringList({"Номер договора (по возрастанию)",
+                                         "Номер договора (по убыванию)", "Дата (сначала новые)",
+                                         "Дата (сначала старые)", "Сумма (от большей к меньшей)",
+                                         "Сумма (от меньшей к большей)", "Сброс"}));
+    const QList<QAction*> actions = menu->actions();
+    QVERIFY(shows(actions.last()->icon(), "reset.svg", "#9ca3af"));
+    QVERIFY(shows(actions.first()->icon(), "sort_up.svg", "#9ca3af"));
+    QCOMPARE(actions.first()->data().toStringList(), QStringList({"number", "asc"}));
+    QCOMPARE(actions.last()->data().toStringList(), QStringList{"reset"});
+    menu->hide();
+
+    choose_sort(*window, QStringLiteral("Сумма (от большей к меньшей)"));
+    search_field(*window)->setText(QStringLiteral("ив"));
+    choose_sort(*window, QStringLiteral("Сброс"));
+
+    QCOMPARE(listed_numbers(*window), ALL);
+    QCOMPARE(search_field(*window)->text(), QStringLiteral("ив"));
+    QPushButton* sort_button = button(*window, "btn_sort");
+    QCOMPARE(sort_button->text(), QStringLiteral("Сортировка"));
+    QVERIFY(shows(sort_button->icon(), "sort.svg", "#9ca3af"));
+    QVERIFY(sort_button->styleSheet().isEmpty());
+    QVERIFY(!window->sort_active);
+}
+
+void TestMainWindowSearch::sort_menu_only_on_clients_page() {
+    button(*window, "btn_home")->click();
+    window->open_sort_menu();
+    QVERIFY(!open_menu("sort_menu"));
+}
+
+void TestMainWindowSearch::ctrl_f_selects_search_text() {
+    QLineEdit* field = search_field(*window);
+    field->setText(QStringLiteral("Иванов"));
+    QApplication::setActiveWindow(window.get());
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    window->setFocus();
+    QVERIFY(!field->hasFocus());
+
+    QTest::keyClick(window.get(), Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(field->hasFocus());
+    QCOMPARE(field->selectedText(), QStringLiteral("Иванов"));
+}
+
+void TestMainWindowSearch::page_return_keeps_filter_and_sort() {
+    choose_filter(*window, QStringLiteral("Тбилиси"));
+    choose_sort(*window, QStringLiteral("Дата (сначала новые)"));
+    search_field(*window)->setText(QStringLiteral("ов"));
+    QSignalSpy edits(search_field(*window), &QLineEdit::textChanged);
+
+    button(*window, "btn_home")->click();
+    button(*window, "btn_clients")->click();
+    // The text is cleared without a search; the page lists everything.
+    QCOMPARE(edits.count(), 0);
+    QVERIFY(search_field(*window)->text().isEmpty());
+    QCOMPARE(listed_numbers(*window), ALL);
+    QCOMPARE(subtitle(*window), QStringLiteral("Всего: 5"));
+    // Filter and sort keep their state and looks.
+    QCOMPARE(button(*window, "btn_filter")->text(), QStringLiteral("Тбилиси"));
+    QCOMPARE(button(*window, "btn_sort")->text(), QStringLiteral("Дата"));
+    QCOMPARE(window->current_filter, std::optional<QString>(QStringLiteral("01")));
+    QVERIFY(window->sort_active);
+
+    // The next keystroke applies the kept filter again.
+    search_field(*window)->setText(QStringLiteral("о"));
+    QCOMPARE(listed_numbers(*window), QStringList({"01/000010", "01/000011"}));
+}
+
+void TestMainWindowSearch::header_click_lasts_until_next_fill() {
+    QTableWidget* table = clients_table(*window);
+    QHeaderView* header = table->horizontalHeader();
+    const auto click_header = [&](int column) {
+        const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+    };
+
+    // A click sorts by its column (in the order the style starts with),
+    // equal values keeping their order.
+    const auto by_header = [&](const QStringList& ascending, const QStringList& descending) {
+        return header->sortIndicatorOrder() == Qt::AscendingOrder ? ascending : descending;
+    };
+    click_header(5);
+    QCOMPARE(header->sortIndicatorSection(), 5);
+    QCOMPARE(listed_numbers(*window),
+             by_header({"02/000012", "01/000010", "01/000011", "02/000003", "04/000001"},
+                       {"02/000003", "04/000001", "01/000010", "01/000011", "02/000012"}));
+
+    // A search lists in store order; the header has no sort column again.
+    search_field(*window)->setText(QStringLiteral("ов"));
+    QCOMPARE(header->sortIndicatorSection(), -1);
+    QCOMPARE(listed_numbers(*window), QStringList({"01/000010", "01/000011", "02/000012"}));
+
+    // Nor does a menu sort come out re-ordered by an earlier click.
+    click_header(1);
+    QCOMPARE(listed_numbers(*window), by_header({"01/000011", "01/000010", "02/000012"},
+                                                {"01/000010", "02/000012", "01/000011"}));
+    choose_sort(*window, QStringLiteral("Номер договора (по убыванию)"));
+    QCOMPARE(header->sortIndicatorSection(), -1);
+    QCOMPARE(listed_numbers(*window),
+             QStringList({"02/000012", "01/000011", "01/000010", "02/000003", "04/000001"}));
+    QVERIFY(table->isSortingEnabled());
+}
+
+void TestMainWindowSearch::keystrokes_during_slow_listing_end_exact() {
+    // As if the last listing took a second and has just ended: keystrokes
+    // now are answered together, and the table ends exact for the last text.
+    window->last_listing_ms = 1000;
+    window->listing_finished.start();
+    QLineEdit* field = search_field(*window);
+    field->setText(QStringLiteral("и"));
+    field->setText(QStringLiteral("ив"));
+    field->setText(QStringLiteral("иву"));
+    QCOMPARE(listed_numbers(*window), ALL); // not yet listed
+    QTRY_COMPARE(listed_numbers(*window), QStringList{"02/000003"});
+    QCOMPARE(subtitle(*window), QStringLiteral("Всего: 1"));
+}
+
+void TestMainWindowSearch::outside_change_seen_at_next_keystroke() {
+    // Another program renames a client in clients.json, keeping its size.
+    QThread::msleep(60); // past the file system's time granularity
+    const QString path = storage::file_path(storage::CLIENTS_FILE);
+    QByteArray bytes = test_env::read_file(path);
+    bytes.replace(QByteArray("Сидоров"), QByteArray("Ивонтов"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QCOMPARE(file.write(bytes), bytes.size());
+    file.close();
+
+    search_field(*window)->setText(QStringLiteral("ивон"));
+    QCOMPARE(listed_numbers(*window), QStringList{"01/000011"});
+    QCOMPARE(clients_table(*window)->item(0, 2)->text(), QStringLiteral("Ивонтов"));
+}
+
+void TestMainWindowSearch::cut_cells_show_whole_text() {
+    const QString long_name = QStringLiteral("Общество с ограниченной ответственностью «Длинное "
+                                             "название для проверки подсказки» Иванов");
+    Json clients = register_cache::clients();
+    clients[0]["name"] = json_text::to_std(long_name);
+    register_cache::save_all_clients(clients);
+    button(*window, "btn_home")->click();
+    button(*window, "btn_clients")->click();
+    QTableWidget* table = clients_table(*window);
+    QCOMPARE(table->item(0, 2)->text(), long_name);
+
+    const auto rest_on = [&](int row, int column) {
+        const QPoint at = table->visualRect(table->model()->index(row, column)).center();
+        QHelpEvent event(QEvent::ToolTip, at, table->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(table->viewport(), &event);
+    };
+    rest_on(0, 2);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), long_name);
+
+    // A text that fits has no tool tip.
+    rest_on(1, 1);
+    QTRY_VERIFY(!QToolTip::isVisible());
+}
+
+QTEST_MAIN(TestMainWindowSearch)
+#include "tst_main_window_search.moc"
