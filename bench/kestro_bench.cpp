@@ -25,6 +25,7 @@
 #include "bench_register.h"
 #include "core/services/excel_service.h"
 #include "core/services/xlsx/xlsx_writer.h"
+#include "core/storage/file_check.h"
 #include "core/storage/json_reader.h"
 #include "core/storage/register_cache.h"
 #include "core/storage/storage.h"
@@ -241,6 +242,13 @@ void run_save(const QString& dir) {
     const double fill = seconds_of([&] { window.load_data(); });
     std::printf("save: of which writing the register %.3f s, re-filling the table %.3f s\n", write,
                 fill);
+    // The naive path: the whole text made first, then written in one piece.
+    const QString path = storage::file_path(storage::CLIENTS_FILE);
+    const double whole = seconds_of([&] {
+        storage::file_check::write_atomically(path, storage::serialize(register_cache::clients()));
+    });
+    std::printf("save: writing the register streamed %.3f s, made whole first %.3f s\n", write,
+                whole);
 }
 #endif
 

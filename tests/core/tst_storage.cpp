@@ -19,8 +19,8 @@ class TestStorage : public QObject {
 private slots:
     void init() { data_dir = test_env::fresh_data_dir(); }
 
-    void layout_matches_python_data();
-    void layout_matches_python();
+    void layout_is_exact_data();
+    void layout_is_exact();
     void load_returns_default_for_unusable_content_data();
     void load_returns_default_for_unusable_content();
     void load_accepts_parsed_value_and_bom();
@@ -42,9 +42,9 @@ private:
     QString data_dir;
 };
 
-void TestStorage::layout_matches_python_data() {
-    // Expected bytes are what Python's json.dumps(value, indent=4,
-    // ensure_ascii=False) prints for the same value.
+void TestStorage::layout_is_exact_data() {
+    // Expected bytes: four spaces per level, ": " and "," separators, text
+    // as it is (only the required escapes), floats with a point or exponent.
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<QByteArray>("expected");
     QTest::newRow("cyrillic, flags, currency symbol stay literal")
@@ -79,7 +79,7 @@ void TestStorage::layout_matches_python_data() {
     QTest::newRow("empty object") << QByteArray("{}") << QByteArray("{}");
 }
 
-void TestStorage::layout_matches_python() {
+void TestStorage::layout_is_exact() {
     QFETCH(QByteArray, input);
     QFETCH(QByteArray, expected);
     const Json value = Json::parse(input.constBegin(), input.constEnd());

@@ -14,7 +14,7 @@ namespace client_service {
 
 namespace {
 
-// Python-style truthiness of a member: absent, null, "", 0, false, [] and {} are empty.
+// Loose truthiness of a member: absent, null, "", 0, false, [] and {} are empty.
 bool is_empty_value(const Json& record, const char* key) {
     auto it = record.find(key);
     if (it == record.end() || it->is_null())

@@ -1,7 +1,7 @@
 #include "core/storage/file_check.h"
 
-#include "core/storage/json_reader.h"
 #include "core/errors.h"
+#include "core/storage/json_reader.h"
 #include "core/storage/storage.h"
 
 #include <QDateTime>
@@ -12,6 +12,8 @@
 #include <QStringDecoder>
 
 #include <cstring>
+#include <streambuf>
+#include <vector>
 
 namespace storage::file_check {
 
@@ -150,18 +152,70 @@ QString aside_name(const QString& path) {
     return name;
 }
 
+namespace {
+
+// Hands what is streamed into it to a save file one megabyte at a time, and
+// remembers the first write that failed (everything after it is dropped).
+class SaveFileBuffer : public std::streambuf {
+public:
+    explicit SaveFileBuffer(QSaveFile& file) : file_(file), buffer_(1 << 20) { reset(); }
+
+    bool drain() {
+        const qint64 pending = pptr() - pbase();
+        if (ok_ && pending > 0 && file_.write(pbase(), pending) != pending)
+            ok_ = false;
+        reset();
+        return ok_;
+    }
+
+protected:
+    int_type overflow(int_type ch) override {
+        if (!drain())
+            return traits_type::eof();
+        if (!traits_type::eq_int_type(ch, traits_type::eof())) {
+            *pptr() = traits_type::to_char_type(ch);
+            pbump(1);
+        }
+        return traits_type::not_eof(ch);
+    }
+
+    int sync() override { return drain() ? 0 : -1; }
+
+private:
+    void reset() { setp(buffer_.data(), buffer_.data() + buffer_.size()); }
+
+    QSaveFile& file_;
+    std::vector<char> buffer_;
+    bool ok_ = true;
+};
+
+} // namespace
+
 void write_atomically(const QString& path, const QByteArray& bytes) {
+    write_atomically(path, [&bytes](std::ostream& out) {
+        out.write(bytes.constData(), static_cast<std::streamsize>(bytes.size()));
+    });
+}
+
+void write_atomically(const QString& path, const std::function<void(std::ostream&)>& produce) {
     const QString shown = QDir::toNativeSeparators(path);
     QSaveFile file(path);
     // Unbuffered: a write that fails part-way is then seen by the save file
     // itself, which refuses to commit. (Through the buffer, a failure while
     // flushing at the commit went unnoticed and replaced the file with what
-    // had been written so far.)
+    // had been written so far.) The pieces come large from SaveFileBuffer.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw StorageError(QStringLiteral("Не удалось открыть файл для записи: %1 (%2)")
                                .arg(shown, file.errorString()));
-    if (file.write(bytes) != bytes.size() || !file.flush() ||
-        file.error() != QFileDevice::NoError) {
+    SaveFileBuffer buffer(file);
+    std::ostream out(&buffer);
+    try {
+        produce(out);
+    } catch (...) {
+        file.cancelWriting();
+        throw;
+    }
+    if (!buffer.drain() || !file.flush() || file.error() != QFileDevice::NoError) {
         const QString reason = file.errorString();
         file.cancelWriting();
         throw StorageError(QStringLiteral("Не удалось записать файл: %1 (%2)").arg(shown, reason));

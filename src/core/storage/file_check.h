@@ -7,6 +7,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+#include <ostream>
+
 namespace storage::file_check {
 
 enum class Problem {
@@ -39,6 +42,11 @@ QString describe(Problem problem, const Json& expected);
 // them are written and on disk. Raises StorageError with a message for the
 // user on failure; the old file then stays as it was.
 void write_atomically(const QString& path, const QByteArray& bytes);
+// The same for what `produce` writes into the stream it is given: it goes
+// to the temporary file in large pieces as it is made, so a large register
+// is never held twice in memory. An exception from `produce` leaves the old
+// file as it was and is passed on.
+void write_atomically(const QString& path, const std::function<void(std::ostream&)>& produce);
 
 // A free name beside `path` for keeping something aside:
 // "<path>.corrupt-<yyyyMMdd-HHmmss>", with "-2", "-3"... when taken.

@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <iomanip>
 #include <map>
 #include <optional>
 #include <set>
@@ -199,6 +200,12 @@ QByteArray serialize(const Json& data) {
     return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+void serialize_into(std::ostream& out, const Json& data) {
+    // The same text as serialize(): four spaces, UTF-8 as it is, and an
+    // error for text that is no UTF-8.
+    out << std::setw(4) << std::setfill(' ') << data;
+}
+
 Json load_data(const QString& file_path, const Json& fallback) {
     const QFileInfo info(file_path);
     if (!info.exists())
@@ -233,8 +240,8 @@ Json load_data(const QString& file_path, const Json& fallback) {
 void save_data(const QString& file_path, const Json& data) {
     make_folder(QFileInfo(file_path).absolutePath());
     keep_what_would_be_lost(file_path, data);
-    const QByteArray bytes = serialize(data);
-    file_check::write_atomically(file_path, bytes);
+    file_check::write_atomically(file_path,
+                                 [&data](std::ostream& out) { serialize_into(out, data); });
     if (data.is_array() || data.is_object())
         known_good()[file_path] = stamp_of(file_path);
     known_damaged().erase(file_path);

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <ostream>
 
 namespace storage {
 
@@ -52,6 +53,8 @@ void save_data(const QString& file_path, const Json& data);
 
 // The exact bytes save_data writes for `data`.
 QByteArray serialize(const Json& data);
+// The same bytes, streamed into `out` as they are made.
+void serialize_into(std::ostream& out, const Json& data);
 
 // Messages for the user about the data files (a damaged file kept aside, a
 // write-back that failed), kept until the window takes them to show them.
