@@ -1,8 +1,9 @@
 // The program at register sizes: the clients page (start-up, search, sort,
 // memory) at 10,000 and 100,000 clients, with the register cache and with
 // the path that re-reads the files for each listing; importing a
-// 10,000-row workbook into a register of 10,000 clients, and exporting a
-// register of 100,000 clients.
+// 10,000-row workbook into a register of 10,000 clients; exporting a
+// register of 100,000 clients; saving one client through the client form
+// on that register (streamed, beside the text made whole first).
 //
 //   kestro_bench                 runs everything in a temporary folder,
 //                                printing the time of each step
@@ -34,6 +35,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -287,7 +289,14 @@ int main(int argc, char** argv) {
             prepare(dir.path());
             run_import(dir.path());
             run_export(dir.path());
+#ifdef KESTRO_BENCH_WINDOW
+            // Saving through the window, on the export's register, in a
+            // process of its own (it needs a window application).
+            return QProcess::execute(QCoreApplication::applicationFilePath(),
+                                     {QStringLiteral("save"), dir.path()});
+#else
             return 0;
+#endif
         }
         if (args.size() == 2 && args[0] == "prepare") {
             prepare(args[1]);
