@@ -125,20 +125,26 @@ namespace {
 
 class FirstPaintWatch : public QObject {
 public:
-    explicit FirstPaintWatch(QWidget& window) : QObject(&window) {}
+    explicit FirstPaintWatch(QWidget& window) : QObject(&window) {
+        // Should no paint come (a hidden or minimised start), the register
+        // is read a little later all the same.
+        QTimer::singleShot(1000, this, [this] { fire(); });
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint && !fired_) {
-            fired_ = true;
+        if (event->type() == QEvent::Paint) {
             watched->removeEventFilter(this);
-            QTimer::singleShot(0, this, [this] { read_now(); });
+            QTimer::singleShot(0, this, [this] { fire(); });
         }
         return false;
     }
 
 private:
-    void read_now() {
+    void fire() {
+        if (fired_)
+            return;
+        fired_ = true;
         try {
             register_cache::refresh();
         } catch (const std::exception&) {
