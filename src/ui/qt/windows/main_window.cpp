@@ -287,6 +287,11 @@ MainWindow::MainWindow(const QString& ui_file, QWidget* parent) : QMainWindow(pa
 }
 
 MainWindow::~MainWindow() {
+    // The children still send signals while QWidget takes them down (a
+    // header resizing its sections, a field losing the focus); by then this
+    // is no longer a MainWindow, so none of its handlers may run.
+    for (QObject* child : findChildren<QObject*>())
+        disconnect(child, nullptr, this, nullptr);
     delete tooltip;
 }
 

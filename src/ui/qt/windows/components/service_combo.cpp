@@ -19,9 +19,14 @@ const char* const KEEPS_FOCUS = "_keeps_focus";
 // focus events to the field without passing the field's event filters.
 class FocusKeeper : public QObject {
 public:
-    explicit FocusKeeper(QComboBox* box) : QObject(box), box(box) {}
+    explicit FocusKeeper(QComboBox* box) : QObject(box) {}
 
     bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        // No box while it is being taken down (its field still loses the
+        // focus then): the cast sees only what is left of it.
+        auto* box = qobject_cast<QComboBox*>(parent());
+        if (!box)
+            return false;
         QLineEdit* field = box->lineEdit();
         if (!field || event->type() != QEvent::FocusOut)
             return false;
@@ -38,9 +43,6 @@ public:
         }
         return false;
     }
-
-private:
-    QComboBox* box;
 };
 
 } // namespace
