@@ -29,6 +29,7 @@ private slots:
     void save_recreates_missing_folder();
     void failed_write_keeps_old_file_data();
     void failed_write_keeps_old_file();
+    void text_that_cannot_be_written_keeps_old_file();
     void malformed_content_is_kept_before_replacing_data();
     void malformed_content_is_kept_before_replacing();
     void well_formed_content_leaves_no_copy();
@@ -198,6 +199,9 @@ void TestStorage::failed_write_keeps_old_file_data() {
         QTest::addRow("%s: nothing can be written, as on a full disk", file) << file << 0 << 3;
         QTest::addRow("%s: a small save fails part-way", file) << file << 100 << 3;
         QTest::addRow("%s: a large save fails part-way", file) << file << 4096 << 500;
+        // Saves go out in pieces of a megabyte: the limit lies past the first.
+        QTest::addRow("%s: a save of several pieces fails after the first", file)
+            << file << 1'500'000 << 30'000;
     }
 }
 
@@ -253,6 +257,22 @@ void TestStorage::failed_write_keeps_old_file() {
              qPrintable(message));
     QCOMPARE(test_env::read_file(path), before);
     QCOMPARE(QDir(data_dir).entryList(QDir::Files), QStringList{file});
+}
+
+void TestStorage::text_that_cannot_be_written_keeps_old_file() {
+    // A text that is no UTF-8 stops the save where it is met, after the
+    // first pieces have gone out; the old file must stay as it was.
+    storage::save_clients(Json::array({Json{{"number", "01/000001"}}}));
+    const QString path = storage::file_path(storage::CLIENTS_FILE);
+    const QByteArray before = test_env::read_file(path);
+    Json clients = Json::array();
+    for (int i = 0; i < 30'000; ++i)
+        clients.push_back(
+            Json{{"number", "01/" + std::to_string(i)}, {"name", std::string(60, 'x')}});
+    clients.push_back(Json{{"number", "01/999999"}, {"name", "\xff"}});
+    QVERIFY_THROWS_EXCEPTION(Json::type_error, storage::save_clients(clients));
+    QCOMPARE(test_env::read_file(path), before);
+    QCOMPARE(QDir(data_dir).entryList(QDir::Files), QStringList{"clients.json"});
 }
 
 void TestStorage::malformed_content_is_kept_before_replacing_data() {
