@@ -1,19 +1,23 @@
 #pragma once
-// Errors raised by the domain. A UserError carries a Russian message meant for
-// the user (a rule was broken); a StorageError reports a file that could not
-// be read or written.
+// Errors raised by the domain, each with a Russian message meant for the
+// user. A UserError says a rule was broken; a StorageError reports a file
+// that could not be read or written.
 
 #include <QString>
 #include <stdexcept>
 
-class UserError : public std::runtime_error {
+class MessageError : public std::runtime_error {
 public:
-    explicit UserError(const QString& message);
+    explicit MessageError(const QString& message);
     QString message() const { return QString::fromUtf8(what()); }
 };
 
-class StorageError : public std::runtime_error {
+class UserError : public MessageError {
 public:
-    explicit StorageError(const QString& message);
-    QString message() const { return QString::fromUtf8(what()); }
+    using MessageError::MessageError;
+};
+
+class StorageError : public MessageError {
+public:
+    using MessageError::MessageError;
 };

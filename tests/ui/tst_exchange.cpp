@@ -113,11 +113,9 @@ private slots:
 
 private:
     std::unique_ptr<MainWindow> settings_window() {
-        auto window = make_window();
-        window->show();
-        if (!QTest::qWaitForWindowExposed(window.get()))
-            return nullptr;
-        window->btn_settings->click();
+        auto window = shown_window();
+        if (window)
+            window->btn_settings->click();
         return window;
     }
     void expect_toast(const MainWindow& window, const QString& text, const QString& kind) {

@@ -12,7 +12,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QIcon>
+#include <QImage>
 #include <QSettings>
+#include <QTest>
 
 #include <memory>
 #include <stdexcept>
@@ -68,8 +71,27 @@ inline QPair<QByteArray, QByteArray> without(const QByteArray& name) {
     return {"name=\"" + name + "\"", "name=\"" + name + "_gone\""};
 }
 
+// An icon as it is drawn at the sidebar's size.
+inline QImage picture(const QIcon& icon) {
+    return icon.pixmap(24, 24).toImage();
+}
+
+// Whether `icon` draws as the icon set's `name` tinted `color`.
+inline bool shows(const QIcon& icon, const QString& name, const QString& color) {
+    return picture(icon) == picture(resources::get_icon(name, color));
+}
+
 inline std::unique_ptr<MainWindow> make_window(const QString& ui_file = QString()) {
     return std::make_unique<MainWindow>(ui_file);
+}
+
+// A window on screen, or nothing when it never appears.
+inline std::unique_ptr<MainWindow> shown_window() {
+    auto window = make_window();
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get()))
+        return nullptr;
+    return window;
 }
 
 } // namespace window_fixture

@@ -20,14 +20,6 @@ using namespace window_fixture;
 
 namespace {
 
-QImage picture(const QIcon& icon) {
-    return icon.pixmap(24, 24).toImage();
-}
-
-bool shows(const QIcon& icon, const QString& name, const QString& color) {
-    return picture(icon) == picture(resources::get_icon(name, color));
-}
-
 Qt::Alignment toggle_alignment(const MainWindow& window) {
     QLayout* layout = window.toggle_row->layout();
     return layout->itemAt(layout->indexOf(window.btn_toggle_menu))->alignment();

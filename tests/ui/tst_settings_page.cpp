@@ -24,14 +24,6 @@ using namespace window_fixture;
 
 namespace {
 
-QImage picture(const QIcon& icon) {
-    return icon.pixmap(24, 24).toImage();
-}
-
-bool shows(const QIcon& icon, const QString& name, const QString& color) {
-    return picture(icon) == picture(resources::get_icon(name, color));
-}
-
 // Presses a settings item as the pointer would and returns the menu it opened.
 ModernMenu* press_item(QWidget* item) {
     QTest::mousePress(item, Qt::LeftButton, {}, item->rect().center());

@@ -119,4 +119,9 @@ void start_fade_out(QWidget* window) {
         host->notification_fade_out = fade_out;
 }
 
+void show_error(QWidget* window, const std::exception& error) {
+    // The domain's errors carry their message for the user as their text.
+    show_notification(window, QString::fromUtf8(error.what()), QStringLiteral("error"));
+}
+
 } // namespace notification

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <exception>
+
 namespace notification {
 
 constexpr int FADE_IN_MS = 250;
@@ -47,6 +49,9 @@ QString toast_style_sheet(const ToastStyle& style);
 // A window that is a NotificationHost gets the effect and the animations in
 // its fields; they are children of the effect in any case.
 void show_notification(QWidget* window, const QString& text, const QString& notif_type = "info");
+
+// An error toast with `error`'s text (a MessageError's message for the user).
+void show_error(QWidget* window, const std::exception& error);
 
 // Fades out whatever toast `window` shows now and hides it at the end; the hold
 // timer of show_notification calls this when it fires.

@@ -112,15 +112,6 @@ bool shows_stored_date(const QDateEdit* box) {
            box->date() == box->minimumDate();
 }
 
-void show_error(MainWindow* window, const std::exception& error) {
-    const auto* storage = dynamic_cast<const StorageError*>(&error);
-    const auto* user = dynamic_cast<const UserError*>(&error);
-    const QString text = storage ? storage->message()
-                         : user  ? user->message()
-                                 : QString::fromUtf8(error.what());
-    notification::show_notification(window, text, QStringLiteral("error"));
-}
-
 } // namespace
 
 bool MainWindow::client_form_open() const {
@@ -145,7 +136,7 @@ void MainWindow::show_add() {
                 return;
             }
         } catch (const std::exception& error) {
-            show_error(this, error);
+            notification::show_error(this, error);
             return;
         }
         info_mode = QStringLiteral("add");
@@ -195,7 +186,7 @@ void MainWindow::open_client_form(const QString& form_mode) {
         for (const auto& [name, code] : entries)
             input_branch->addItem(name, code);
     } catch (const std::exception& error) {
-        show_error(this, error);
+        notification::show_error(this, error);
     }
 
     // The first rows' boxes.
@@ -385,7 +376,7 @@ void MainWindow::generate_number() {
     try {
         input_number->setText(register_cache::next_contract_number(code));
     } catch (const std::exception& error) {
-        show_error(this, error);
+        notification::show_error(this, error);
     }
 }
 
@@ -451,7 +442,7 @@ void MainWindow::validate_contract_number_live() {
             register_cache::number_taken(get_contract_number_from_form(), editing_client_number);
     } catch (const std::exception& error) {
         label_number_validation->setText(QString());
-        show_error(this, error);
+        notification::show_error(this, error);
         return;
     }
     if (taken)
@@ -503,7 +494,7 @@ void MainWindow::save_client() {
         else if (register_cache::number_taken(number, editing_client_number))
             problems << QStringLiteral("Номер договора уже занят");
     } catch (const std::exception& error) {
-        show_error(this, error);
+        notification::show_error(this, error);
         return;
     }
 
@@ -592,7 +583,7 @@ void MainWindow::save_client() {
     try {
         register_cache::save_client(std::move(record), editing_client_number);
     } catch (const std::exception& error) {
-        show_error(this, error); // nothing was written; the form stays as it is
+        notification::show_error(this, error); // nothing was written; the form stays as it is
         return;
     }
     const bool updated = editing_client_number.has_value();
@@ -609,6 +600,6 @@ void MainWindow::save_client() {
         // it twice, half a second each at 100,000 clients).
         show_clients();
     } catch (const std::exception& error) {
-        show_error(this, error);
+        notification::show_error(this, error);
     }
 }

@@ -52,11 +52,8 @@ void MainWindow::import_data() {
         const BusyCursor busy;
         rows = excel_service::read_excel_data(path);
         existing = stored_numbers();
-    } catch (const UserError& error) {
-        notification::show_notification(this, error.message(), ERROR_KIND);
-        return;
-    } catch (const StorageError& error) {
-        notification::show_notification(this, error.message(), ERROR_KIND);
+    } catch (const MessageError& error) {
+        notification::show_error(this, error);
         return;
     }
     import_preview_window::open_import_preview(
@@ -96,7 +93,7 @@ void MainWindow::run_import(const QString& file_path) {
                                         QStringLiteral("info"));
         return;
     } catch (const UserError& error) {
-        notification::show_notification(this, error.message(), ERROR_KIND);
+        notification::show_error(this, error);
         return;
     } catch (const StorageError& error) {
         notification::show_notification(
@@ -116,11 +113,8 @@ void MainWindow::export_data() {
     excel_service::ExportResult result;
     try {
         result = excel_service::export_to_excel();
-    } catch (const UserError& error) {
-        notification::show_notification(this, error.message(), ERROR_KIND);
-        return;
-    } catch (const StorageError& error) {
-        notification::show_notification(this, error.message(), ERROR_KIND);
+    } catch (const MessageError& error) {
+        notification::show_error(this, error);
         return;
     }
     switch (result.outcome) {

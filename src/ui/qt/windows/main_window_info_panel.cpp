@@ -90,10 +90,6 @@ QString symbol_of(const QString& code) {
     return QString::fromUtf8(currencies::symbol_for(code.toUtf8().constData()));
 }
 
-void show_error(MainWindow* window, const QString& text) {
-    notification::show_notification(window, text, QStringLiteral("error"));
-}
-
 // Fills the client card from the selected row of the clients table and the
 // stored record with the row's number.
 void show_client_card(MainWindow& w, int row) {
@@ -116,7 +112,7 @@ void show_client_card(MainWindow& w, int row) {
                 record = stored;
         }
     } catch (const StorageError& error) {
-        show_error(&w, error.message()); // the card still shows the row's cells
+        notification::show_error(&w, error); // the card still shows the row's cells
     }
 
     const auto name = record.find("name");
@@ -223,12 +219,13 @@ void MainWindow::open_edit_from_info() {
     try {
         const std::optional<int> position = register_cache::find(*number);
         if (!position) {
-            show_error(this, QStringLiteral("Клиент не найден"));
+            notification::show_notification(this, QStringLiteral("Клиент не найден"),
+                                            QStringLiteral("error"));
             return;
         }
         record = register_cache::clients().at(static_cast<size_t>(*position));
     } catch (const StorageError& error) {
-        show_error(this, error.message());
+        notification::show_error(this, error);
         return;
     }
     editing_client_number = *number;
@@ -262,10 +259,8 @@ void MainWindow::open_info_menu() {
     if (chosen == documents) {
         try {
             file_service::open_docs_folder(*number);
-        } catch (const UserError& error) {
-            show_error(this, error.message());
         } catch (const std::exception& error) {
-            show_error(this, QString::fromUtf8(error.what()));
+            notification::show_error(this, error);
         }
     } else if (chosen == remove) {
         delete_client(*number);
@@ -282,7 +277,7 @@ void MainWindow::delete_client(const QString& number) {
     try {
         register_cache::delete_clients(number);
     } catch (const StorageError& error) {
-        show_error(this, error.message()); // the file and the card stay as they were
+        notification::show_error(this, error); // the file and the card stay as they were
         return;
     }
     refresh_data();

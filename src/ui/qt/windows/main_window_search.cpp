@@ -111,7 +111,7 @@ template <class Work> void telling_storage_errors(MainWindow& window, Work work)
     try {
         work();
     } catch (const StorageError& error) {
-        notification::show_notification(&window, error.message(), QStringLiteral("error"));
+        notification::show_error(&window, error);
     }
 }
 

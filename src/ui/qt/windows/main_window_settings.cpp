@@ -130,7 +130,7 @@ void MainWindow::choose_theme(const QString& key, const QString& text) {
     try {
         settings::set_theme(key);
     } catch (const StorageError& error) {
-        notification::show_notification(this, error.message(), QStringLiteral("error"));
+        notification::show_error(this, error);
         return;
     }
     theme::apply_theme(*qApp);
