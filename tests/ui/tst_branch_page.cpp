@@ -88,14 +88,14 @@ private slots:
     void delete_guards_data();
     void delete_guards();
     void delete_empty_branch();
+    void failed_write_keeps_branches_data();
+    void failed_write_keeps_branches();
 
 private:
     std::unique_ptr<MainWindow> branches_window() {
-        auto window = make_window();
-        window->show();
-        if (!QTest::qWaitForWindowExposed(window.get()))
-            return nullptr;
-        window->btn_branch->click();
+        auto window = shown_window();
+        if (window)
+            window->btn_branch->click();
         return window;
     }
     void open_form(MainWindow& window) { QTest::mouseClick(window.btn_add, Qt::LeftButton); }
@@ -480,6 +480,40 @@ void TestBranchPage::delete_empty_branch() {
     window->delete_branch(QStringLiteral("01"));
     QCOMPARE(window->stackedWidget_pages->currentWidget(), window->page_empty);
     QCOMPARE(window->page_subtitle->text(), QStringLiteral("Всего: 0"));
+}
+
+void TestBranchPage::failed_write_keeps_branches_data() {
+    QTest::addColumn<bool>("deleting");
+    QTest::newRow("rename") << false;
+    QTest::newRow("delete") << true;
+}
+
+void TestBranchPage::failed_write_keeps_branches() {
+    // A write that fails (a full disk) is told as an error, not swallowed,
+    // and the branches stay as they were.
+    QFETCH(bool, deleting);
+    write_register("[]", R"({"01": {"name": "Центр"}, "02": {"name": "Юг"}})");
+    dialogs::answer_yes_no([](const QString&, const QString&) { return true; });
+    dialogs::answer_text([](const QString&, const QString&, const QString&) {
+        return std::optional<QString>(QStringLiteral("Север"));
+    });
+    auto window = branches_window();
+    QVERIFY(window);
+    const QString path = storage::file_path(storage::CITIES_FILE);
+    const QByteArray before = test_env::read_file(path);
+
+    test_env::with_file_size_limit(0, [&] {
+        if (deleting)
+            window->delete_branch(QStringLiteral("02"));
+        else
+            window->rename_branch(QStringLiteral("01"));
+    });
+
+    QVERIFY(window->label_notification->text().startsWith(QStringLiteral("Не удалось")));
+    QVERIFY(window->notification_widget->styleSheet().contains(QStringLiteral("239,68,68")));
+    QCOMPARE(test_env::read_file(path), before);
+    QCOMPARE(window->table_branch->rowCount(), 2);
+    QCOMPARE(window->table_branch->item(0, 1)->text(), QStringLiteral("Центр"));
 }
 
 QTEST_MAIN(TestBranchPage)

@@ -277,7 +277,7 @@ void MainWindow::save_branch() {
         notification::show_notification(this, error.message(), WARNING_KIND);
         return;
     } catch (const StorageError& error) {
-        notification::show_notification(this, error.message(), QStringLiteral("error"));
+        notification::show_error(this, error);
         return;
     }
 
@@ -340,7 +340,10 @@ void MainWindow::rename_branch(const QString& code) {
     try {
         branch_service::update_branch(code, change);
     } catch (const UserError& error) {
-        notification::show_notification(this, error.message(), QStringLiteral("warning"));
+        notification::show_notification(this, error.message(), WARNING_KIND);
+        return;
+    } catch (const StorageError& error) {
+        notification::show_error(this, error); // the file stays as it was
         return;
     }
     render_branch_page();
@@ -359,7 +362,10 @@ void MainWindow::delete_branch(const QString& code) {
     try {
         branch_service::delete_branch(code);
     } catch (const UserError& error) {
-        notification::show_notification(this, error.message(), QStringLiteral("warning"));
+        notification::show_notification(this, error.message(), WARNING_KIND);
+        return;
+    } catch (const StorageError& error) {
+        notification::show_error(this, error); // the file stays as it was
         return;
     }
     render_branch_page();
