@@ -105,7 +105,8 @@ public:
             if (!widget->isVisible() || !widget->isEnabled() || widget->visibleRegion().isEmpty())
                 continue;
             // The live checks' verdicts keep their signal colours.
-            if (widget == window.label_number_validation || widget == window.label_email_validation)
+            if (widget == ui(window).label_number_validation ||
+                widget == ui(window).label_email_validation)
                 continue;
             const QString name = widget->objectName().isEmpty()
                                      ? QString::fromLatin1(widget->metaObject()->className())
@@ -242,34 +243,34 @@ void TestTextContrast::every_text_stands_out() {
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
 
     if (page == "home") {
-        window->stackedWidget_pages->setCurrentWidget(window->home_page);
+        ui(window).stackedWidget_pages->setCurrentWidget(ui(window).home_page);
     } else if (page == "clients" || page == "card" || page == "client form") {
-        window->btn_clients->click();
+        ui(window).btn_clients->click();
         if (page == "card")
-            window->on_row_selected(window->table_clients->item(0, 0));
+            window->info_panel().on_row_selected(ui(window).table_clients->item(0, 0));
         if (page == "client form") {
-            window->on_row_selected(window->table_clients->item(0, 0));
-            window->open_edit_from_info();
+            window->info_panel().on_row_selected(ui(window).table_clients->item(0, 0));
+            window->client_form().open_edit_from_info();
         }
     } else if (page == "branches" || page == "branch form") {
-        window->btn_branch->click();
-        window->on_row_selected(window->table_branch->item(0, 0));
+        ui(window).btn_branch->click();
+        window->info_panel().on_row_selected(ui(window).table_branch->item(0, 0));
         if (page == "branch form") {
-            QTest::mouseClick(window->btn_add, Qt::LeftButton);
-            window->input_name->setText(QStringLiteral("Юг"));
-            window->check_auto_number->setChecked(false);
+            QTest::mouseClick(ui(window).btn_add, Qt::LeftButton);
+            ui(window).input_name->setText(QStringLiteral("Юг"));
+            ui(window).check_auto_number->setChecked(false);
         }
     } else if (page == "settings" || page == "columns") {
-        window->btn_settings->click();
+        ui(window).btn_settings->click();
         if (page == "columns")
-            window->open_table_settings();
+            window->settings_panel().open_table_settings();
     }
     QTest::qWait(50);
 
     Scene scene(*window);
     scene.widgets();
-    scene.table(window->table_clients);
-    scene.table(window->table_branch);
+    scene.table(ui(window).table_clients);
+    scene.table(ui(window).table_branch);
     QVERIFY(!scene.findings.empty());
     QStringList failing;
     QStringList number_field;
