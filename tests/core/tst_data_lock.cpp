@@ -87,6 +87,7 @@ private slots:
     void lock_left_by_another_computer();
     void cleanup_at_start_spares_the_lock_and_others_saves();
     void held_lock_is_freshened_before_a_write();
+    void lock_that_cannot_be_written_changes_nothing();
 
 private:
     QString data_dir;
@@ -241,6 +242,25 @@ void TestDataLock::held_lock_is_freshened_before_a_write() {
     QVERIFY(lock.setFileTime(hour_ago, QFileDevice::FileModificationTime));
     storage::save_clients(Json::array());
     QVERIFY(QFileInfo(data_lock::lock_path()).lastModified() > hour_ago.addSecs(3000));
+}
+
+void TestDataLock::lock_that_cannot_be_written_changes_nothing() {
+    storage::save_clients(Json::array({one_client("01/000001")}));
+    const QByteArray before = test_env::read_file(storage::file_path(storage::CLIENTS_FILE));
+    QString message;
+    // A full disk: not even the lock's few bytes can be written.
+    test_env::with_file_size_limit(0, [&] {
+        try {
+            Json added = one_client("");
+            client_service::add_client(added);
+        } catch (const StorageError& error) {
+            message = error.message();
+        }
+    });
+    QVERIFY2(message.startsWith("Не удалось записать файл блокировки"), qPrintable(message));
+    QCOMPARE(test_env::read_file(storage::file_path(storage::CLIENTS_FILE)), before);
+    QVERIFY(!QFileInfo::exists(data_lock::lock_path()));
+    QVERIFY(log.phases.empty()); // nothing to wait for
 }
 
 int main(int argc, char** argv) {

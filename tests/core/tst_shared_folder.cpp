@@ -284,6 +284,10 @@ void TestSharedFolder::two_writers_lose_nothing() {
     for (const QString& code : codes)
         QVERIFY2(cities.contains(json_text::to_std(code)), qPrintable(code));
     QCOMPARE(int(cities.size()), BRANCHES.size() + 1 + int(codes.size()));
+    qInfo("two writers on %d clients: %lld added, %lld edited, %lld deleted, %lld branches "
+          "added, %lld typed numbers refused; %zu clients stored, each once",
+          REGISTER, qlonglong(added.size()), qlonglong(edited.size()), qlonglong(deleted.size()),
+          qlonglong(codes.size()), qlonglong(refused.size()), clients.size());
 }
 
 void TestSharedFolder::edit_meets_the_other_programs_change_data() {

@@ -88,8 +88,8 @@ QString busy_message(const QLockFile& lock) {
 QString failure_message(const QLockFile& lock) {
     const QString reason = lock.error() == QLockFile::PermissionError
                                ? QStringLiteral("нет прав на запись в папку")
-                               : QStringLiteral("ошибка файловой системы");
-    return QStringLiteral("Не удалось заблокировать папку данных для записи (%1): %2")
+                               : QStringLiteral("диск заполнен или недоступен");
+    return QStringLiteral("Не удалось записать файл блокировки «%1» (%2); ничего не изменено")
         .arg(QDir::toNativeSeparators(lock.fileName()), reason);
 }
 

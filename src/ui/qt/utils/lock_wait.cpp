@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QCursor>
 #include <QGuiApplication>
 
 namespace lock_wait {
@@ -18,7 +19,7 @@ void on_wait(data_lock::WaitPhase phase) {
     switch (phase) {
     case data_lock::WaitPhase::started:
         if (gui)
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
         break;
     case data_lock::WaitPhase::waiting:
         // Painting, timers and toasts go on; clicks and keys stay queued.
