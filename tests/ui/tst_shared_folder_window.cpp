@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QLockFile>
 #include <QMessageBox>
+#include <QStackedWidget>
 
 #include <chrono>
 

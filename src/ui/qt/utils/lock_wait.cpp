@@ -3,8 +3,8 @@
 #include "core/storage/data_lock.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QCursor>
+#include <QEventLoop>
 #include <QGuiApplication>
 
 namespace lock_wait {
