@@ -7,6 +7,7 @@
 #include "core/config/settings.h"
 #include "core/config/version.h"
 #include "ui/qt/theme.h"
+#include "ui/qt/utils/lock_wait.h"
 #include "ui/qt/utils/resources.h"
 #include "ui/qt/windows/branches/branches_page.h"
 #include "ui/qt/windows/clients/clients_page.h"
@@ -92,6 +93,8 @@ MainWindow::MainWindow(const QString& ui_file, QWidget* parent) : QMainWindow(pa
     modal_guard = std::make_unique<ModalGuard>(*this, ui, form_page);
     qApp->installEventFilter(hover_icons.get());
     qApp->installEventFilter(modal_guard.get());
+    // The window keeps painting while a save waits for the data folder's lock.
+    lock_wait::install();
 
     // The home page, with the keyboard focus on the window.
     form_page.set_mode(FormMode::view);

@@ -169,7 +169,10 @@ void BranchForm::update_branch_live_preview() {
 void BranchForm::save_branch() {
     const QString code = form.input_number->text().trimmed();
     const QString name = form.input_name->text().trimmed();
-    if (!validate_branch_code_live()) {
+    // An automatic code is drawn again when saving (another program may
+    // have taken it meanwhile); a typed one must pass the check.
+    const bool automatic = form.check_auto_number->isChecked();
+    if (!automatic && !validate_branch_code_live()) {
         notification::show_notification(&window, QStringLiteral("Проверьте код филиала"),
                                         ToastKind::warning);
         return;
@@ -186,8 +189,9 @@ void BranchForm::save_branch() {
     record["address"] = json_text::from_qstring(form.input_address->text().trimmed());
     record["branch_type"] = json_text::from_qstring(form.input_type->text().trimmed());
     record["comment"] = json_text::from_qstring(form.input_comment->toPlainText().trimmed());
+    QString stored;
     try {
-        branch_service::add_branch(code, record);
+        stored = branch_service::add_branch(code, record, automatic);
     } catch (const UserError& error) {
         notification::show_notification(&window, error.message(), ToastKind::warning);
         return;
@@ -196,7 +200,13 @@ void BranchForm::save_branch() {
         return;
     }
 
-    notification::show_notification(&window, QStringLiteral("Филиал добавлен"), ToastKind::success);
+    notification::show_notification(
+        &window,
+        stored == code ? QStringLiteral("Филиал добавлен")
+                       : QStringLiteral("Филиал добавлен с кодом %1: код %2 тем временем занял "
+                                        "другой пользователь")
+                             .arg(stored, code),
+        ToastKind::success);
     form_page.set_mode(FormMode::view);
     pages.set_page_mode(PageMode::branches);
     client_form.clear_client_form();

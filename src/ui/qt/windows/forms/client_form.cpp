@@ -19,6 +19,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStackedWidget>
@@ -108,6 +109,49 @@ bool shows_stored_date(const QDateEdit* box) {
 
 QString symbol_of(const QString& code) {
     return QString::fromUtf8(currencies::symbol_for(code.toUtf8().constData()));
+}
+
+// What the user chose when the record being edited changed under the form.
+enum class ConflictChoice {
+    keep_mine,   // save the form's record over the stored one (or again, as new)
+    take_stored, // load the stored record into the form (or leave the form)
+    cancel,      // neither: the form stays as it is, nothing written
+};
+
+ConflictChoice ask_about_conflict(QWidget* parent, const client_service::EditConflict& conflict,
+                                  const QString& number) {
+    const bool deleted = conflict.kind() == client_service::EditConflict::Kind::deleted;
+    QMessageBox box(QMessageBox::Warning,
+                    deleted ? QStringLiteral("Объект удалён") : QStringLiteral("Объект изменён"),
+                    deleted ? QStringLiteral("Пока вы редактировали объект %1, другой пользователь "
+                                             "удалил его.\n\nСохранить ваш объект заново, как "
+                                             "новый, или закрыть форму без сохранения?")
+                                  .arg(number)
+                            : QStringLiteral("Пока вы редактировали объект %1, другой пользователь "
+                                             "изменил его.\n\nСохранить ваши данные поверх его "
+                                             "изменений или загрузить в форму сохранённую версию "
+                                             "(ваши правки будут отброшены)?")
+                                  .arg(number),
+                    QMessageBox::NoButton, parent);
+    box.setObjectName(QStringLiteral("edit_conflict"));
+    QPushButton* mine = box.addButton(deleted ? QStringLiteral("Сохранить как новый")
+                                              : QStringLiteral("Сохранить мои данные"),
+                                      QMessageBox::AcceptRole);
+    mine->setObjectName(QStringLiteral("conflict_keep_mine"));
+    QPushButton* stored = box.addButton(deleted ? QStringLiteral("Закрыть форму")
+                                                : QStringLiteral("Загрузить сохранённую версию"),
+                                        QMessageBox::DestructiveRole);
+    stored->setObjectName(QStringLiteral("conflict_take_stored"));
+    QPushButton* cancel = box.addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("conflict_cancel"));
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == mine)
+        return ConflictChoice::keep_mine;
+    if (box.clickedButton() == stored)
+        return ConflictChoice::take_stored;
+    return ConflictChoice::cancel;
 }
 
 } // namespace
@@ -426,6 +470,7 @@ void ClientForm::cancel_client_form() {
     const bool branch_form = form_page.branch_form_open();
     form_page.set_mode(FormMode::view);
     editing_number.reset();
+    editing_record.reset();
     info_panel.clear_selection();
     pages.show_page(branch_form ? PageMode::branches : PageMode::clients);
 }
@@ -452,6 +497,7 @@ void ClientForm::open_edit_from_info() {
         return;
     }
     editing_number = *number;
+    editing_record = record; // a save checks that nobody changed it since
     form_page.set_mode(FormMode::edit);
     form.btn_more->hide();
     info_panel.set_edit_button_clears(true);
@@ -641,7 +687,7 @@ void ClientForm::save_client() {
             problems << QStringLiteral("Номер договора должен содержать только цифры");
         else if (part.size() != 6)
             problems << QStringLiteral("Номер договора должен содержать 6 цифр");
-        else if (register_cache::number_taken(number, editing_number))
+        else if (!automatic_number() && register_cache::number_taken(number, editing_number))
             problems << QStringLiteral("Номер договора уже занят");
     } catch (const std::exception& error) {
         notification::show_error(&window, error);
@@ -732,18 +778,20 @@ void ClientForm::save_client() {
     record["totals_by_currency"] = std::move(totals);
     record["comment"] = json_text::to_std(form.input_comment->toPlainText().trimmed());
 
-    try {
-        register_cache::save_client(std::move(record), editing_number);
-    } catch (const std::exception& error) {
-        notification::show_error(&window, error); // nothing was written; the form stays as it is
+    const std::optional<client_service::SavedClient> saved = store_client_record(record);
+    if (!saved)
         return;
-    }
-    const bool updated = editing_number.has_value();
-    notification::show_notification(
-        &window, updated ? QStringLiteral("Клиент обновлен") : QStringLiteral("Клиент добавлен"),
-        ToastKind::success);
+    QString message = QStringLiteral("Клиент добавлен");
+    if (saved->replaced)
+        message = QStringLiteral("Клиент обновлен");
+    else if (saved->drawn_again)
+        message = QStringLiteral("Клиент добавлен под номером %1: номер %2 тем временем занял "
+                                 "другой пользователь")
+                      .arg(saved->number, number);
+    notification::show_notification(&window, message, ToastKind::success);
     // The record is stored: the form is closed whatever the reload below meets.
     editing_number.reset();
+    editing_record.reset();
     form_page.set_mode(FormMode::view);
     form.check_auto_number->setEnabled(true);
     try {
@@ -753,5 +801,49 @@ void ClientForm::save_client() {
         pages.show_page(PageMode::clients);
     } catch (const std::exception& error) {
         notification::show_error(&window, error);
+    }
+}
+
+bool ClientForm::automatic_number() const {
+    return form_page.mode() == FormMode::add && form.check_auto_number->isChecked();
+}
+
+std::optional<client_service::SavedClient> ClientForm::store_client_record(const Json& record) {
+    // Under the data folder's lock the core checks the record being edited
+    // and the number again; when the record changed meanwhile, the user says
+    // what to do.
+    std::optional<Json> opened = editing_record;
+    const bool automatic = automatic_number();
+    for (;;) {
+        try {
+            return client_service::save_client_record(record, opened, automatic);
+        } catch (const client_service::EditConflict& conflict) {
+            const bool deleted = conflict.kind() == client_service::EditConflict::Kind::deleted;
+            switch (ask_about_conflict(&window, conflict, editing_number.value_or(QString()))) {
+            case ConflictChoice::keep_mine:
+                opened = deleted ? std::nullopt : std::optional<Json>(conflict.current());
+                continue;
+            case ConflictChoice::take_stored:
+                if (deleted) {
+                    cancel_client_form();
+                } else {
+                    editing_record = conflict.current();
+                    load_client_to_form(conflict.current());
+                    notification::show_notification(
+                        &window, QStringLiteral("В форму загружена сохранённая версия объекта"),
+                        ToastKind::info);
+                }
+                return std::nullopt;
+            case ConflictChoice::cancel:
+                return std::nullopt;
+            }
+        } catch (const UserError& refusal) {
+            notification::show_notification(&window, refusal.message(), ToastKind::warning);
+            return std::nullopt; // nothing was written; the form stays as it is
+        } catch (const std::exception& error) {
+            // Nothing was written (a busy folder says so); the form stays as it is.
+            notification::show_error(&window, error);
+            return std::nullopt;
+        }
     }
 }

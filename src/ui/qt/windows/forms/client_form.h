@@ -5,6 +5,7 @@
 // its validation. The row groups are ClientFormRows.
 
 #include "core/json.h"
+#include "core/services/client_service.h"
 #include "ui/qt/themes/theme_palette.h"
 #include "ui/qt/windows/form_objects.h"
 #include "ui/qt/windows/forms/client_form_rows.h"
@@ -58,6 +59,8 @@ public:
     void update_live_preview();
     void update_live_name();
     void save_client();
+    // Whether the form's number is the automatic one (adding, box checked).
+    bool automatic_number() const;
     // The number of the record being edited, if any.
     std::optional<QString> editing_client_number() const { return editing_number; }
 
@@ -65,6 +68,10 @@ public:
 
 private:
     void connect_fields();
+    // Stores the form's record through the client service, asking the user
+    // when the record being edited was changed or deleted meanwhile; no
+    // value when nothing was stored (the reason is shown).
+    std::optional<client_service::SavedClient> store_client_record(const Json& record);
 
     QWidget& window;
     const FormObjects& form;
@@ -74,4 +81,7 @@ private:
     const ThemePalette* number_palette;
     ClientFormRows row_groups;
     std::optional<QString> editing_number;
+    // The record being edited as it was when the form opened: a save checks
+    // that nobody changed or deleted it since.
+    std::optional<Json> editing_record;
 };

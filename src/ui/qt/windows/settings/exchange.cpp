@@ -2,9 +2,8 @@
 
 #include "core/errors.h"
 #include "core/services/excel_service.h"
-#include "core/storage/register_cache.h"
+#include "core/services/import_service.h"
 #include "core/storage/snapshots.h"
-#include "core/utils/numbers.h"
 #include "ui/qt/utils/dialogs.h"
 #include "ui/qt/utils/excel_export.h"
 #include "ui/qt/utils/notification.h"
@@ -15,19 +14,6 @@
 #include <QProgressDialog>
 
 namespace {
-
-// The contract numbers of every stored record.
-QSet<QString> stored_numbers() {
-    QSet<QString> numbers;
-    for (const Json& record : register_cache::clients()) {
-        if (!record.is_object())
-            continue;
-        const auto number = record.find("number");
-        if (number != record.end())
-            numbers.insert(numbers::to_text(*number));
-    }
-    return numbers;
-}
 
 // Shows a busy cursor while it lives.
 struct BusyCursor {
@@ -54,16 +40,17 @@ void Exchange::import_data() {
     try {
         const BusyCursor busy;
         rows = excel_service::read_excel_data(path);
-        existing = stored_numbers();
+        existing = import_service::stored_numbers();
     } catch (const MessageError& error) {
         notification::show_error(&window, error);
         return;
     }
     import_preview_window::open_import_preview(
-        &window, rows, [this, path] { run_import(path); }, existing);
+        &window, rows, [this, path, existing] { run_import(path, existing); }, existing);
 }
 
-void Exchange::run_import(const QString& file_path) {
+void Exchange::run_import(const QString& file_path,
+                          const std::optional<QSet<QString>>& preview_numbers) {
     // Shown only when the import takes a while; the window keeps painting
     // meanwhile, and nothing is written until every row has been read.
     QProgressDialog progress(QStringLiteral("Импорт данных..."), QStringLiteral("Отмена"), 0, 0,
@@ -87,6 +74,9 @@ void Exchange::run_import(const QString& file_path) {
     hooks.before_write = [] {
         snapshots::take();
     };
+    // The preview's red rows are marked again on the register as it is when
+    // the import runs (another program may have stored some numbers since).
+    hooks.preview_numbers = preview_numbers;
 
     excel_service::ImportResult result;
     try {
@@ -106,10 +96,13 @@ void Exchange::run_import(const QString& file_path) {
     progress.close();
 
     clients_page.load_data();
-    notification::show_notification(
-        &window,
-        QStringLiteral("Импорт: добавлено %1, пропущено %2").arg(result.added).arg(result.skipped),
-        ToastKind::info);
+    QString message =
+        QStringLiteral("Импорт: добавлено %1, пропущено %2").arg(result.added).arg(result.skipped);
+    if (result.taken_since_preview > 0)
+        message +=
+            QStringLiteral(" (номеров, занятых другим пользователем после предпросмотра: %1)")
+                .arg(result.taken_since_preview);
+    notification::show_notification(&window, message, ToastKind::info);
 }
 
 void Exchange::export_data() {

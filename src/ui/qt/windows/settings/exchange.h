@@ -3,7 +3,10 @@
 // and export.
 
 #include <QObject>
+#include <QSet>
 #include <QString>
+
+#include <optional>
 
 class ClientsPage;
 class QWidget;
@@ -19,7 +22,9 @@ public:
     void import_data();
     // Imports the rows of the workbook; nothing is written until every row
     // has been read, and a copy of the data files is kept first.
-    void run_import(const QString& file_path);
+    // `preview_numbers`: the stored numbers the preview marked its rows by.
+    void run_import(const QString& file_path,
+                    const std::optional<QSet<QString>>& preview_numbers = std::nullopt);
     void export_data();
 
 private:
