@@ -456,6 +456,8 @@ void TestMainWindowSearch::cut_cells_show_whole_text() {
                                              "название для проверки подсказки» Иванов");
     Json clients = register_cache::clients();
     clients[0]["name"] = json_text::to_std(long_name);
+    clients[0]["phones"] = Json::parse(R"([{"code": "+995", "number": "555 111 222"},
+        {"code": "+995", "number": " "}, {"code": "+995", "number": "599 000 111"}])");
     register_cache::save_all_clients(clients);
     button(*window, "btn_home")->click();
     button(*window, "btn_clients")->click();
@@ -470,6 +472,11 @@ void TestMainWindowSearch::cut_cells_show_whole_text() {
     rest_on(0, 2);
     QTRY_VERIFY(QToolTip::isVisible());
     QCOMPARE(QToolTip::text(), long_name);
+
+    // The phone cell names the first of several numbers; its tool tip all.
+    QCOMPARE(table->item(0, 4)->text(), QStringLiteral("555 111 222..."));
+    rest_on(0, 4);
+    QTRY_COMPARE(QToolTip::text(), QStringLiteral("555 111 222\n599 000 111"));
 
     // A text that fits has no tool tip.
     rest_on(1, 1);

@@ -621,8 +621,7 @@ void MainWindow::bind_widgets() {
     label_number_validation->setStyleSheet(
         QStringLiteral("color: #9ca3af; font-size: 11px; padding-left: 6px;"));
     label_number_validation->setText(QString());
-    label_email_validation->setStyleSheet(
-        QStringLiteral("color: #facc15; font-size: 11px; padding-left: 6px;"));
+    label_email_validation->setStyleSheet(theme::check_label_style(theme::Accent::email));
     label_email_validation->setFixedHeight(16);
     label_email_validation->setText(QString());
 

@@ -138,6 +138,8 @@ public:
     void open_filter_menu();
     void open_sort_menu();
     void apply_sorting(const QString& sort_key, const QString& direction = QStringLiteral("asc"));
+    // Gives an active filter or sort button the new look's accent.
+    void restyle_view_buttons();
     void focus_search();
     // Keystrokes that arrive while a slow listing is drawn are answered
     // together by this timer, once they are all in.
