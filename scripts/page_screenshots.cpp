@@ -36,8 +36,8 @@ const char* const CLIENTS = R"([
   {"number": "02/000001", "city_code": "02", "city_name": "Батуми",
    "phones": [{"code": "+995", "number": "514 190 122"}], "date": "03.04.2023",
    "name": "ИП Беридзе Г.", "address": "ул. Агмашенебели, 14", "object_type": "Склад",
-   "services": [{"name": "Монтаж", "price": 12000.0, "currency": "GEL"},
-                {"name": "Доставка", "price": 500.0, "currency": "USD"}],
+   "services": [{"name": "Монтаж", "price": 12000.0, "currency": "USD"},
+                {"name": "Доставка", "price": 500.0, "currency": "EUR"}],
    "amount": 12500.0},
   {"number": "03/000001", "city_code": "03", "city_name": "Кутаиси",
    "phones": [{"code": "+995", "number": "538 761 259"}], "date": "19.07.2023",
@@ -141,7 +141,7 @@ int main(int argc, char** argv) {
     settle();
     save(&window, QDir(out).filePath("clients" + suffix + ".png"));
 
-    // A client whose services are in lari and in dollars, with its card.
+    // A client whose services are in dollars and in euros, with its card.
     window.on_row_selected(window.table_clients->item(1, 0));
     settle();
     save(&window, QDir(out).filePath("clients-mixed-currency" + suffix + ".png"));

@@ -8,6 +8,7 @@
 
 #include "tst_main_window_fixture.h"
 #include "ui/qt/theme.h"
+#include "ui/qt/widgets/modern_menu.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -24,6 +25,7 @@
 #include <QTextEdit>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -248,6 +250,11 @@ public:
     std::vector<Finding> findings;
 };
 
+bool highlighted_measured(const std::vector<Finding>& findings) {
+    return std::any_of(findings.begin(), findings.end(),
+                       [](const Finding& f) { return f.what.contains(" highlighted: "); });
+}
+
 } // namespace
 
 class TestTextContrast : public QObject {
@@ -308,12 +315,16 @@ void TestTextContrast::every_text_stands_out() {
         QVERIFY(choose(window->btn_sort, "sort_menu", QStringLiteral("Дата (сначала новые)")));
         if (page == "filter menu") {
             window->btn_filter->click();
-            QMenu* menu = open_menu("filter_menu");
+            auto* menu = qobject_cast<ModernMenu*>(open_menu("filter_menu"));
             QVERIFY(menu);
+            // The menu stays open while it is photographed, pointer or not.
+            menu->hide_timer->setInterval(60'000);
             menu->setActiveAction(menu->actions().value(1)); // the entry under the pointer
-            QTest::qWait(50);
+            const QPointer<QMenu> open(menu);
+            QVERIFY(open && menu->isVisible());
             popup = std::make_unique<Scene>(*window, *menu);
             popup->menu(*menu);
+            QVERIFY(highlighted_measured(popup->findings));
         }
     } else if (page == "branch picker") {
         window->btn_clients->click();
@@ -327,6 +338,7 @@ void TestTextContrast::every_text_stands_out() {
         QVERIFY(list && list->isVisible());
         popup = std::make_unique<Scene>(*window, *list);
         popup->popup_list(*window->input_branch);
+        QVERIFY(highlighted_measured(popup->findings));
     } else if (page.startsWith("check: ")) {
         // The live checks under the number and e-mail fields.
         window->btn_clients->click();

@@ -404,6 +404,9 @@ void TestTheme::sheet_names_table_values_data() {
     QTest::newRow("combo list") << "QComboBox QAbstractItemView"
                                 << "border: 1px solid %1;"
                                 << "combo_popup_border";
+    QTest::newRow("form list, highlighted entry") << "QWidget#add_panel QComboBox"
+                                                  << "selection-color: %1;"
+                                                  << "combo_item_selected_text";
     QTest::newRow("table selection") << "QTableWidget"
                                      << "selection-background-color: %1;"
                                      << "table_selection_bg";

@@ -322,6 +322,14 @@ constexpr const char* kSheet =
     "    background: @combo_item_selected_bg@;\n"
     "    color: @combo_item_selected_text@;\n"
     "}\n"
+    // The lists of the form's boxes are drawn as menus in the boxes'
+    // selection colours; the text selection colours of the form's inputs
+    // (white on lavender) would be unreadable in the light look, so the
+    // boxes take the list colours of their highlighted entry instead.
+    "QWidget#add_panel QComboBox {\n"
+    "    selection-background-color: @combo_item_selected_bg@;\n"
+    "    selection-color: @combo_item_selected_text@;\n"
+    "}\n"
 
     // Panels, tables and scroll areas.
     "QWidget#theme_widget {\n"

@@ -621,6 +621,13 @@ void MainWindow::bind_widgets() {
     label_number_validation->setStyleSheet(
         QStringLiteral("color: #9ca3af; font-size: 11px; padding-left: 6px;"));
     label_number_validation->setText(QString());
+    // The number field shows a whole contract number (a two-digit branch
+    // code, a slash and six digits) even at the smallest window: the form
+    // gives its inputs 13 px of padding a side and a 1 px border, and a line
+    // edit keeps 2 px of its own a side.
+    input_number->setMinimumWidth(
+        input_number->fontMetrics().horizontalAdvance(QStringLiteral("00/000000")) +
+        2 * (13 + 1 + 2) + 2);
     label_email_validation->setStyleSheet(theme::check_label_style(theme::Accent::email));
     label_email_validation->setFixedHeight(16);
     label_email_validation->setText(QString());
