@@ -387,44 +387,47 @@ void TestClientForm::automatic_numbering() {
 }
 
 void TestClientForm::number_labels_data() {
+    QTest::addColumn<QString>("look");
     QTest::addColumn<bool>("editing");
     QTest::addColumn<bool>("typed");
     QTest::addColumn<QString>("number_part");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("color");
     const QString warning = QString::fromUtf16(u"\u26A0\uFE0F ");
-    QTest::newRow("automatic") << false << false << ""
-                               << ""
-                               << "";
-    QTest::newRow("five digits") << false << true << "12345" << warning + "Ровно 6 цифр"
-                                 << "#fb923c";
-    QTest::newRow("letter") << false << true << "12a456" << warning + "Только цифры"
-                            << "#fb923c";
-    QTest::newRow("seven digits") << false << true << "1234567" << warning + "Ровно 6 цифр"
-                                  << "#fb923c";
-    QTest::newRow("free") << false << true << "000100"
-                          << "✔ Номер свободен"
-                          << "#22c55e";
-    QTest::newRow("taken") << false << true << "000012"
-                           << "✖ Номер занят"
-                           << "#ef4444";
-    QTest::newRow("empty") << false << true << ""
-                           << ""
-                           << "";
-    QTest::newRow("own number while editing") << true << false << ""
-                                              << "✔ Номер свободен"
-                                              << "#22c55e";
-    QTest::newRow("another's number while editing") << true << true << "000012"
-                                                    << "✖ Номер занят"
-                                                    << "#ef4444";
+    // The verdicts keep their hues in every look: the bright shades in the
+    // dark looks, darker ones that read on the light look's pale panels.
+    struct Shades {
+        const char* dark;
+        const char* light;
+    };
+    const Shades none{"", ""}, orange{"#fb923c", "#c2410c"}, green{"#22c55e", "#15803d"},
+        red{"#ef4444", "#b91c1c"};
+    const auto row = [](const char* name, bool editing, bool typed, const QString& number,
+                        const QString& text, Shades shades) {
+        QTest::newRow((QByteArray(name) + ", dark").constData())
+            << "dark" << editing << typed << number << text << shades.dark;
+        QTest::newRow((QByteArray(name) + ", light").constData())
+            << "light" << editing << typed << number << text << shades.light;
+    };
+    row("automatic", false, false, "", "", none);
+    row("five digits", false, true, "12345", warning + "Ровно 6 цифр", orange);
+    row("letter", false, true, "12a456", warning + "Только цифры", orange);
+    row("seven digits", false, true, "1234567", warning + "Ровно 6 цифр", orange);
+    row("free", false, true, "000100", "✔ Номер свободен", green);
+    row("taken", false, true, "000012", "✖ Номер занят", red);
+    row("empty", false, true, "", "", none);
+    row("own number while editing", true, false, "", "✔ Номер свободен", green);
+    row("another's number while editing", true, true, "000012", "✖ Номер занят", red);
 }
 
 void TestClientForm::number_labels() {
+    QFETCH(QString, look);
     QFETCH(bool, editing);
     QFETCH(bool, typed);
     QFETCH(QString, number_part);
     QFETCH(QString, text);
     QFETCH(QString, color);
+    write_theme(look);
     auto window = make_window();
     show(*window);
     if (editing) {

@@ -199,60 +199,71 @@ QString format_amount(double value) {
     return grouped(buffer);
 }
 
-std::vector<CurrencyTotal> totals_by_currency(const Json& services) {
-    std::vector<CurrencyTotal> totals;
+namespace {
+
+struct RawTotal {
+    std::string_view code; // into the record
+    double total = 0.0;
+};
+
+// The sums per currency without making any text; `mixed` tells whether more
+// than one currency was met.
+std::vector<RawTotal> raw_totals(const Json& services, bool& mixed) {
+    std::vector<RawTotal> totals;
+    mixed = false;
     if (!services.is_array())
         return totals;
     for (const Json& line : services) {
         const std::optional<double> price = counted_price(line);
         if (!price)
             continue;
-        const std::string_view raw = currency_of(line);
-        const QString code = QString::fromUtf8(raw.data(), static_cast<qsizetype>(raw.size()));
-        const auto same = [&code](const CurrencyTotal& total) {
-            return total.code == code;
-        };
-        const auto found = std::find_if(totals.begin(), totals.end(), same);
-        if (found != totals.end())
+        const std::string_view code = currency_of(line);
+        const auto found =
+            std::find_if(totals.begin(), totals.end(),
+                         [code](const RawTotal& total) { return total.code == code; });
+        if (found != totals.end()) {
             found->total += *price;
-        else
+        } else {
             totals.push_back({code, *price});
+        }
     }
+    mixed = totals.size() > 1;
+    return totals;
+}
+
+} // namespace
+
+std::vector<CurrencyTotal> totals_by_currency(const Json& services) {
+    bool mixed = false;
+    std::vector<CurrencyTotal> totals;
+    for (const RawTotal& raw : raw_totals(services, mixed))
+        totals.push_back(
+            {QString::fromUtf8(raw.code.data(), static_cast<qsizetype>(raw.code.size())),
+             raw.total});
     return totals;
 }
 
 std::optional<QString> amount_by_currency(const Json& services, Rounding rounding) {
+    // Most records have one service: no text is made for them.
     if (!services.is_array() || services.size() < 2)
         return std::nullopt;
-    // A quick look first, without making any text: most records use one
-    // currency.
-    std::optional<std::string_view> first;
     bool mixed = false;
-    for (const Json& line : services) {
-        if (!counted_price(line))
-            continue;
-        const std::string_view code = currency_of(line);
-        if (!first)
-            first = code;
-        else if (*first != code) {
-            mixed = true;
-            break;
-        }
-    }
+    const std::vector<RawTotal> totals = raw_totals(services, mixed);
     if (!mixed)
         return std::nullopt;
-    QStringList parts;
-    for (const CurrencyTotal& total : totals_by_currency(services)) {
-        const QString amount =
-            rounding == Rounding::whole ? format_amount(total.total) : format_cents(total.total);
-        if (total.code.isEmpty()) {
-            parts << amount;
-            continue;
+    QString text;
+    for (const RawTotal& total : totals) {
+        if (!text.isEmpty())
+            text += QStringLiteral(" · ");
+        if (!total.code.empty()) {
+            const std::string code(total.code);
+            text += QString::fromUtf8(currencies::symbol_for(code.c_str()));
+            text += u' ';
         }
-        const QByteArray code = total.code.toUtf8();
-        parts << QString::fromUtf8(currencies::symbol_for(code.constData())) + u' ' + amount;
+        text +=
+            rounding == Rounding::whole ? format_amount(total.total) : format_cents(total.total);
     }
-    return parts.join(QStringLiteral(" · "));
+    return text;
 }
 
 std::optional<QString> record_amount_by_currency(const Json& client, Rounding rounding) {

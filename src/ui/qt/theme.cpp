@@ -74,9 +74,10 @@ struct Accents {
     const char* free;
     const char* email;
     const char* active;
+    const char* active_icon;
 };
-constexpr Accents DARK_ACCENTS{"#fb923c", "#f87171", "#22c55e", "#facc15", "#c084fc"};
-constexpr Accents LIGHT_ACCENTS{"#c2410c", "#b91c1c", "#15803d", "#a16207", "#7e22ce"};
+constexpr Accents DARK_ACCENTS{"#fb923c", "#ef4444", "#22c55e", "#facc15", "#ffffff", "#c084fc"};
+constexpr Accents LIGHT_ACCENTS{"#c2410c", "#b91c1c", "#15803d", "#a16207", "#7e22ce", "#7e22ce"};
 
 } // namespace
 
@@ -93,6 +94,8 @@ const char* accent_color(const ThemePalette& palette, Accent accent) {
         return accents.email;
     case Accent::active:
         return accents.active;
+    case Accent::active_icon:
+        return accents.active_icon;
     }
     return accents.format;
 }

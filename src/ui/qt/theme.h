@@ -25,8 +25,9 @@ bool is_dark(const QString& setting);
 // shade that reads on that look's backgrounds (4.5:1 at least): the live
 // checks under the form's fields (orange a format problem, red a number or
 // code taken, green a free one, yellow an odd e-mail address) and the text
-// and icon of an active filter or sort (violet).
-enum class Accent { format, taken, free, email, active };
+// and icon of an active filter or sort (white text and a violet icon in the
+// dark looks, violet in the light one).
+enum class Accent { format, taken, free, email, active, active_icon };
 // The accent's colour text in the look of `palette`.
 const char* accent_color(const ThemePalette& palette, Accent accent);
 // The same in the current look.

@@ -431,6 +431,12 @@ constexpr const char* kSheet =
     "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical {\n"
     "    background: transparent;\n"
     "}\n"
+    // Where both scroll bars show (a narrow clients table), the corner
+    // between them stays clear instead of a pale square.
+    "QAbstractScrollArea::corner {\n"
+    "    background: transparent;\n"
+    "    border: none;\n"
+    "}\n"
     "QScrollBar:horizontal {\n"
     "    background: transparent;\n"
     "    height: 10px;\n"

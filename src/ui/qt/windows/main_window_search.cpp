@@ -99,7 +99,8 @@ void set_button_look(QPushButton* button, const QString& text, const QString& ic
     const QString accent = theme::accent_color(theme::Accent::active);
     button->setText(text);
     button->setProperty(SHOWN_ICON, icon);
-    button->setIcon(button_icon(icon, active ? accent : IDLE_ICON_COLOR));
+    button->setIcon(button_icon(icon, active ? theme::accent_color(theme::Accent::active_icon)
+                                             : IDLE_ICON_COLOR));
     button->setIconSize(QSize(16, 16));
     // A new own style sheet re-styles the button against the whole
     // application sheet; the same one again need not.
