@@ -141,11 +141,15 @@ int main(int argc, char** argv) {
     settle();
     save(&window, QDir(out).filePath("clients" + suffix + ".png"));
 
-    // A client whose services are in dollars and in euros, with its card.
+    // A client whose services are in dollars and in euros, with its card,
+    // in a window wide enough for the whole table beside the card.
+    window.resize(1560, 640);
     window.on_row_selected(window.table_clients->item(1, 0));
     settle();
     save(&window, QDir(out).filePath("clients-mixed-currency" + suffix + ".png"));
     window.clear_selection();
+    window.resize(1200, 640);
+    settle();
 
     // The branches page with the first branch's card.
     window.btn_branch->click();
