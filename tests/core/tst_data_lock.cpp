@@ -15,7 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSysInfo>
 #include <QThread>
 #include <QtTest>
 
@@ -144,8 +143,8 @@ void TestDataLock::live_holder_makes_a_change_wait_then_busy() {
     } catch (const data_lock::FolderBusy& busy) {
         message = busy.message();
     }
-    QVERIFY2(message.startsWith("Папка данных занята"), qPrintable(message));
-    QVERIFY2(message.contains(QSysInfo::machineHostName()), qPrintable(message));
+    QCOMPARE(message, QStringLiteral("Папка данных занята другим пользователем, повторите через "
+                                     "несколько секунд"));
     QVERIFY(log.count(data_lock::WaitPhase::waiting) > 1);
     QCOMPARE(log.phases.front(), data_lock::WaitPhase::started);
     QCOMPARE(log.phases.back(), data_lock::WaitPhase::finished);
@@ -204,8 +203,7 @@ void TestDataLock::lock_left_by_another_computer() {
     try {
         const data_lock::Hold hold;
         taken = true;
-    } catch (const data_lock::FolderBusy& busy) {
-        QVERIFY2(busy.message().contains("other-office-pc"), qPrintable(busy.message()));
+    } catch (const data_lock::FolderBusy&) {
     }
     QCOMPARE(taken, taken_over);
     QCOMPARE(QFileInfo::exists(data_lock::lock_path()), !taken_over);
