@@ -15,7 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 #include <QtTest>
 
 #include <chrono>
@@ -25,20 +24,6 @@ using child_process::Child;
 using namespace std::chrono_literals;
 
 namespace {
-
-// Child role "hold DIR [MS]": takes the folder's lock, says "held", and keeps
-// it for MS milliseconds (until killed when no time is given).
-int hold_role(const QStringList& args) {
-    storage::set_data_dir(args.value(0));
-    const data_lock::Hold hold;
-    child_process::say(QStringLiteral("held"));
-    if (args.size() > 1) {
-        QThread::msleep(args[1].toULong());
-        return 0;
-    }
-    for (;;)
-        QThread::sleep(60);
-}
 
 // What the wait hook heard.
 struct HookLog {
@@ -263,7 +248,7 @@ void TestDataLock::lock_that_cannot_be_written_changes_nothing() {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const child_process::Roles roles{{QStringLiteral("hold"), hold_role}};
+    const child_process::Roles roles{{QStringLiteral("hold"), child_process::hold_role}};
     if (const std::optional<int> status = child_process::run_if_child(app.arguments(), roles))
         return *status;
     TestDataLock test;
