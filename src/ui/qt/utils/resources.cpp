@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include <utility>
+
 namespace resources {
 
 namespace {
