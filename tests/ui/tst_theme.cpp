@@ -376,10 +376,10 @@ void TestTheme::sheet_names_table_values_data() {
                                    << "border: 2px solid %1;"
                                    << "input_focus_border";
     QTest::newRow("date arrow") << "QWidget#add_panel QDateEdit::down-arrow"
-                                << "image: url(:/assets/%1);"
+                                << "image: url(:/icon_pictures/%1.png);"
                                 << "dateedit_arrow";
     QTest::newRow("check mark") << "QCheckBox::indicator:checked"
-                                << "image: url(:/assets/%1);"
+                                << "image: url(:/icon_pictures/%1.png);"
                                 << "checkbox_icon";
     QTest::newRow("primary gradient")
         << "QPushButton#btn_add, QPushButton#btn_save"

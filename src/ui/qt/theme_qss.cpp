@@ -1,5 +1,8 @@
 // The application style sheet. Every @key@ in the template is replaced by that
-// palette entry. The order of the rules matters: of two equally specific
+// palette entry. The two icon-set drawings it shows (the check mark, the date
+// arrow) come as the PNGs made from them at build time at the size drawn
+// here (":/icon_pictures/<name>.png", src/ui/qt/CMakeLists.txt): the program
+// draws no SVG. The order of the rules matters: of two equally specific
 // selectors Qt takes the later one (hover before pressed, the `hover`
 // property before the real pointer state, the expanded sidebar before the
 // collapsed one).
@@ -88,7 +91,7 @@ constexpr const char* kSheet =
     "    background: transparent;\n"
     "}\n"
     "QWidget#add_panel QDateEdit::down-arrow {\n"
-    "    image: url(:/assets/@dateedit_arrow@);\n"
+    "    image: url(:/icon_pictures/@dateedit_arrow@.png);\n"
     "    width: 16px;\n"
     "    height: 16px;\n"
     "}\n"
@@ -519,7 +522,7 @@ constexpr const char* kSheet =
     "    background-color: @checkbox_hover_bg@;\n"
     "}\n"
     "QCheckBox::indicator:checked {\n"
-    "    image: url(:/assets/@checkbox_icon@);\n"
+    "    image: url(:/icon_pictures/@checkbox_icon@.png);\n"
     "    background-color: @checkbox_checked_bg@;\n"
     "    border: 1px solid @checkbox_checked_border@;\n"
     "}\n"

@@ -288,10 +288,9 @@ void MainWindow::save_branch() {
 
     notification::show_notification(
         this,
-        stored == code ? QStringLiteral("Филиал добавлен")
-                       : QStringLiteral("Филиал добавлен с кодом %1: код %2 тем временем занял "
-                                        "другой пользователь")
-                             .arg(stored, code),
+        stored == code
+            ? QStringLiteral("Филиал добавлен")
+            : QStringLiteral("Филиал добавлен с кодом %1 (код %2 уже занят)").arg(stored, code),
         QStringLiteral("success"));
     info_mode = QStringLiteral("view");
     mode = QStringLiteral("branches");

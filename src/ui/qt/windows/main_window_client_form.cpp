@@ -635,8 +635,7 @@ void MainWindow::save_client() {
     if (saved->replaced)
         message = QStringLiteral("Клиент обновлен");
     else if (saved->drawn_again)
-        message = QStringLiteral("Клиент добавлен под номером %1: номер %2 тем временем занял "
-                                 "другой пользователь")
+        message = QStringLiteral("Клиент добавлен под номером %1 (%2 уже занят)")
                       .arg(saved->number, number);
     notification::show_notification(this, message, QStringLiteral("success"));
     // The record is stored: the form is closed whatever the reload below meets.
