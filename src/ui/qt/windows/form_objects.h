@@ -20,7 +20,7 @@ class QTextEdit;
 class QVBoxLayout;
 class QWidget;
 
-// The designer form cannot be opened, loaded or lacks objects the window needs.
+// The designer form lacks objects the window needs.
 class UiLoadError : public std::runtime_error {
 public:
     explicit UiLoadError(const QString& message);

@@ -21,10 +21,11 @@
 #include "ui/qt/windows/pointer/modal_guard.h"
 #include "ui/qt/windows/settings/exchange.h"
 #include "ui/qt/windows/settings/settings_panel.h"
+#include "ui_main_window.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -35,7 +36,6 @@
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTimer>
-#include <QUiLoader>
 
 namespace {
 
@@ -49,9 +49,9 @@ int floor_div(int a, int b) {
 
 } // namespace
 
-MainWindow::MainWindow(const QString& ui_file, QWidget* parent) : QMainWindow(parent) {
+MainWindow::MainWindow(const FormEdit& edit_form, QWidget* parent) : QMainWindow(parent) {
     // The form, the title, its objects and the background.
-    load_ui(ui_file);
+    load_ui(edit_form);
     setWindowIcon(resources::get_icon(QStringLiteral("app.ico")));
     setWindowTitle(QString::fromUtf8(app_config::APP_NAME) + QStringLiteral(" • v") +
                    version::get_version());
@@ -114,18 +114,16 @@ MainWindow::~MainWindow() {
         disconnect(child, nullptr, this, nullptr);
 }
 
-void MainWindow::load_ui(const QString& ui_file) {
-    const QString path = ui_file.isEmpty()
-                             ? resources::ui_path(QStringLiteral("qt/windows/main_window.ui"))
-                             : ui_file;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw UiLoadError(QStringLiteral("Не удалось открыть UI файл: ") + path);
-    QUiLoader loader;
-    QWidget* form = loader.load(&file, this);
-    file.close();
-    if (!form)
-        throw UiLoadError(QStringLiteral("Не удалось загрузить main_window.ui"));
+void MainWindow::load_ui(const FormEdit& edit_form) {
+    // The form is compiled in (uic); its objects are looked up by name and
+    // checked against the table of form_objects.
+    auto* form = new QWidget(this);
+    Ui::MainWindowForm().setupUi(form);
+    // Set here because uic cannot set it from the form's table attributes.
+    for (QTableWidget* form_table : form->findChildren<QTableWidget*>())
+        form_table->horizontalHeader()->setSortIndicatorShown(true);
+    if (edit_form)
+        edit_form(form);
 
     settings = new QSettings(QStringLiteral("Kestro"), QStringLiteral("MainWindow"), this);
     setCentralWidget(form);
@@ -216,6 +214,7 @@ void MainWindow::apply_palette() {
     palette = &theme::current_palette();
     sidebar_room->set_palette(*palette);
     sidebar_room->refresh_sidebar_icons();
+    clients_room->restyle_view_buttons();
     update_theme_background();
     for (QTableWidget* t : {ui.table_clients, ui.table_branch, ui.table_staff})
         table::update_table_hover(t, *palette);

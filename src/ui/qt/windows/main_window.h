@@ -1,10 +1,10 @@
 #pragma once
 // The application's only window, a shell over its rooms. Its interior is the
-// designer form ui/qt/windows/main_window.ui; the window checks that the form
-// holds the objects the rooms need, keeps the geometry, the background
-// layers, the page navigation and the toast host, and wires the rooms to
-// each other. Each room owns its state and reaches its widgets through the
-// form's objects:
+// designer form ui/qt/windows/main_window.ui, compiled in with uic; the
+// window checks that the form holds the objects the rooms need, keeps the
+// geometry, the background layers, the page navigation and the toast host,
+// and wires the rooms to each other. Each room owns its state and reaches
+// its widgets through the form's objects:
 //
 //   Sidebar        the navigation column, the brand header, the tooltip
 //   ClientsPage    the clients table: search, filter, sort, columns
@@ -25,6 +25,7 @@
 
 #include <QMainWindow>
 
+#include <functional>
 #include <memory>
 
 class ActiveTable;
@@ -46,8 +47,11 @@ class MainWindow : public QMainWindow, public notification::NotificationHost, pr
     Q_OBJECT
 
 public:
-    // `ui_file` replaces the shipped form (tests); empty means the shipped one.
-    explicit MainWindow(const QString& ui_file = QString(), QWidget* parent = nullptr);
+    // A change made to the designer form before the window looks for its
+    // objects; tests take objects away with it. The real window makes none.
+    using FormEdit = std::function<void(QWidget* form)>;
+
+    explicit MainWindow(const FormEdit& edit_form = FormEdit(), QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // ---- the rooms
@@ -107,7 +111,7 @@ private:
     void show_page(PageMode page) override;
     void show_in_progress(PageMode section_mode);
 
-    void load_ui(const QString& ui_file);
+    void load_ui(const FormEdit& edit_form);
     void fit_background_layers();
     void set_up_tables();
     void wire_rooms();

@@ -87,18 +87,18 @@ void BranchesPage::show_branch_info(int row) {
     const QString comment = json_text::member_text(record, "comment");
 
     InfoCard card;
-    card.name = name;
+    card.name = or_dash(name);
     card.id = QStringLiteral("Код: ") + code;
     card.number = DASH;
     card.date = or_dash(json_text::member_text(record, "date"));
-    card.branch = name;
+    card.branch = or_dash(name);
     card.address = or_dash(json_text::member_text(record, "address"));
     card.type = type.isEmpty() ? QStringLiteral("Филиал") : type;
     card.phones = DASH;
     card.email = DASH;
     card.services = QStringLiteral("Клиентов: %1").arg(clients);
     card.amount = DASH;
-    card.comment = comment.isEmpty() ? DASH : info_card::wrap_long_text(comment);
+    card.comment = or_dash(info_card::wrap_long_text(comment));
     info_panel.open_card(card);
 }
 

@@ -5,10 +5,12 @@
 #include "ui/qt/windows/clients/clients_page.h"
 
 #include "core/errors.h"
+#include "ui/qt/theme.h"
 #include "ui/qt/utils/notification.h"
 #include "ui/qt/utils/resources.h"
 #include "ui/qt/widgets/modern_menu.h"
 #include "ui/qt/windows/components/active_table.h"
+#include "ui/qt/windows/components/column_widths.h"
 #include "ui/qt/windows/components/table.h"
 #include "ui/qt/windows/pages.h"
 
@@ -31,8 +33,7 @@ using register_cache::SortOrder;
 namespace {
 
 const QString IDLE_ICON_COLOR = QStringLiteral("#9ca3af");
-const QString ACTIVE_ICON_COLOR = QStringLiteral("#c084fc");
-const QString ACTIVE_STYLE = QStringLiteral("color: white;");
+const QString FILTER_ICON = QStringLiteral("filter.svg");
 
 // A listing that took this long makes keystrokes that arrive while it is
 // drawn wait for the typing to pause; quicker ones answer every keystroke.
@@ -96,24 +97,26 @@ ModernMenu* new_menu(QWidget& window, const char* object_name) {
     return menu;
 }
 
-// The buttons' few icons, drawn once each.
-QIcon button_icon(const QString& name, bool active) {
+// The buttons' few icons, drawn once for each colour.
+QIcon button_icon(const QString& name, const QString& color) {
     static QHash<QString, QIcon> drawn;
-    const QString key = name + (active ? QLatin1Char('+') : QLatin1Char('-'));
+    const QString key = name + QLatin1Char(' ') + color;
     auto found = drawn.constFind(key);
     if (found == drawn.constEnd())
-        found = drawn.insert(
-            key, resources::get_icon(name, active ? ACTIVE_ICON_COLOR : IDLE_ICON_COLOR));
+        found = drawn.insert(key, resources::get_icon(name, color));
     return *found;
 }
 
+// An active filter or sort shows its text and icon in the look's accent.
 void set_button_look(QPushButton* button, const QString& text, const QString& icon, bool active) {
+    const QString accent = theme::accent_color(theme::Accent::active);
     button->setText(text);
-    button->setIcon(button_icon(icon, active));
+    button->setIcon(button_icon(icon, active ? theme::accent_color(theme::Accent::active_icon)
+                                             : IDLE_ICON_COLOR));
     button->setIconSize(QSize(16, 16));
     // A new own style sheet re-styles the button against the whole
     // application sheet; the same one again need not.
-    const QString style = active ? ACTIVE_STYLE : QString();
+    const QString style = active ? QStringLiteral("color: %1;").arg(accent) : QString();
     if (button->styleSheet() != style)
         button->setStyleSheet(style);
 }
@@ -194,6 +197,7 @@ void ClientsPage::apply_table_settings() {
         form.table_clients->setColumnHidden(column, !boxes[column].first->isChecked());
     for (const auto& [box, key] : boxes)
         store.setValue(key, box->isChecked());
+    column_widths::spread(form.table_clients);
 }
 
 // ---------------------------------------------------------------- the table
@@ -216,7 +220,9 @@ void ClientsPage::load_data(const std::optional<register_cache::Listing>& list) 
         });
         table::load_rows(table, listing);
         apply_table_settings();
-        table::stretch_table_columns(table);
+        // Name and address take the spare width; the other columns what
+        // their texts need.
+        column_widths::fit(table);
     }
     update_clients_empty_state();
 }
@@ -294,12 +300,11 @@ void ClientsPage::choose_filter(const QAction* action) {
     if (code.isValid()) {
         filter = code.toString();
         filter_on = true;
-        set_button_look(form.btn_filter, action->text(), QStringLiteral("filter.svg"), true);
+        set_button_look(form.btn_filter, action->text(), FILTER_ICON, true);
     } else {
         filter.reset();
         filter_on = false;
-        set_button_look(form.btn_filter, QStringLiteral("Фильтр"), QStringLiteral("filter.svg"),
-                        false);
+        set_button_look(form.btn_filter, QStringLiteral("Фильтр"), FILTER_ICON, false);
     }
     apply_filters();
 }
@@ -331,15 +336,21 @@ void ClientsPage::choose_sort(const QAction* action) {
         return;
     }
     sort_on = true;
-    set_button_look(form.btn_sort, sort_title(*entry.key),
-                    entry.order == SortOrder::ascending ? QStringLiteral("sort_up.svg")
-                                                        : QStringLiteral("sort_down.svg"),
-                    true);
+    sort_icon = entry.order == SortOrder::ascending ? QStringLiteral("sort_up.svg")
+                                                    : QStringLiteral("sort_down.svg");
+    set_button_look(form.btn_sort, sort_title(*entry.key), sort_icon, true);
     apply_sorting(*entry.key, entry.order);
 }
 
 void ClientsPage::apply_sorting(SortKey key, SortOrder order) {
     telling_storage_errors(window, [&] { load_data(register_cache::sorted(key, order)); });
+}
+
+void ClientsPage::restyle_view_buttons() {
+    if (filter_on)
+        set_button_look(form.btn_filter, form.btn_filter->text(), FILTER_ICON, true);
+    if (sort_on)
+        set_button_look(form.btn_sort, form.btn_sort->text(), sort_icon, true);
 }
 
 void ClientsPage::focus_search() {

@@ -44,6 +44,8 @@ public:
     void open_sort_menu();
     void apply_sorting(register_cache::SortKey key, register_cache::SortOrder order);
     void focus_search();
+    // Gives an active filter or sort button the new look's accent.
+    void restyle_view_buttons();
 
     // The branch the listing is filtered by, if any.
     std::optional<QString> current_filter() const { return filter; }
@@ -70,6 +72,7 @@ private:
     std::optional<QString> filter;
     bool filter_on = false;
     bool sort_on = false;
+    QString sort_icon; // the icon the sort button shows while a sort is in force
     // Keystrokes that arrive while a slow listing is drawn are answered
     // together by this timer, once they are all in.
     QTimer* search_timer = nullptr;

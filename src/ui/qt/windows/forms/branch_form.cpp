@@ -124,22 +124,22 @@ bool BranchForm::validate_branch_code_live() {
     const QString code = form.input_number->text().trimmed();
     verdict->show();
     if (code.size() < 2) {
-        set_verdict(verdict, QStringLiteral("\u26A0 Минимум 2 цифры"), form_checks::ORANGE);
+        set_verdict(verdict, QStringLiteral("\u26A0 Минимум 2 цифры"), theme::Accent::format);
         return false;
     }
     if (!all_digits(code)) {
-        set_verdict(verdict, QStringLiteral("\u26A0 Только цифры"), form_checks::ORANGE);
+        set_verdict(verdict, QStringLiteral("\u26A0 Только цифры"), theme::Accent::format);
         return false;
     }
     if (code.size() > 4) {
-        set_verdict(verdict, QStringLiteral("\u26A0 Максимум 4 цифры"), form_checks::ORANGE);
+        set_verdict(verdict, QStringLiteral("\u26A0 Максимум 4 цифры"), theme::Accent::format);
         return false;
     }
     if (register_cache::cities().contains(json_text::to_std(code))) {
-        set_verdict(verdict, QStringLiteral("✖ Код уже существует"), form_checks::RED);
+        set_verdict(verdict, QStringLiteral("✖ Код уже существует"), theme::Accent::taken);
         return false;
     }
-    set_verdict(verdict, QStringLiteral("✔ Код свободен"), form_checks::GREEN);
+    set_verdict(verdict, QStringLiteral("✔ Код свободен"), theme::Accent::free);
     return true;
 }
 
@@ -202,10 +202,9 @@ void BranchForm::save_branch() {
 
     notification::show_notification(
         &window,
-        stored == code ? QStringLiteral("Филиал добавлен")
-                       : QStringLiteral("Филиал добавлен с кодом %1: код %2 тем временем занял "
-                                        "другой пользователь")
-                             .arg(stored, code),
+        stored == code
+            ? QStringLiteral("Филиал добавлен")
+            : QStringLiteral("Филиал добавлен с кодом %1 (код %2 уже занят)").arg(stored, code),
         ToastKind::success);
     form_page.set_mode(FormMode::view);
     pages.set_page_mode(PageMode::branches);

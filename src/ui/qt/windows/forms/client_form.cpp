@@ -171,8 +171,14 @@ ClientForm::ClientForm(QWidget& window, const FormObjects& form, QSettings& stor
     form.label_number_validation->setStyleSheet(
         QStringLiteral("color: #9ca3af; font-size: 11px; padding-left: 6px;"));
     form.label_number_validation->setText(QString());
-    form.label_email_validation->setStyleSheet(
-        QStringLiteral("color: #facc15; font-size: 11px; padding-left: 6px;"));
+    // The number field shows a whole contract number (a two-digit branch
+    // code, a slash and six digits) even at the smallest window: the form
+    // gives its inputs 13 px of padding a side and a 1 px border, and a line
+    // edit keeps 2 px of its own a side.
+    form.input_number->setMinimumWidth(
+        form.input_number->fontMetrics().horizontalAdvance(QStringLiteral("00/000000")) +
+        2 * (13 + 1 + 2) + 2);
+    form.label_email_validation->setStyleSheet(theme::check_label_style(theme::Accent::email));
     form.label_email_validation->setFixedHeight(16);
     form.label_email_validation->setText(QString());
 
@@ -583,11 +589,11 @@ void ClientForm::validate_contract_number_live() {
         return;
     }
     if (!all_digits(part)) {
-        set_verdict(verdict, QStringLiteral("\u26A0\uFE0F Только цифры"), form_checks::ORANGE);
+        set_verdict(verdict, QStringLiteral("\u26A0\uFE0F Только цифры"), theme::Accent::format);
         return;
     }
     if (part.size() != 6) {
-        set_verdict(verdict, QStringLiteral("\u26A0\uFE0F Ровно 6 цифр"), form_checks::ORANGE);
+        set_verdict(verdict, QStringLiteral("\u26A0\uFE0F Ровно 6 цифр"), theme::Accent::format);
         return;
     }
     bool taken = false;
@@ -599,9 +605,9 @@ void ClientForm::validate_contract_number_live() {
         return;
     }
     if (taken)
-        set_verdict(verdict, QStringLiteral("✖ Номер занят"), form_checks::RED);
+        set_verdict(verdict, QStringLiteral("✖ Номер занят"), theme::Accent::taken);
     else
-        set_verdict(verdict, QStringLiteral("✔ Номер свободен"), form_checks::GREEN);
+        set_verdict(verdict, QStringLiteral("✔ Номер свободен"), theme::Accent::free);
 }
 
 void ClientForm::validate_email_live() {
@@ -732,7 +738,7 @@ void ClientForm::save_client() {
             continue;
         if (name.isEmpty())
             problems << QStringLiteral("У услуги должно быть название");
-        const std::optional<double> value = price::read(price_field, price::Separators::point);
+        const std::optional<double> value = price::read(price_field);
         if (!value) {
             problems << QStringLiteral("Цена услуги '") + name +
                             QStringLiteral("' должна быть числом");
@@ -785,8 +791,7 @@ void ClientForm::save_client() {
     if (saved->replaced)
         message = QStringLiteral("Клиент обновлен");
     else if (saved->drawn_again)
-        message = QStringLiteral("Клиент добавлен под номером %1: номер %2 тем временем занял "
-                                 "другой пользователь")
+        message = QStringLiteral("Клиент добавлен под номером %1 (%2 уже занят)")
                       .arg(saved->number, number);
     notification::show_notification(&window, message, ToastKind::success);
     // The record is stored: the form is closed whatever the reload below meets.

@@ -12,10 +12,9 @@ bool all_digits(const QString& text) {
     return true;
 }
 
-void set_verdict(QLabel* label, const QString& text, const QString& color) {
+void set_verdict(QLabel* label, const QString& text, theme::Accent accent) {
     label->setText(text);
-    label->setStyleSheet(
-        QStringLiteral("color: %1; font-size: 11px; padding-left: 6px;").arg(color));
+    label->setStyleSheet(theme::check_label_style(accent));
 }
 
 void set_number_look(QLineEdit* field, const ThemePalette& palette, bool automatic) {

@@ -24,8 +24,9 @@ namespace info_card {
 // The panel's mark for an empty value.
 inline const QString DASH = QStringLiteral("—");
 
+// "—" stands for an empty value (blank text included).
 inline QString or_dash(const QString& text) {
-    return text.isEmpty() ? DASH : text;
+    return text.trimmed().isEmpty() ? DASH : text;
 }
 
 // Cuts every space-separated word longer than `limit` characters (code

@@ -1,6 +1,7 @@
 #include "ui/qt/windows/info_panel/info_panel.h"
 
 #include "core/errors.h"
+#include "core/services/client_rows.h"
 #include "core/services/file_service.h"
 #include "core/storage/register_cache.h"
 #include "core/utils/numbers.h"
@@ -27,7 +28,9 @@ namespace {
 
 const QString GREY = QStringLiteral("#9ca3af");
 
-// Whether a stored value counts as given: not null, false, zero or empty.
+// Whether a stored value counts as given: not null, false, zero, empty or
+// blank text, an empty list or map. (A JSON string is never empty() to
+// nlohmann: its text is what counts.)
 bool given(const Json& value) {
     if (value.is_null())
         return false;
@@ -35,7 +38,10 @@ bool given(const Json& value) {
         return value.get<bool>();
     if (value.is_number())
         return value.get<double>() != 0.0;
-    if (value.is_string() || value.is_array() || value.is_object())
+    if (value.is_string())
+        return value.get_ref<const std::string&>().find_first_not_of(" \t\n\r\f\v") !=
+               std::string::npos;
+    if (value.is_array() || value.is_object())
         return !value.empty();
     return true;
 }
@@ -264,7 +270,13 @@ void InfoPanel::show_client_card(int row) {
     card.email = emails ? emails->join(u'\n') : DASH;
     const auto services = lines_of(record, "services", service_line);
     card.services = services ? services->join(u'\n') : DASH;
-    card.amount = or_dash(given_or(record, "amount", cell(AMOUNT_COLUMN).value_or(QString())));
+    // Services in several currencies show their sum per currency, never the
+    // stored amount that adds them up.
+    const std::optional<QString> by_currency =
+        client_rows::record_amount_by_currency(record, client_rows::Rounding::cents);
+    card.amount =
+        by_currency ? *by_currency
+                    : or_dash(given_or(record, "amount", cell(AMOUNT_COLUMN).value_or(QString())));
     card.comment = or_dash(info_card::wrap_long_text(given_or(record, "comment", QString())));
     open_card(card);
 }
@@ -309,9 +321,19 @@ void InfoPanel::open_info_menu() {
 }
 
 void InfoPanel::delete_client(const QString& number) {
+    // The question names the client, so the user sees whom it is about.
+    QString name;
+    try {
+        if (const std::optional<int> position = register_cache::find(number))
+            name = json_text::member_text(register_cache::clients().at(size_t(*position)), "name")
+                       .trimmed();
+    } catch (const StorageError&) {
+        // The question still names the number; deleting reports the error.
+    }
+    const QString whom = name.isEmpty() ? number : number + QStringLiteral(" — ") + name;
     const auto answer =
         QMessageBox::question(&window, QStringLiteral("Удаление"),
-                              QStringLiteral("Удалить объект ") + number + QStringLiteral("?"),
+                              QStringLiteral("Удалить объект ") + whom + QStringLiteral("?"),
                               QMessageBox::Yes | QMessageBox::No);
     if (answer != QMessageBox::Yes)
         return;
