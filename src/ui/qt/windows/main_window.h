@@ -14,6 +14,7 @@
 //   InfoPanel      selection, the card and the live previews' display
 //   SettingsPanel  the settings panel; Exchange: workbook import and export
 //   ActiveTable    the table hover, selection and scrolling act on
+//   OutsideChanges other programs' changes, shown on the clients and branches pages
 //   HoverIcons, ModalGuard   the application event filters
 //
 // main_window.cpp builds and wires; main_window_pages.cpp navigates.
@@ -37,6 +38,7 @@ class Exchange;
 class HoverIcons;
 class InfoPanel;
 class ModalGuard;
+class OutsideChanges;
 class QLabel;
 class QSettings;
 class SettingsPanel;
@@ -73,6 +75,7 @@ public:
     const Exchange& exchange() const { return *exchange_room; }
     ActiveTable& active_table() { return *active_table_room; }
     const ActiveTable& active_table() const { return *active_table_room; }
+    OutsideChanges& outside_changes() { return *outside_changes_room; }
 
     // ---- state
     PageMode page_mode() const override { return mode; }
@@ -139,6 +142,7 @@ private:
     std::unique_ptr<BranchForm> branch_form_room;
     std::unique_ptr<Exchange> exchange_room;
     std::unique_ptr<SettingsPanel> settings_room;
+    std::unique_ptr<OutsideChanges> outside_changes_room;
     std::unique_ptr<HoverIcons> hover_icons;
     std::unique_ptr<ModalGuard> modal_guard;
 };

@@ -26,6 +26,9 @@ public:
     // Fills table_branch with `branches` (code -> record); all stored ones
     // when none are given.
     void load_branch_data(const std::optional<Json>& branches = std::nullopt);
+    // Whether the page was last rendered from the register as it is now
+    // (the register cache's generation then and now).
+    bool shows_current_register() const;
     // The card of the branch on `row` of the branch table.
     void show_branch_info(int row);
     std::optional<QString> get_selected_branch_code() const;
@@ -40,4 +43,6 @@ private:
     InfoPanel& info_panel;
     Pages& pages;
     ActiveTable& active_table;
+    // The register cache's generation when the page was last rendered.
+    std::optional<quint64> listed_generation;
 };
