@@ -142,6 +142,10 @@ void OutsideChanges::watch() {
         watcher->addPaths(missing);
 }
 
+bool OutsideChanges::check_waiting() const {
+    return settle_timer->isActive();
+}
+
 void OutsideChanges::check_soon() {
     settle_timer->start();
 }

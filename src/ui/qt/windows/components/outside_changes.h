@@ -50,6 +50,8 @@ public:
     QStringList watched() const;
     // How many times a page was listed again for another program's change.
     int refreshes() const { return refresh_count; }
+    // Whether a check waits for changes to settle.
+    bool check_waiting() const;
 
 protected:
     // The user's presses and keys in the window.
