@@ -257,6 +257,20 @@ bool ClientsPage::shows_current_register() const {
     return listed_generation == register_cache::generation();
 }
 
+void ClientsPage::update_clients_empty_state() {
+    if (!register_cache::all().empty()) {
+        form.stackedWidget_pages->setCurrentWidget(form.page_clients);
+    } else if (register_cache::cities().empty()) {
+        pages.show_empty_state(QStringLiteral("Сначала создайте филиал"),
+                               QStringLiteral("Для добавления клиентов необходимо создать\n"
+                                              "хотя бы один филиал."));
+    } else {
+        pages.show_empty_state(
+            QStringLiteral("Клиентов пока нет"),
+            QStringLiteral("Нажмите «Добавить», чтобы создать\nпервого клиента."));
+    }
+}
+
 // ---------------------------------------------------------------- search, filter, sort
 
 void ClientsPage::list_for_search() {
