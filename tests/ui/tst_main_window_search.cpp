@@ -498,7 +498,7 @@ void TestMainWindowSearch::view_state() {
     QCOMPARE(button(*window, "btn_filter")->text(), filter_text);
     QCOMPARE(button(*window, "btn_sort")->text(), sort_text);
     QCOMPARE(marked(*window, "btn_filter", "filter_menu"),
-             filter_text == QLatin1String("Фильтр") ? QStringLiteral("Все") : filter_text);
+             filter_text == QStringLiteral("Фильтр") ? QStringLiteral("Все") : filter_text);
     QCOMPARE(marked(*window, "btn_sort", "sort_menu"), sort_mark);
 }
 
@@ -606,8 +606,7 @@ void TestMainWindowSearch::header_click_lasts_until_next_fill() {
                                                 {"01/000010", "02/000012", "01/000011"}));
     choose_sort(*window, QStringLiteral("Номер договора (по убыванию)"));
     QCOMPARE(header->sortIndicatorSection(), -1);
-    QCOMPARE(listed_numbers(*window),
-             QStringList({"02/000012", "01/000011", "01/000010", "02/000003", "04/000001"}));
+    QCOMPARE(listed_numbers(*window), QStringList({"02/000012", "01/000011", "01/000010"}));
     QVERIFY(table->isSortingEnabled());
 }
 

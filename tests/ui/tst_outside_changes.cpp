@@ -87,7 +87,9 @@ void choose(QPushButton* menu_button, const char* menu_name, const QString& text
 }
 
 void click_row(QTableWidget* table, int row) {
-    table->scrollToItem(table->item(row, 0));
+    // Scrolled so that the row shows a little below the table's top.
+    QTRY_VERIFY(table->verticalScrollBar()->maximum() > 0); // laid out
+    table->verticalScrollBar()->setValue(table->verticalHeader()->sectionPosition(row) - 100);
     const QPoint at = table->visualItemRect(table->item(row, 1)).center();
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, at);
 }
