@@ -86,10 +86,13 @@ void choose(QPushButton* menu_button, const char* menu_name, const QString& text
     QFAIL(qPrintable(QStringLiteral("no entry ") + text));
 }
 
-void click_row(QTableWidget* table, int row) {
-    // Scrolled so that the row shows a little below the table's top.
+// Scrolls so that the row shows a little below the table's top.
+void scroll_to(QTableWidget* table, int row) {
     QTRY_VERIFY(table->verticalScrollBar()->maximum() > 0); // laid out
     table->verticalScrollBar()->setValue(table->verticalHeader()->sectionPosition(row) - 100);
+}
+
+void click_row(QTableWidget* table, int row) {
     const QPoint at = table->visualItemRect(table->item(row, 1)).center();
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, at);
 }
@@ -157,6 +160,7 @@ void TestOutsideChanges::clients_page_keeps_view_selection_and_place() {
 
     // A record far down is selected; its card shows.
     const int row = column_texts(table, 0).indexOf(QStringLiteral("01/000031"));
+    scroll_to(table, row);
     click_row(table, row);
     QCOMPARE(window->info_panel().get_selected_client_number(),
              std::optional<QString>(QStringLiteral("01/000031")));
