@@ -7,11 +7,11 @@
 ; files it installed: the user's data folder (%LOCALAPPDATA%\Kestro) and
 ; documents folder are never touched.
 
-Unicode true
+; A 64-bit setup for a 64-bit program (it does not start on 32-bit Windows).
+Target amd64-unicode
 SetCompressor /SOLID lzma
 
 !include "MUI2.nsh"
-!include "x64.nsh"
 
 !define APP "Kestro"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${APP}"
@@ -38,18 +38,7 @@ VIAddVersionKey /LANG=${LANG_RUSSIAN} "ProductName" "${APP}"
 VIAddVersionKey /LANG=${LANG_RUSSIAN} "FileDescription" "${APP} — установка"
 VIAddVersionKey /LANG=${LANG_RUSSIAN} "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=${LANG_RUSSIAN} "ProductVersion" "${VERSION}"
-
-Function .onInit
-    ${IfNot} ${RunningX64}
-        MessageBox MB_ICONSTOP "${APP} работает только в 64-разрядной Windows."
-        Abort
-    ${EndIf}
-    SetRegView 64
-FunctionEnd
-
-Function un.onInit
-    SetRegView 64
-FunctionEnd
+VIAddVersionKey /LANG=${LANG_RUSSIAN} "LegalCopyright" "${APP}"
 
 Section "${APP}"
     SetShellVarContext all
