@@ -87,6 +87,8 @@ BOOL WINAPI on_console_event(DWORD type) {
     default:
         return FALSE;
     }
+    if (!qApp)
+        return FALSE; // nothing to close: the default handling ends the process
     QMetaObject::invokeMethod(
         qApp,
         [] {
