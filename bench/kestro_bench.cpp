@@ -19,13 +19,20 @@
 //                                register: saves one edited and one new client
 //                                through the client form, each with the table
 //                                refresh that follows (offscreen without a display)
+//   kestro_bench lock [DIR]      the data folder lock's cost per save: saves of
+//                                one edited client through the client service,
+//                                each taking the lock, beside the same saves
+//                                under one lock held throughout (none taken per
+//                                save), at 1,000 and 10,000 clients
 //
 // Whole-process time and peak memory: after `prepare`, run
 //   /usr/bin/time -v kestro_bench import DIR   (and the same with export)
 
 #include "bench_register.h"
+#include "core/services/client_service.h"
 #include "core/services/excel_service.h"
 #include "core/services/xlsx/xlsx_writer.h"
+#include "core/storage/data_lock.h"
 #include "core/storage/file_check.h"
 #include "core/storage/json_reader.h"
 #include "core/storage/register_cache.h"
@@ -196,6 +203,58 @@ void run_load(const QString& dir) {
     std::printf("load: %zu records in %.3f s\n", clients.size(), timer.elapsed() / 1000.0);
 }
 
+// Saves of one edited client through the client service (the form's save):
+// each taking the data folder's lock, then the same number under one lock
+// held throughout, so that each save's own lock costs nothing. Both kinds
+// take turns, in rounds, so that the disk's and the machine's moods fall on
+// both alike.
+void run_lock(const QString& dir) {
+    constexpr int ROUNDS = 5;
+    for (const int size : {1'000, 10'000}) {
+        const QString data = QDir(dir).filePath(QStringLiteral("lock-%1").arg(size));
+        write_register(data, size);
+        storage::set_data_dir(data);
+        register_cache::reset();
+        const int saves = size <= 1'000 ? 40 : 10;
+        const auto edit_saves = [&] {
+            for (int i = 0; i < saves; ++i) {
+                const Json opened = register_cache::clients()[static_cast<size_t>(i)];
+                Json edited = opened;
+                edited["comment"] = json_text::to_std(QStringLiteral("правка %1").arg(i));
+                client_service::save_client_record(edited, opened, false);
+            }
+        };
+        edit_saves(); // warms the cache and the file system
+        qint64 locked_ns = 0;
+        qint64 unlocked_ns = 0;
+        QElapsedTimer timer;
+        for (int round = 0; round < ROUNDS; ++round) {
+            timer.start();
+            edit_saves();
+            locked_ns += timer.nsecsElapsed();
+            timer.start();
+            {
+                const data_lock::Hold held_throughout;
+                edit_saves();
+            }
+            unlocked_ns += timer.nsecsElapsed();
+        }
+        const double per_locked = locked_ns / 1e6 / (ROUNDS * saves);
+        const double per_unlocked = unlocked_ns / 1e6 / (ROUNDS * saves);
+        std::printf("lock: %d clients: a save %.2f ms with its lock, %.2f ms without; "
+                    "the lock %.2f ms per save (%d saves each)\n",
+                    size, per_locked, per_unlocked, per_locked - per_unlocked, ROUNDS * saves);
+    }
+    // The lock on its own: taken and let go.
+    constexpr int TAKES = 2'000;
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < TAKES; ++i)
+        const data_lock::Hold hold;
+    std::printf("lock: taking and letting go of the lock alone %.3f ms\n",
+                timer.nsecsElapsed() / 1e6 / TAKES);
+}
+
 #ifdef KESTRO_BENCH_WINDOW
 double seconds_of(const std::function<void()>& step) {
     QElapsedTimer timer;
@@ -289,6 +348,7 @@ int main(int argc, char** argv) {
             prepare(dir.path());
             run_import(dir.path());
             run_export(dir.path());
+            run_lock(dir.path());
 #ifdef KESTRO_BENCH_WINDOW
             // Saving through the window, on the export's register, in a
             // process of its own (it needs a window application).
@@ -312,6 +372,15 @@ int main(int argc, char** argv) {
         }
         if (args.size() == 2 && args[0] == "read") {
             run_read(args[1]);
+            return 0;
+        }
+        if (!args.isEmpty() && args[0] == "lock" && args.size() <= 2) {
+            if (args.size() == 2) {
+                run_lock(args[1]);
+            } else {
+                QTemporaryDir dir;
+                run_lock(dir.path());
+            }
             return 0;
         }
         if (args.size() == 2 && args[0] == "load") {

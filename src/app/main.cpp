@@ -20,8 +20,8 @@ int run(int& argc, char** argv) {
         if (!guard.acquired())
             return 0;
         storage::init_data_dir();
-        // Only this copy of the program writes the data folder now, so any
-        // temporary file of a save is left from one that was interrupted.
+        // Temporary files of saves that were interrupted (none of a save
+        // another computer is making now: see the data folder's lock).
         storage::remove_stale_temp_files();
         return app_main::run_app(argc, argv);
     } catch (...) {

@@ -135,11 +135,19 @@ void TestStartup::damaged_data_file_does_not_stop_start() {
         test_env::write_file(path, content);
     QProcess process;
     QVERIFY2(start_and_settle(process, data_dir), process.readAllStandardOutput().constData());
+    const auto copies_made = [&] {
+        return QDir(data_dir).entryList({file + ".corrupt-*"}, QDir::Files);
+    };
+    // The register is read once the window is up; on a busy machine that
+    // can be after the program has settled.
+    if (!content.isEmpty())
+        QTRY_COMPARE_WITH_TIMEOUT(copies_made().size(), 1, 20000);
+    QCOMPARE(process.state(), QProcess::Running);
     process.terminate();
     QVERIFY(process.waitForFinished(10000));
     QCOMPARE(process.exitCode(), 0);
     if (!content.isEmpty()) {
-        const QStringList copies = QDir(data_dir).entryList({file + ".corrupt-*"}, QDir::Files);
+        const QStringList copies = copies_made();
         QCOMPARE(copies.size(), 1);
         QCOMPARE(test_env::read_file(QDir(data_dir).filePath(copies.first())), content);
     }

@@ -135,8 +135,10 @@ void TestBranchService::deletion_tests_data() {
         << QByteArray(R"([{"number": "12/000001", "city_code": "12"}])") << false << false;
     QTest::newRow("prefix 123 is another branch")
         << QByteArray(R"([{"number": "123/000001", "city_code": "123"}])") << true << true;
+    // The deletion asks the guard's question again itself (another operator
+    // may have filed the client after the guard was asked).
     QTest::newRow("filed under the branch by code only")
-        << QByteArray(R"([{"number": "05/000001", "city_code": "12"}])") << false << true;
+        << QByteArray(R"([{"number": "05/000001", "city_code": "12"}])") << false << false;
     QTest::newRow("no code, prefix only: migration makes the guard see it")
         << QByteArray(R"([{"number": "12/000007"}])") << false << false;
 }

@@ -4,6 +4,7 @@
 #include "core/config/settings.h"
 #include "core/errors.h"
 #include "core/services/city_service.h"
+#include "core/storage/data_lock.h"
 #include "core/storage/storage.h"
 #include "support/test_env.h"
 
@@ -248,13 +249,19 @@ void TestStorage::failed_write_keeps_old_file() {
     const QByteArray before = test_env::read_file(path);
 
     QString message;
-    test_env::with_file_size_limit(limit, [&] {
-        try {
-            save();
-        } catch (const StorageError& error) {
-            message = error.message();
-        }
-    });
+    {
+        // The data folder's lock is taken before the disk fills up: what
+        // fails here is the data file's write (a lock that cannot be written
+        // is tst_data_lock's).
+        const data_lock::Hold hold;
+        test_env::with_file_size_limit(limit, [&] {
+            try {
+                save();
+            } catch (const StorageError& error) {
+                message = error.message();
+            }
+        });
+    }
 
     // The caller gets a message it can show; the old file is as it was.
     QVERIFY2(message.startsWith("Не удалось записать файл: ") && message.contains(file),
@@ -318,6 +325,7 @@ void TestStorage::damaged_file_without_room_for_its_copy_is_never_replaced() {
 
     Json loaded;
     bool refused = false;
+    const data_lock::Hold hold; // taken before the disk is full (see above)
     test_env::with_file_size_limit(0, [&] {
         loaded = storage::load_clients();
         try {

@@ -2,6 +2,7 @@
 // code, live code check and preview, saving, the branch card, the branch
 // menu, renaming and both deletion guards.
 
+#include "core/storage/data_lock.h"
 #include "core/storage/register_cache.h"
 #include "tst_main_window_fixture.h"
 #include "ui/qt/theme.h"
@@ -503,6 +504,7 @@ void TestBranchPage::failed_write_keeps_branches() {
     const QString path = storage::file_path(storage::CITIES_FILE);
     const QByteArray before = test_env::read_file(path);
 
+    const data_lock::Hold hold; // the lock's own file is written before the disk is full
     test_env::with_file_size_limit(0, [&] {
         if (deleting)
             window->delete_branch(QStringLiteral("02"));

@@ -1,5 +1,6 @@
 #include "core/config/settings.h"
 
+#include "core/storage/data_lock.h"
 #include "core/storage/storage.h"
 
 namespace settings {
@@ -24,6 +25,9 @@ QString get_theme() {
 }
 
 void set_theme(const QString& theme) {
+    // Read and written under the data folder's lock, so a setting another
+    // program stored meanwhile is kept.
+    const data_lock::Hold hold;
     Json current = get_settings();
     current["theme"] = json_text::from_qstring(theme);
     storage::save_settings(current);

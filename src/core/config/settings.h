@@ -11,7 +11,9 @@ namespace settings {
 Json get_settings();
 // "kestro", "dark", "light" or "system" (the default).
 QString get_theme();
-// Stores the theme, keeping every other member of the settings.
+// Stores the theme, keeping every other member of the settings (read again
+// under the data folder's lock). Two programs sharing the folder: the last
+// theme chosen wins.
 void set_theme(const QString& theme);
 
 } // namespace settings

@@ -1,7 +1,10 @@
 #include "core/services/branch_service.h"
 
+#include "core/errors.h"
 #include "core/services/city_service.h"
 #include "core/services/client_service.h"
+#include "core/storage/data_lock.h"
+#include "core/storage/register_cache.h"
 
 namespace branch_service {
 
@@ -13,8 +16,11 @@ QString generate_branch_code(const Json& cities) {
     return city_service::generate_city_code(cities);
 }
 
-QString add_branch(const QString& code, const Json& data) {
-    return city_service::add_city(code, data);
+QString add_branch(const QString& code, const Json& data, bool automatic_code) {
+    const data_lock::Hold hold;
+    const QString stored =
+        automatic_code ? city_service::generate_city_code(register_cache::cities()) : code;
+    return city_service::add_city(stored, data);
 }
 
 void update_branch(const QString& code, const Json& data) {
@@ -22,6 +28,13 @@ void update_branch(const QString& code, const Json& data) {
 }
 
 void delete_branch(const QString& code) {
+    const data_lock::Hold hold;
+    // The guard the window asked before its question, asked again on what
+    // is stored now: another program may have filed a client under the
+    // branch meanwhile.
+    if (register_cache::cities().contains(json_text::to_std(code)) &&
+        register_cache::branch_code_in_use(code))
+        throw UserError(QStringLiteral("Нельзя удалить филиал: есть объекты"));
     city_service::delete_city(code);
 }
 

@@ -1,6 +1,7 @@
 #include "core/services/city_service.h"
 
 #include "core/errors.h"
+#include "core/storage/data_lock.h"
 #include "core/storage/register_cache.h"
 #include "core/utils/numbers.h"
 
@@ -62,6 +63,7 @@ QString add_city_to(Json& cities, const QString& code, const Json& data) {
 }
 
 QString add_city(const QString& code, const Json& data) {
+    const data_lock::Hold hold;
     Json cities = register_cache::cities();
     add_city_to(cities, code, data);
     register_cache::save_cities(std::move(cities));
@@ -69,6 +71,7 @@ QString add_city(const QString& code, const Json& data) {
 }
 
 void update_city(const QString& code, const Json& data) {
+    const data_lock::Hold hold;
     Json cities = register_cache::cities();
     const std::string key = json_text::to_std(code);
     if (!cities.contains(key))
@@ -82,6 +85,7 @@ void update_city(const QString& code, const Json& data) {
 }
 
 void delete_city(const QString& code) {
+    const data_lock::Hold hold;
     Json cities = register_cache::cities();
     const std::string key = json_text::to_std(code);
     if (!cities.contains(key))

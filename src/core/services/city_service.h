@@ -1,5 +1,7 @@
 #pragma once
 // Branches in cities.json (stored under the name "cities"): code -> record.
+// Each change reads, checks and writes under the data folder's lock
+// (data_lock), on the branches and clients as they are then.
 
 #include "core/json.h"
 

@@ -3,6 +3,7 @@
 #include "core/constants/phones.h"
 #include "core/errors.h"
 #include "core/services/city_service.h"
+#include "core/storage/data_lock.h"
 #include "core/storage/register_cache.h"
 #include "core/storage/storage.h"
 #include "core/utils/numbers.h"
@@ -164,7 +165,7 @@ Json search_and_filter(const std::optional<QString>& query,
 }
 
 void delete_client(const QString& number) {
-    register_cache::delete_clients(number);
+    register_cache::delete_clients(number); // under the data folder's lock
 }
 
 QString generate_contract_number_from(const Json& clients, const QString& city_code) {
@@ -213,7 +214,44 @@ Json add_client_to(Json& clients, Json& data) {
     return data;
 }
 
+EditConflict::EditConflict(Kind kind, Json current)
+    : UserError(
+          kind == Kind::deleted
+              ? QStringLiteral("Объект удалён другим пользователем, пока вы его редактировали")
+              : QStringLiteral("Объект изменён другим пользователем, пока вы его редактировали")),
+      kind_(kind), current_(std::move(current)) {}
+
+SavedClient save_client_record(Json record, const std::optional<Json>& opened,
+                               bool automatic_number) {
+    const data_lock::Hold hold;
+    std::optional<QString> replacing;
+    if (opened) {
+        replacing = json_text::member_text(*opened, "number");
+        const std::optional<int> position = register_cache::find(*replacing);
+        if (!position)
+            throw EditConflict(EditConflict::Kind::deleted, Json());
+        const Json& stored = register_cache::clients()[static_cast<size_t>(*position)];
+        if (stored != *opened)
+            throw EditConflict(EditConflict::Kind::changed, stored);
+    }
+    SavedClient saved;
+    saved.number = json_text::member_text(record, "number");
+    if (automatic_number && !opened) {
+        const QString drawn =
+            register_cache::next_contract_number(json_text::member_text(record, "city_code"));
+        saved.drawn_again = drawn != saved.number;
+        saved.number = drawn;
+        record["number"] = json_text::from_qstring(drawn);
+    } else if (register_cache::number_taken(saved.number, replacing)) {
+        throw UserError(QStringLiteral("Номер договора уже занят"));
+    }
+    register_cache::save_client(std::move(record), replacing);
+    saved.replaced = replacing.has_value();
+    return saved;
+}
+
 Json add_client(Json& data) {
+    const data_lock::Hold hold;
     if (is_empty_value(data, "city_code"))
         throw UserError(QStringLiteral("Пожалуйста, выберите филиал"));
     if (is_empty_value(data, "number"))

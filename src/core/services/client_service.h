@@ -2,6 +2,7 @@
 // Client records in clients.json: reading with migration of older records,
 // the branch-enriched listing, search and filter, numbering, adding, deleting.
 
+#include "core/errors.h"
 #include "core/json.h"
 
 #include <QString>
@@ -32,6 +33,45 @@ Json search_and_filter(const std::optional<QString>& query,
 
 // Removes every record with this number (rewrites the file in every case).
 void delete_client(const QString& number);
+
+// What saving a record of the client form came to.
+struct SavedClient {
+    QString number; // the contract number the record is stored under
+    bool drawn_again =
+        false;             // an automatic number was drawn afresh and differs from the proposed one
+    bool replaced = false; // a stored record was replaced (an edit)
+};
+
+// Raised by save_client_record when the record being edited is no longer as
+// it was when the form opened: another program changed it or deleted it.
+// Nothing is written then.
+class EditConflict : public UserError {
+public:
+    enum class Kind { changed, deleted };
+    EditConflict(Kind kind, Json current);
+    Kind kind() const { return kind_; }
+    // The stored record now; null when it was deleted.
+    const Json& current() const { return current_; }
+
+private:
+    Kind kind_;
+    Json current_;
+};
+
+// Stores a record made by the client form: under the data folder's lock and
+// on the register as it is then (another program may have changed it since
+// the form opened).
+// - `opened`: for an edit, the record as it was when the form opened; the
+//   stored record with that record's number is replaced, and only when it is
+//   still exactly that record (otherwise EditConflict). No value for a new
+//   record, which is appended.
+// - `automatic_number`: the record's number was proposed by numbering (a new
+//   record only). It is drawn again for the record's "city_code" under the
+//   lock, so a number another program took meanwhile is never refused.
+// Otherwise a number that another record holds is refused with UserError
+// "Номер договора уже занят". FolderBusy and StorageError pass through.
+SavedClient save_client_record(Json record, const std::optional<Json>& opened,
+                               bool automatic_number);
 
 // Adds a record; fills "number" (generated when empty), "phones", "services"
 // and "amount" in `data` and returns it. UserError "Пожалуйста, выберите

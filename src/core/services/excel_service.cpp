@@ -4,8 +4,10 @@
 #include "core/errors.h"
 #include "core/services/city_service.h"
 #include "core/services/client_service.h"
+#include "core/services/import_service.h"
 #include "core/services/xlsx/xlsx_reader.h"
 #include "core/services/xlsx/xlsx_writer.h"
+#include "core/storage/data_lock.h"
 #include "core/storage/register_cache.h"
 #include "core/utils/numbers.h"
 
@@ -229,6 +231,25 @@ void import_row(const ImportRow& row, Json& cities, Register& clients, bool& bra
     clients.add(data);
 }
 
+// The preview's duplicate marks, made again on the register as it is now.
+void mark_duplicates_again(const std::vector<SheetRow>& rows,
+                           const std::optional<QSet<QString>>& preview_numbers,
+                           ImportResult& result) {
+    std::vector<ImportRow> values;
+    values.reserve(rows.size());
+    for (const SheetRow& row : rows)
+        values.push_back(row.values);
+    const QSet<QString> stored = import_service::stored_numbers();
+    for (const auto& entry : import_service::analyze_import_data(values, stored)) {
+        if (!entry.is_duplicate)
+            continue;
+        ++result.duplicates;
+        if (preview_numbers && stored.contains(entry.number) &&
+            !preview_numbers->contains(entry.number))
+            ++result.taken_since_preview;
+    }
+}
+
 } // namespace
 
 ExportResult export_to_path(const QString& path) {
@@ -259,11 +280,14 @@ std::vector<ImportRow> read_excel_data(const QString& file_path) {
 ImportResult import_from_excel(const QString& file_path, const ImportHooks& hooks) {
     // The whole file is read first: a file that cannot be read changes nothing.
     const std::vector<SheetRow> rows = read_rows(file_path, hooks.progress);
+    // From here to the last write, nobody else changes the data files.
+    const data_lock::Hold hold;
     const Json cities_before = city_service::get_all_cities();
     Json cities = cities_before;
     Register clients(register_cache::clients());
 
     ImportResult result;
+    mark_duplicates_again(rows, hooks.preview_numbers, result);
     bool branches_added = false;
     const int total = static_cast<int>(rows.size());
     for (int i = 0; i < total; ++i) {

@@ -6,10 +6,12 @@
 #include "core/json.h"
 #include "core/services/xlsx/cell_value.h"
 
+#include <QSet>
 #include <QString>
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace excel_service {
@@ -49,6 +51,12 @@ std::vector<ImportRow> read_excel_data(const QString& file_path);
 struct ImportResult {
     int added = 0;   // rows stored as new records
     int skipped = 0; // rows that failed (each logged with "IMPORT ERROR:")
+    // Rows marked as duplicates on the register as it was when the import
+    // ran (import_service::analyze_import_data), and how many of those were
+    // not marked in the preview (see ImportHooks::preview_numbers): numbers
+    // another program stored in between.
+    int duplicates = 0;
+    int taken_since_preview = 0;
 };
 
 // What the caller of an import hears while it runs.
@@ -60,6 +68,9 @@ struct ImportHooks {
     // Called once, just before the first file is written (not at all when
     // nothing is to be written). May raise to stop the import unwritten.
     std::function<void()> before_write;
+    // The stored numbers the preview marked its duplicates against, when
+    // there was a preview.
+    std::optional<QSet<QString>> preview_numbers;
 };
 
 // Raised when the progress hook asked to stop.
@@ -68,7 +79,10 @@ struct ImportCancelled {};
 // Adds the rows of the workbook as records, creating missing branches.
 // Every row follows the same rules as adding it on its own; the rows are
 // applied in memory and cities.json and clients.json are each written once
-// at the end (and only when something changed). A file that cannot be read
+// at the end (and only when something changed). The file is read first;
+// the rows are then applied, and the files written, under the data folder's
+// lock, on the register as it is then (another program may have changed it
+// since the preview); before_write runs under the lock too. A file that cannot be read
 // raises UserError before anything is written; a failed save raises
 // StorageError, and cities.json is then put back as it was when the records
 // could not be written after it.

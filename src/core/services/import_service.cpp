@@ -1,6 +1,21 @@
 #include "core/services/import_service.h"
 
+#include "core/storage/register_cache.h"
+#include "core/utils/numbers.h"
+
 namespace import_service {
+
+QSet<QString> stored_numbers() {
+    QSet<QString> numbers;
+    for (const Json& record : register_cache::clients()) {
+        if (!record.is_object())
+            continue;
+        const auto number = record.find("number");
+        if (number != record.end())
+            numbers.insert(numbers::to_text(*number));
+    }
+    return numbers;
+}
 
 std::vector<ImportAnalysisEntry>
 analyze_import_data(const std::vector<excel_service::ImportRow>& data,

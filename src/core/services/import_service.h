@@ -11,6 +11,10 @@
 
 namespace import_service {
 
+// The contract number of every stored record, as text (the preview's and
+// the import's "existing numbers").
+QSet<QString> stored_numbers();
+
 struct ImportAnalysisEntry {
     excel_service::ImportRow row; // the row's eight values as read
     QString number;               // the first value as text, trimmed

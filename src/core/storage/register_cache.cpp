@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "core/services/client_rows.h"
 #include "core/services/client_service.h"
+#include "core/storage/data_lock.h"
 #include "core/storage/file_stamp.h"
 #include "core/storage/storage.h"
 #include "core/utils/large_pages.h"
@@ -376,6 +377,21 @@ void read_clients(State& s) {
 void write_back_migration(State& s) {
     if (!s.migration_pending)
         return;
+    // Under the data folder's lock, on the records as they are now: another
+    // program may have written them since they were read. A folder locked
+    // elsewhere is not waited for (a listing never waits); the next listing
+    // tries again.
+    std::optional<data_lock::Hold> hold;
+    try {
+        hold.emplace(data_lock::Wait::none);
+    } catch (const data_lock::FolderBusy&) {
+        return;
+    } catch (const StorageError&) {
+        // No lock can be made here: the write below fails as well and says so.
+    }
+    refresh();
+    if (!s.migration_pending)
+        return;
     s.migration_pending = false;
     client_service::write_back_migrated(s.clients);
     s.clients_stamp = stamp_of(s.clients_path);
@@ -620,6 +636,7 @@ Json enriched(int position) {
 }
 
 int save_client(Json record, const std::optional<QString>& replacing) {
+    const data_lock::Hold hold;
     refresh();
     State& s = state();
     const int position = position_of(s, replacing);
@@ -649,6 +666,7 @@ int save_client(Json record, const std::optional<QString>& replacing) {
 }
 
 void delete_clients(const QString& number) {
+    const data_lock::Hold hold;
     refresh();
     State& s = state();
     const Json wanted = json_text::from_qstring(number);
@@ -703,6 +721,7 @@ void delete_clients(const QString& number) {
 }
 
 void save_all_clients(Json records) {
+    const data_lock::Hold hold;
     refresh();
     State& s = state();
     storage::save_data(s.clients_path, records);
@@ -714,6 +733,7 @@ void save_all_clients(Json records) {
 }
 
 void save_cities(Json branches) {
+    const data_lock::Hold hold;
     refresh();
     State& s = state();
     storage::save_data(s.cities_path, branches);

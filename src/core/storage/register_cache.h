@@ -94,6 +94,12 @@ bool branch_code_in_use(const QString& code);
 // A copy of the record with "city_code" (null when none) and "city_name".
 Json enriched(int position);
 
+// The writes below each take the data folder's lock (data_lock) and bring
+// the copy up to date before changing it. A caller whose change depends on
+// what it read (a rule checked, a number drawn, a whole register or branch
+// list built) holds the lock from before that read, so that no other program
+// writes in between.
+
 // Replaces the first record numbered `replacing`, or appends when there is
 // none (or no number is given); one write. Returns the record's position.
 int save_client(Json record, const std::optional<QString>& replacing = std::nullopt);

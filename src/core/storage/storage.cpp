@@ -3,6 +3,7 @@
 #include "core/config/app_config.h"
 #include "core/config/paths.h"
 #include "core/errors.h"
+#include "core/storage/data_lock.h"
 #include "core/storage/file_check.h"
 
 #include <QDateTime>
@@ -243,7 +244,16 @@ Json load_data(const QString& file_path, const Json& fallback) {
 }
 
 void save_data(const QString& file_path, const Json& data) {
-    make_folder(QFileInfo(file_path).absolutePath());
+    const QString folder = QFileInfo(file_path).absolutePath();
+    make_folder(folder);
+    // A data file is written under the data folder's lock. The callers hold
+    // it already, from before they read what they change (this inner hold
+    // then costs nothing); it is taken here as well so that no write of a
+    // data file ever overlaps another program's change.
+    std::optional<data_lock::Hold> hold;
+    if (QDir::cleanPath(folder) == QDir::cleanPath(QDir(DATA_DIR()).absolutePath()))
+        hold.emplace();
+    data_lock::freshen();
     keep_what_would_be_lost(file_path, data);
     file_check::write_atomically(file_path,
                                  [&data](std::ostream& out) { serialize_into(out, data); });
@@ -272,6 +282,17 @@ void set_notice_listener(std::function<void()> listener) {
 }
 
 int remove_stale_temp_files() {
+    // Every save happens under the data folder's lock, so while this copy of
+    // the program holds it no temporary file is being written: those there
+    // are left from saves that were interrupted. When another program holds
+    // the lock (a save from another computer), or when no lock can be made
+    // (a folder that cannot be written), nothing is removed now.
+    std::optional<data_lock::Hold> hold;
+    try {
+        hold.emplace(data_lock::Wait::none);
+    } catch (const StorageError&) {
+        return 0;
+    }
     // The atomic save's temporary name: the target's name, a dot and six
     // letters (of a data file, or of a copy kept aside).
     static const QRegularExpression temp_name(

@@ -48,11 +48,13 @@ QString file_path(const char* file_name);
 // "<name>.corrupt-<yyyyMMdd-HHmmss>" (an identical earlier copy is reused),
 // and a notice tells the user which file it was and where the copy is.
 Json load_data(const QString& file_path, const Json& fallback);
-// Writes `data` as the whole file, in the store's layout. Whatever would be
-// lost is kept first: a content that is unusable (see load_data) is copied
-// beside the file, a folder in the file's place is renamed aside. A file that
-// exists but cannot be read is not replaced. Raises StorageError with a
-// message for the user on failure; the old file then stays as it was.
+// Writes `data` as the whole file, in the store's layout, under the data
+// folder's lock when the file is one of the data folder's (see data_lock; may
+// raise its FolderBusy). Whatever would be lost is kept first: a content that
+// is unusable (see load_data) is copied beside the file, a folder in the
+// file's place is renamed aside. A file that exists but cannot be read is not
+// replaced. Raises StorageError with a message for the user on failure; the
+// old file then stays as it was.
 void save_data(const QString& file_path, const Json& data);
 
 // The exact bytes save_data writes for `data`.
@@ -71,8 +73,10 @@ void set_notice_listener(std::function<void()> listener);
 
 // Removes the temporary files that interrupted saves left in the data folder
 // (an atomic save writes "<name>.XXXXXX" beside the file and renames it over
-// the file at the end). Only while no other copy of the program runs, so
-// under the single-instance guard. Returns how many were removed.
+// the file at the end). Only while this program holds the data folder's lock
+// (taken without waiting), so never a file that another program sharing the
+// folder is writing now; the lock file itself is never touched. Returns how
+// many were removed (0 while the folder is locked elsewhere).
 int remove_stale_temp_files();
 
 Json load_clients();

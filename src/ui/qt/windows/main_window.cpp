@@ -8,6 +8,7 @@
 #include "core/config/version.h"
 #include "core/storage/storage.h"
 #include "ui/qt/theme.h"
+#include "ui/qt/utils/lock_wait.h"
 #include "ui/qt/utils/resources.h"
 #include "ui/qt/windows/components/sidebar.h"
 #include "ui/qt/windows/components/table.h"
@@ -80,8 +81,10 @@ MainWindow::MainWindow(const QString& ui_file, QWidget* parent) : QMainWindow(pa
                             input_type, input_phone, input_service_price})
         edit->setClearButtonEnabled(true);
 
-    // 6: the window watches every event of the application.
+    // 6: the window watches every event of the application, and keeps
+    // painting while a save waits for the data folder's lock.
     qApp->installEventFilter(this);
+    lock_wait::install();
 
     // 7: dispatch tables.
     const QStringList sidebar_files{"home.svg",    "building.svg", "users.svg",   "staff.svg",
@@ -123,6 +126,7 @@ MainWindow::MainWindow(const QString& ui_file, QWidget* parent) : QMainWindow(pa
     selected_info_row.reset();
     info_mode = QStringLiteral("view");
     editing_client_number.reset();
+    editing_client_record.reset();
     mode = QStringLiteral("home");
     was_collapsed_before_settings = false;
 

@@ -5,6 +5,7 @@
 // The methods are defined in one source file per concern (main_window*.cpp).
 
 #include "core/json.h"
+#include "core/services/client_service.h"
 #include "core/storage/register_cache.h"
 #include "ui/qt/utils/notification.h"
 
@@ -16,6 +17,7 @@
 #include <QPoint>
 #include <QPointer>
 #include <QPropertyAnimation>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -118,6 +120,12 @@ public:
     void cancel_client_form();
     void handle_save();
     void save_client();
+    // Whether the form's number is the automatic one (adding, box checked).
+    bool automatic_number() const;
+    // Stores the form's record through the client service, asking the user
+    // when the record being edited was changed or deleted meanwhile; no
+    // value when nothing was stored (the reason is shown).
+    std::optional<client_service::SavedClient> store_client_record(const Json& record);
     QString get_contract_number_part_from_form() const;
     QString get_contract_number_from_form() const;
     void generate_number();
@@ -195,7 +203,9 @@ public:
 
     // ---- workbook exchange (main_window_exchange.cpp)
     void import_data();
-    void run_import(const QString& file_path);
+    // `preview_numbers`: the stored numbers the preview marked its rows by.
+    void run_import(const QString& file_path,
+                    const std::optional<QSet<QString>>& preview_numbers = std::nullopt);
     void export_data();
 
     // ---- pointer, hover and scrolling (main_window_pointer.cpp)
@@ -212,6 +222,9 @@ public:
     std::optional<QString> previous_mode;
     QString info_mode = QStringLiteral("view");
     std::optional<QString> editing_client_number;
+    // The record being edited as it was when the form opened: a save checks
+    // that nobody changed or deleted it since.
+    std::optional<Json> editing_client_record;
     std::optional<int> selected_info_row;
     std::optional<QString> current_filter;
     bool filter_active = false;

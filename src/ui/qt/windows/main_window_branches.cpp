@@ -254,7 +254,10 @@ void MainWindow::update_branch_live_preview() {
 void MainWindow::save_branch() {
     const QString code = input_number->text().trimmed();
     const QString name = input_name->text().trimmed();
-    if (!validate_branch_code_live()) {
+    // An automatic code is drawn again when saving (another program may
+    // have taken it meanwhile); a typed one must pass the check.
+    const bool automatic = check_auto_number->isChecked();
+    if (!automatic && !validate_branch_code_live()) {
         notification::show_notification(this, QStringLiteral("Проверьте код филиала"),
                                         WARNING_KIND);
         return;
@@ -271,8 +274,9 @@ void MainWindow::save_branch() {
     record["address"] = json_text::from_qstring(input_address->text().trimmed());
     record["branch_type"] = json_text::from_qstring(input_type->text().trimmed());
     record["comment"] = json_text::from_qstring(input_comment->toPlainText().trimmed());
+    QString stored;
     try {
-        branch_service::add_branch(code, record);
+        stored = branch_service::add_branch(code, record, automatic);
     } catch (const UserError& error) {
         notification::show_notification(this, error.message(), WARNING_KIND);
         return;
@@ -281,8 +285,13 @@ void MainWindow::save_branch() {
         return;
     }
 
-    notification::show_notification(this, QStringLiteral("Филиал добавлен"),
-                                    QStringLiteral("success"));
+    notification::show_notification(
+        this,
+        stored == code ? QStringLiteral("Филиал добавлен")
+                       : QStringLiteral("Филиал добавлен с кодом %1: код %2 тем временем занял "
+                                        "другой пользователь")
+                             .arg(stored, code),
+        QStringLiteral("success"));
     info_mode = QStringLiteral("view");
     mode = QStringLiteral("branches");
     clear_client_form();

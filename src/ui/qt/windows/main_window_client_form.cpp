@@ -3,6 +3,7 @@
 // checks, and saving with its validation.
 
 #include "core/errors.h"
+#include "core/services/client_service.h"
 #include "core/utils/numbers.h"
 #include "core/utils/price.h"
 #include "core/utils/validators.h"
@@ -16,6 +17,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTextEdit>
@@ -57,6 +59,49 @@ void set_verdict(QLabel* label, const QString& text, const QString& color) {
     label->setText(text);
     label->setStyleSheet(
         QStringLiteral("color: %1; font-size: 11px; padding-left: 6px;").arg(color));
+}
+
+// What the user chose when the record being edited changed under the form.
+enum class ConflictChoice {
+    keep_mine,   // save the form's record over the stored one (or again, as new)
+    take_stored, // load the stored record into the form (or leave the form)
+    cancel,      // neither: the form stays as it is, nothing written
+};
+
+ConflictChoice ask_about_conflict(QWidget* parent, const client_service::EditConflict& conflict,
+                                  const QString& number) {
+    const bool deleted = conflict.kind() == client_service::EditConflict::Kind::deleted;
+    QMessageBox box(QMessageBox::Warning,
+                    deleted ? QStringLiteral("Объект удалён") : QStringLiteral("Объект изменён"),
+                    deleted ? QStringLiteral("Пока вы редактировали объект %1, другой пользователь "
+                                             "удалил его.\n\nСохранить ваш объект заново, как "
+                                             "новый, или закрыть форму без сохранения?")
+                                  .arg(number)
+                            : QStringLiteral("Пока вы редактировали объект %1, другой пользователь "
+                                             "изменил его.\n\nСохранить ваши данные поверх его "
+                                             "изменений или загрузить в форму сохранённую версию "
+                                             "(ваши правки будут отброшены)?")
+                                  .arg(number),
+                    QMessageBox::NoButton, parent);
+    box.setObjectName(QStringLiteral("edit_conflict"));
+    QPushButton* mine = box.addButton(deleted ? QStringLiteral("Сохранить как новый")
+                                              : QStringLiteral("Сохранить мои данные"),
+                                      QMessageBox::AcceptRole);
+    mine->setObjectName(QStringLiteral("conflict_keep_mine"));
+    QPushButton* stored = box.addButton(deleted ? QStringLiteral("Закрыть форму")
+                                                : QStringLiteral("Загрузить сохранённую версию"),
+                                        QMessageBox::DestructiveRole);
+    stored->setObjectName(QStringLiteral("conflict_take_stored"));
+    QPushButton* cancel = box.addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("conflict_cancel"));
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == mine)
+        return ConflictChoice::keep_mine;
+    if (box.clickedButton() == stored)
+        return ConflictChoice::take_stored;
+    return ConflictChoice::cancel;
 }
 
 // The text of a record's member; an absent member gives "".
@@ -344,6 +389,7 @@ void MainWindow::cancel_client_form() {
     const bool branch_form = info_mode == QLatin1String("add_branch");
     info_mode = QStringLiteral("view");
     editing_client_number.reset();
+    editing_client_record.reset();
     clear_selection();
     if (branch_form)
         show_branch();
@@ -491,7 +537,7 @@ void MainWindow::save_client() {
             problems << QStringLiteral("Номер договора должен содержать только цифры");
         else if (part.size() != 6)
             problems << QStringLiteral("Номер договора должен содержать 6 цифр");
-        else if (register_cache::number_taken(number, editing_client_number))
+        else if (!automatic_number() && register_cache::number_taken(number, editing_client_number))
             problems << QStringLiteral("Номер договора уже занят");
     } catch (const std::exception& error) {
         notification::show_error(this, error);
@@ -580,18 +626,20 @@ void MainWindow::save_client() {
     record["totals_by_currency"] = std::move(totals);
     record["comment"] = json_text::to_std(input_comment->toPlainText().trimmed());
 
-    try {
-        register_cache::save_client(std::move(record), editing_client_number);
-    } catch (const std::exception& error) {
-        notification::show_error(this, error); // nothing was written; the form stays as it is
+    const std::optional<client_service::SavedClient> saved = store_client_record(record);
+    if (!saved)
         return;
-    }
-    const bool updated = editing_client_number.has_value();
-    notification::show_notification(
-        this, updated ? QStringLiteral("Клиент обновлен") : QStringLiteral("Клиент добавлен"),
-        QStringLiteral("success"));
+    QString message = QStringLiteral("Клиент добавлен");
+    if (saved->replaced)
+        message = QStringLiteral("Клиент обновлен");
+    else if (saved->drawn_again)
+        message = QStringLiteral("Клиент добавлен под номером %1: номер %2 тем временем занял "
+                                 "другой пользователь")
+                      .arg(saved->number, number);
+    notification::show_notification(this, message, QStringLiteral("success"));
     // The record is stored: the form is closed whatever the reload below meets.
     editing_client_number.reset();
+    editing_client_record.reset();
     info_mode = QStringLiteral("view");
     check_auto_number->setEnabled(true);
     try {
@@ -601,5 +649,49 @@ void MainWindow::save_client() {
         show_clients();
     } catch (const std::exception& error) {
         notification::show_error(this, error);
+    }
+}
+
+bool MainWindow::automatic_number() const {
+    return info_mode == QLatin1String("add") && check_auto_number->isChecked();
+}
+
+std::optional<client_service::SavedClient> MainWindow::store_client_record(const Json& record) {
+    // Under the data folder's lock the core checks the record being edited
+    // and the number again; when the record changed meanwhile, the user says
+    // what to do.
+    std::optional<Json> opened = editing_client_record;
+    const bool automatic = automatic_number();
+    for (;;) {
+        try {
+            return client_service::save_client_record(record, opened, automatic);
+        } catch (const client_service::EditConflict& conflict) {
+            const bool deleted = conflict.kind() == client_service::EditConflict::Kind::deleted;
+            switch (ask_about_conflict(this, conflict, editing_client_number.value_or(QString()))) {
+            case ConflictChoice::keep_mine:
+                opened = deleted ? std::nullopt : std::optional<Json>(conflict.current());
+                continue;
+            case ConflictChoice::take_stored:
+                if (deleted) {
+                    cancel_client_form();
+                } else {
+                    editing_client_record = conflict.current();
+                    load_client_to_form(conflict.current());
+                    notification::show_notification(
+                        this, QStringLiteral("В форму загружена сохранённая версия объекта"),
+                        QStringLiteral("info"));
+                }
+                return std::nullopt;
+            case ConflictChoice::cancel:
+                return std::nullopt;
+            }
+        } catch (const UserError& refusal) {
+            notification::show_notification(this, refusal.message(), QStringLiteral("warning"));
+            return std::nullopt; // nothing was written; the form stays as it is
+        } catch (const std::exception& error) {
+            // Nothing was written (a busy folder says so); the form stays as it is.
+            notification::show_error(this, error);
+            return std::nullopt;
+        }
     }
 }

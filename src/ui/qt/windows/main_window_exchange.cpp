@@ -3,9 +3,8 @@
 
 #include "core/errors.h"
 #include "core/services/excel_service.h"
-#include "core/storage/register_cache.h"
+#include "core/services/import_service.h"
 #include "core/storage/snapshots.h"
-#include "core/utils/numbers.h"
 #include "ui/qt/utils/dialogs.h"
 #include "ui/qt/utils/excel_export.h"
 #include "ui/qt/windows/import_preview_window.h"
@@ -17,19 +16,6 @@
 namespace {
 
 const QString ERROR_KIND = QStringLiteral("error");
-
-// The contract numbers of every stored record.
-QSet<QString> stored_numbers() {
-    QSet<QString> numbers;
-    for (const Json& record : register_cache::clients()) {
-        if (!record.is_object())
-            continue;
-        const auto number = record.find("number");
-        if (number != record.end())
-            numbers.insert(numbers::to_text(*number));
-    }
-    return numbers;
-}
 
 // Shows a busy cursor while it lives.
 struct BusyCursor {
@@ -51,16 +37,17 @@ void MainWindow::import_data() {
     try {
         const BusyCursor busy;
         rows = excel_service::read_excel_data(path);
-        existing = stored_numbers();
+        existing = import_service::stored_numbers();
     } catch (const MessageError& error) {
         notification::show_error(this, error);
         return;
     }
     import_preview_window::open_import_preview(
-        this, rows, [this, path] { run_import(path); }, existing);
+        this, rows, [this, path, existing] { run_import(path, existing); }, existing);
 }
 
-void MainWindow::run_import(const QString& file_path) {
+void MainWindow::run_import(const QString& file_path,
+                            const std::optional<QSet<QString>>& preview_numbers) {
     // Shown only when the import takes a while; the window keeps painting
     // meanwhile, and nothing is written until every row has been read.
     QProgressDialog progress(QStringLiteral("Импорт данных..."), QStringLiteral("Отмена"), 0, 0,
@@ -84,6 +71,9 @@ void MainWindow::run_import(const QString& file_path) {
     hooks.before_write = [] {
         snapshots::take();
     };
+    // The preview's red rows are marked again on the register as it is when
+    // the import runs (another program may have stored some numbers since).
+    hooks.preview_numbers = preview_numbers;
 
     excel_service::ImportResult result;
     try {
@@ -103,10 +93,13 @@ void MainWindow::run_import(const QString& file_path) {
     progress.close();
 
     load_data();
-    notification::show_notification(
-        this,
-        QStringLiteral("Импорт: добавлено %1, пропущено %2").arg(result.added).arg(result.skipped),
-        QStringLiteral("info"));
+    QString message =
+        QStringLiteral("Импорт: добавлено %1, пропущено %2").arg(result.added).arg(result.skipped);
+    if (result.taken_since_preview > 0)
+        message +=
+            QStringLiteral(" (номеров, занятых другим пользователем после предпросмотра: %1)")
+                .arg(result.taken_since_preview);
+    notification::show_notification(this, message, QStringLiteral("info"));
 }
 
 void MainWindow::export_data() {

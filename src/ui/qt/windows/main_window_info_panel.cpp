@@ -229,6 +229,7 @@ void MainWindow::open_edit_from_info() {
         return;
     }
     editing_client_number = *number;
+    editing_client_record = record; // a save checks that nobody changed it since
     info_mode = QStringLiteral("edit");
     btn_more->hide();
     set_edit_button_clears(true);
