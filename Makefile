@@ -9,6 +9,7 @@ FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?=
 
 WIN_BUILD_DIR ?= build-windows
+HOST_TOOLS_DIR ?= build-host-tools
 KESTRO_WIN_DEPS ?= $(HOME)/.cache/kestro-windows
 export KESTRO_WIN_DEPS
 
@@ -74,10 +75,15 @@ crash-trials: build
 # program in $(WIN_BUILD_DIR) with the DLLs, Qt plugins and Qt's Russian
 # translation beside them. The first run builds the toolchain (Qt for
 # Windows: long) into $(KESTRO_WIN_DEPS).
+# The icon masks are made by tools/icon_masks built for this machine
+# ($(HOST_TOOLS_DIR)): a cross build cannot run what it compiles.
 windows:
 	@./scripts/windows-toolchain
+	@cmake -S tools/icon_masks -B $(HOST_TOOLS_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(HOST_TOOLS_DIR) -j $(JOBS)
 	@cmake -S . -B $(WIN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-		-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64.cmake -DKESTRO_BUILD_BENCH=OFF >/dev/null
+		-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64.cmake -DKESTRO_BUILD_BENCH=OFF \
+		-DKESTRO_HOST_ICON_MASKS=$(abspath $(HOST_TOOLS_DIR))/icon_masks >/dev/null
 	@cmake --build $(WIN_BUILD_DIR) -j $(JOBS)
 
 # Every test program under Wine (headless, in a private Wine prefix, one at a

@@ -1,6 +1,6 @@
-// Pictures of the window's pages for the README: the clients page, the
-// branches page with a branch card, the settings panel, and the import
-// preview with its red rows.
+// Pictures of the window's pages for the README: the clients page, a client
+// whose services are in two currencies with its card, the branches page with
+// a branch card, the settings panel, and the import preview with its red rows.
 // Built and run by scripts/take-screenshots under Xvfb; the sample register
 // lives in a temporary data folder.
 //
@@ -35,7 +35,10 @@ const char* const CLIENTS = R"([
    "object_type": "Офис", "amount": 150},
   {"number": "02/000001", "city_code": "02", "city_name": "Батуми",
    "phones": [{"code": "+995", "number": "514 190 122"}], "date": "03.04.2023",
-   "name": "ИП Беридзе Г.", "address": "ул. Агмашенебели, 14", "amount": 12500},
+   "name": "ИП Беридзе Г.", "address": "ул. Агмашенебели, 14", "object_type": "Склад",
+   "services": [{"name": "Монтаж", "price": 12000.0, "currency": "USD"},
+                {"name": "Доставка", "price": 500.0, "currency": "EUR"}],
+   "amount": 12500.0},
   {"number": "03/000001", "city_code": "03", "city_name": "Кутаиси",
    "phones": [{"code": "+995", "number": "538 761 259"}], "date": "19.07.2023",
    "name": "Гостиница «Колхида»", "address": "ул. Пекина, 72", "amount": 150},
@@ -137,6 +140,16 @@ int main(int argc, char** argv) {
     window.btn_clients->click();
     settle();
     save(&window, QDir(out).filePath("clients" + suffix + ".png"));
+
+    // A client whose services are in dollars and in euros, with its card,
+    // in a window wide enough for the whole table beside the card.
+    window.resize(1560, 640);
+    window.on_row_selected(window.table_clients->item(1, 0));
+    settle();
+    save(&window, QDir(out).filePath("clients-mixed-currency" + suffix + ".png"));
+    window.clear_selection();
+    window.resize(1200, 640);
+    settle();
 
     // The branches page with the first branch's card.
     window.btn_branch->click();

@@ -15,8 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSysInfo>
-#include <QThread>
 #include <QtTest>
 
 #include <chrono>
@@ -26,20 +24,6 @@ using child_process::Child;
 using namespace std::chrono_literals;
 
 namespace {
-
-// Child role "hold DIR [MS]": takes the folder's lock, says "held", and keeps
-// it for MS milliseconds (until killed when no time is given).
-int hold_role(const QStringList& args) {
-    storage::set_data_dir(args.value(0));
-    const data_lock::Hold hold;
-    child_process::say(QStringLiteral("held"));
-    if (args.size() > 1) {
-        QThread::msleep(args[1].toULong());
-        return 0;
-    }
-    for (;;)
-        QThread::sleep(60);
-}
 
 // What the wait hook heard.
 struct HookLog {
@@ -144,8 +128,8 @@ void TestDataLock::live_holder_makes_a_change_wait_then_busy() {
     } catch (const data_lock::FolderBusy& busy) {
         message = busy.message();
     }
-    QVERIFY2(message.startsWith("Папка данных занята"), qPrintable(message));
-    QVERIFY2(message.contains(QSysInfo::machineHostName()), qPrintable(message));
+    QCOMPARE(message, QStringLiteral("Папка данных занята другим пользователем, повторите через "
+                                     "несколько секунд"));
     QVERIFY(log.count(data_lock::WaitPhase::waiting) > 1);
     QCOMPARE(log.phases.front(), data_lock::WaitPhase::started);
     QCOMPARE(log.phases.back(), data_lock::WaitPhase::finished);
@@ -204,8 +188,7 @@ void TestDataLock::lock_left_by_another_computer() {
     try {
         const data_lock::Hold hold;
         taken = true;
-    } catch (const data_lock::FolderBusy& busy) {
-        QVERIFY2(busy.message().contains("other-office-pc"), qPrintable(busy.message()));
+    } catch (const data_lock::FolderBusy&) {
     }
     QCOMPARE(taken, taken_over);
     QCOMPARE(QFileInfo::exists(data_lock::lock_path()), !taken_over);
@@ -265,7 +248,7 @@ void TestDataLock::lock_that_cannot_be_written_changes_nothing() {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const child_process::Roles roles{{QStringLiteral("hold"), hold_role}};
+    const child_process::Roles roles{{QStringLiteral("hold"), child_process::hold_role}};
     if (const std::optional<int> status = child_process::run_if_child(app.arguments(), roles))
         return *status;
     TestDataLock test;

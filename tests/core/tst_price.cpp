@@ -1,5 +1,6 @@
-// Prices typed into the client form: what the running total and saving accept,
-// and how a stored price is shown for editing (it must read back unchanged).
+// Prices typed into the client form: what the running total and saving accept
+// (one rule for both, a point or a comma before the decimals), and how a stored price is shown for
+// editing (it must read back unchanged).
 
 #include "core/utils/price.h"
 
@@ -7,8 +8,6 @@
 
 #include <cmath>
 #include <limits>
-
-using price::Separators;
 
 class TestPrice : public QObject {
     Q_OBJECT
@@ -24,51 +23,49 @@ private slots:
 
 void TestPrice::read_data() {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("saving_reads");
-    QTest::addColumn<double>("saving_value");
-    QTest::addColumn<bool>("total_reads");
-    QTest::addColumn<double>("total_value");
-    QTest::newRow("whole") << "150" << true << 150.0 << true << 150.0;
-    QTest::newRow("point") << "12.5" << true << 12.5 << true << 12.5;
-    QTest::newRow("comma") << "12,5" << false << 0.0 << true << 12.5;
-    QTest::newRow("minus") << "-5" << true << -5.0 << true << -5.0;
-    QTest::newRow("plus") << "+3" << true << 3.0 << true << 3.0;
-    QTest::newRow("trailing point") << "3." << true << 3.0 << true << 3.0;
-    QTest::newRow("leading point") << ".5" << true << 0.5 << true << 0.5;
-    QTest::newRow("signed leading point") << "-.5" << true << -0.5 << true << -0.5;
-    QTest::newRow("zero") << "0" << true << 0.0 << true << 0.0;
-    QTest::newRow("blanks around") << "  99.99 " << true << 99.99 << true << 99.99;
-    QTest::newRow("empty") << "" << false << 0.0 << false << 0.0;
-    QTest::newRow("blank") << "   " << false << 0.0 << false << 0.0;
-    QTest::newRow("letters") << "abc" << false << 0.0 << false << 0.0;
-    QTest::newRow("exponent") << "1e3" << false << 0.0 << false << 0.0;
-    QTest::newRow("two points") << "1.2.3" << false << 0.0 << false << 0.0;
-    QTest::newRow("thousands comma and point") << "1,000.5" << false << 0.0 << false << 0.0;
-    QTest::newRow("inner blank") << "1 000" << false << 0.0 << false << 0.0;
-    QTest::newRow("sign alone") << "-" << false << 0.0 << false << 0.0;
-    QTest::newRow("point alone") << "." << false << 0.0 << false << 0.0;
-    QTest::newRow("two signs") << "+-1" << false << 0.0 << false << 0.0;
-    QTest::newRow("infinity") << "inf" << false << 0.0 << false << 0.0;
-    QTest::newRow("not a number") << "nan" << false << 0.0 << false << 0.0;
-    QTest::newRow("hexadecimal") << "0x10" << false << 0.0 << false << 0.0;
-    QTest::newRow("arabic-indic digits") << "١٢" << false << 0.0 << false << 0.0;
-    QTest::newRow("beyond a double") << "1" + QString(400, u'0') << false << 0.0 << false << 0.0;
+    QTest::addColumn<bool>("reads");
+    QTest::addColumn<double>("value");
+    QTest::newRow("whole") << "150" << true << 150.0;
+    QTest::newRow("point") << "12.5" << true << 12.5;
+    QTest::newRow("comma") << "12,5" << true << 12.5;
+    QTest::newRow("comma, cents") << "1250,50" << true << 1250.5;
+    QTest::newRow("minus") << "-5" << true << -5.0;
+    QTest::newRow("plus") << "+3" << true << 3.0;
+    QTest::newRow("trailing point") << "3." << true << 3.0;
+    QTest::newRow("trailing comma") << "3," << true << 3.0;
+    QTest::newRow("leading point") << ".5" << true << 0.5;
+    QTest::newRow("leading comma") << ",5" << true << 0.5;
+    QTest::newRow("signed leading point") << "-.5" << true << -0.5;
+    QTest::newRow("zero") << "0" << true << 0.0;
+    QTest::newRow("blanks around") << "  99.99 " << true << 99.99;
+    QTest::newRow("empty") << "" << false << 0.0;
+    QTest::newRow("blank") << "   " << false << 0.0;
+    QTest::newRow("letters") << "abc" << false << 0.0;
+    QTest::newRow("exponent") << "1e3" << false << 0.0;
+    QTest::newRow("two points") << "1.2.3" << false << 0.0;
+    QTest::newRow("two commas") << "1,2,3" << false << 0.0;
+    QTest::newRow("thousands comma and point") << "1,000.5" << false << 0.0;
+    QTest::newRow("thousands point and comma") << "1.000,5" << false << 0.0;
+    QTest::newRow("inner blank") << "1 000" << false << 0.0;
+    QTest::newRow("sign alone") << "-" << false << 0.0;
+    QTest::newRow("point alone") << "." << false << 0.0;
+    QTest::newRow("comma alone") << "," << false << 0.0;
+    QTest::newRow("two signs") << "+-1" << false << 0.0;
+    QTest::newRow("infinity") << "inf" << false << 0.0;
+    QTest::newRow("not a number") << "nan" << false << 0.0;
+    QTest::newRow("hexadecimal") << "0x10" << false << 0.0;
+    QTest::newRow("arabic-indic digits") << "١٢" << false << 0.0;
+    QTest::newRow("beyond a double") << "1" + QString(400, u'0') << false << 0.0;
 }
 
 void TestPrice::read() {
     QFETCH(QString, text);
-    QFETCH(bool, saving_reads);
-    QFETCH(double, saving_value);
-    QFETCH(bool, total_reads);
-    QFETCH(double, total_value);
-    const std::optional<double> saving = price::read(text, Separators::point);
-    QCOMPARE(saving.has_value(), saving_reads);
-    if (saving)
-        QCOMPARE(*saving, saving_value);
-    const std::optional<double> total = price::read(text, Separators::point_or_comma);
-    QCOMPARE(total.has_value(), total_reads);
-    if (total)
-        QCOMPARE(*total, total_value);
+    QFETCH(bool, reads);
+    QFETCH(double, value);
+    const std::optional<double> read = price::read(text);
+    QCOMPARE(read.has_value(), reads);
+    if (read)
+        QCOMPARE(*read, value);
 }
 
 void TestPrice::to_text_data() {
@@ -100,7 +97,7 @@ void TestPrice::shown_price_reads_back_data() {
 
 void TestPrice::shown_price_reads_back() {
     QFETCH(double, value);
-    const std::optional<double> back = price::read(price::to_text(value), Separators::point);
+    const std::optional<double> back = price::read(price::to_text(value));
     QVERIFY(back.has_value());
     QCOMPARE(std::signbit(*back), std::signbit(value));
     QVERIFY(*back == value);

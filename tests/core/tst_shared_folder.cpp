@@ -448,21 +448,13 @@ void TestSharedFolder::import_marks_duplicates_again() {
     QCOMPARE(storage::load_clients().size(), size_t(3 + 1 + 2));
 }
 
-// "hold DIR": takes the folder's lock, says "held", keeps it until killed.
-int hold_role(const QStringList& args) {
-    storage::set_data_dir(args.value(0));
-    const data_lock::Hold hold;
-    say(QStringLiteral("held"));
-    for (;;)
-        QThread::sleep(60);
-}
-
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const child_process::Roles roles{
-        {"writer", writer_role}, {"delete", delete_role},         {"rename", rename_role},
-        {"add", add_role},       {"add-branch", add_branch_role}, {"edit-later", edit_later_role},
-        {"hold", hold_role}};
+        {"writer", writer_role},           {"delete", delete_role},
+        {"rename", rename_role},           {"add", add_role},
+        {"add-branch", add_branch_role},   {"edit-later", edit_later_role},
+        {"hold", child_process::hold_role}};
     if (const std::optional<int> status = child_process::run_if_child(app.arguments(), roles))
         return *status;
     TestSharedFolder test;

@@ -1,7 +1,11 @@
 #include "support/child_process.h"
 
+#include "core/storage/data_lock.h"
+#include "core/storage/storage.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QThread>
 
 #include <cstdio>
 
@@ -28,6 +32,18 @@ void say(const QString& line) {
     const QByteArray bytes = line.toUtf8() + '\n';
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
     std::fflush(stdout);
+}
+
+int hold_role(const QStringList& args) {
+    storage::set_data_dir(args.value(0));
+    const data_lock::Hold hold;
+    say(QStringLiteral("held"));
+    if (args.size() > 1) {
+        QThread::msleep(args[1].toULong());
+        return 0;
+    }
+    for (;;)
+        QThread::sleep(60);
 }
 
 Child::Child(const QString& role, const QStringList& args) {

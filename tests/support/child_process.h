@@ -24,6 +24,11 @@ std::optional<int> run_if_child(const QStringList& arguments, const Roles& roles
 // Prints one line on standard output at once (for the parent to read).
 void say(const QString& line);
 
+// The role "hold DIR [MS]": takes the data folder's lock of DIR, says "held"
+// and keeps it for MS milliseconds, or until it is killed when no time is
+// given.
+int hold_role(const QStringList& args);
+
 // This program running one role as a child process.
 class Child {
 public:

@@ -59,7 +59,7 @@ private slots:
     void edit_moves_client_to_another_branch();
     void validation_messages_data();
     void validation_messages();
-    void zero_and_negative_prices_are_saved();
+    void zero_negative_and_comma_prices_are_saved();
     void add_button_by_section_data();
     void add_button_by_section();
     void reopened_form_is_empty();
@@ -222,8 +222,8 @@ void TestClientForm::validation_messages_data() {
     QTest::newRow("first service without a price")
         << "000100" << QStringList{} << QStringList{""} << false
         << "Цена услуги 'Монтаж' должна быть числом";
-    QTest::newRow("decimal comma") << "000100" << QStringList{} << QStringList{"12,5"} << false
-                                   << "Цена услуги 'Монтаж' должна быть числом";
+    QTest::newRow("thousands separator") << "000100" << QStringList{} << QStringList{"1,000.5"}
+                                         << false << "Цена услуги 'Монтаж' должна быть числом";
     QTest::newRow("exponent") << "000100" << QStringList{} << QStringList{"1e3"} << false
                               << "Цена услуги 'Монтаж' должна быть числом";
     QTest::newRow("name left empty while typing") << "000100" << QStringList{} << QStringList{"10"}
@@ -272,28 +272,30 @@ void TestClientForm::validation_messages() {
     QCOMPARE(rows(window.get(), "services_container_layout"), qMax<qsizetype>(1, prices.size()));
 }
 
-void TestClientForm::zero_and_negative_prices_are_saved() {
+void TestClientForm::zero_negative_and_comma_prices_are_saved() {
     auto window = make_window();
     show(*window);
     open_add_form(*window);
-    const QStringList prices{"0", "-5", "10"};
+    const QStringList prices{"0", "-5", "10", "1250,50"};
     for (int i = 0; i < prices.size(); ++i) {
         if (i > 0)
             button(window.get(), "btn_add_service")->click();
         type_into(in_row<QLineEdit>(window.get(), "services_container_layout", i, 1), prices[i]);
     }
-    // The running total skips what is not above zero.
+    // The running total skips what is not above zero; a comma is the
+    // decimal separator at saving as in the total.
     QCOMPARE(line(window.get(), "input_total")->text(),
-             QStringLiteral("Итоговая сумма — ₾ 10.0"));
+             QStringLiteral("Итоговая сумма — ₾ 1260.5"));
     button(window.get(), "btn_save")->click();
     QCOMPARE(toast(*window), QStringLiteral("Клиент добавлен"));
     const Json saved = clients_json().back();
     QCOMPARE(dump(saved["services"]), dump(Json::parse(R"([
         {"name": "Монтаж", "price": 0.0, "currency": "GEL"},
         {"name": "Монтаж", "price": -5.0, "currency": "GEL"},
-        {"name": "Монтаж", "price": 10.0, "currency": "GEL"}])")));
-    QCOMPARE(saved["amount"].get<double>(), 5.0);
-    QCOMPARE(dump(saved["totals_by_currency"]), dump(Json::parse(R"({"GEL": 5.0})")));
+        {"name": "Монтаж", "price": 10.0, "currency": "GEL"},
+        {"name": "Монтаж", "price": 1250.5, "currency": "GEL"}])")));
+    QCOMPARE(saved["amount"].get<double>(), 1255.5);
+    QCOMPARE(dump(saved["totals_by_currency"]), dump(Json::parse(R"({"GEL": 1255.5})")));
 }
 
 void TestClientForm::add_button_by_section_data() {
@@ -385,44 +387,47 @@ void TestClientForm::automatic_numbering() {
 }
 
 void TestClientForm::number_labels_data() {
+    QTest::addColumn<QString>("look");
     QTest::addColumn<bool>("editing");
     QTest::addColumn<bool>("typed");
     QTest::addColumn<QString>("number_part");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("color");
     const QString warning = QString::fromUtf16(u"\u26A0\uFE0F ");
-    QTest::newRow("automatic") << false << false << ""
-                               << ""
-                               << "";
-    QTest::newRow("five digits") << false << true << "12345" << warning + "Ровно 6 цифр"
-                                 << "#fb923c";
-    QTest::newRow("letter") << false << true << "12a456" << warning + "Только цифры"
-                            << "#fb923c";
-    QTest::newRow("seven digits") << false << true << "1234567" << warning + "Ровно 6 цифр"
-                                  << "#fb923c";
-    QTest::newRow("free") << false << true << "000100"
-                          << "✔ Номер свободен"
-                          << "#22c55e";
-    QTest::newRow("taken") << false << true << "000012"
-                           << "✖ Номер занят"
-                           << "#ef4444";
-    QTest::newRow("empty") << false << true << ""
-                           << ""
-                           << "";
-    QTest::newRow("own number while editing") << true << false << ""
-                                              << "✔ Номер свободен"
-                                              << "#22c55e";
-    QTest::newRow("another's number while editing") << true << true << "000012"
-                                                    << "✖ Номер занят"
-                                                    << "#ef4444";
+    // The verdicts keep their hues in every look: the bright shades in the
+    // dark looks, darker ones that read on the light look's pale panels.
+    struct Shades {
+        const char* dark;
+        const char* light;
+    };
+    const Shades none{"", ""}, orange{"#fb923c", "#c2410c"}, green{"#22c55e", "#15803d"},
+        red{"#ef4444", "#b91c1c"};
+    const auto row = [](const char* name, bool editing, bool typed, const QString& number,
+                        const QString& text, Shades shades) {
+        QTest::newRow((QByteArray(name) + ", dark").constData())
+            << "dark" << editing << typed << number << text << shades.dark;
+        QTest::newRow((QByteArray(name) + ", light").constData())
+            << "light" << editing << typed << number << text << shades.light;
+    };
+    row("automatic", false, false, "", "", none);
+    row("five digits", false, true, "12345", warning + "Ровно 6 цифр", orange);
+    row("letter", false, true, "12a456", warning + "Только цифры", orange);
+    row("seven digits", false, true, "1234567", warning + "Ровно 6 цифр", orange);
+    row("free", false, true, "000100", "✔ Номер свободен", green);
+    row("taken", false, true, "000012", "✖ Номер занят", red);
+    row("empty", false, true, "", "", none);
+    row("own number while editing", true, false, "", "✔ Номер свободен", green);
+    row("another's number while editing", true, true, "000012", "✖ Номер занят", red);
 }
 
 void TestClientForm::number_labels() {
+    QFETCH(QString, look);
     QFETCH(bool, editing);
     QFETCH(bool, typed);
     QFETCH(QString, number_part);
     QFETCH(QString, text);
     QFETCH(QString, color);
+    write_theme(look);
     auto window = make_window();
     show(*window);
     if (editing) {

@@ -1,8 +1,10 @@
-// The export command's save dialog: its title, filter and proposed name, and
-// the three outcomes (cancelled, empty register, written).
+// The export command's save dialog: its title, filter, folder and proposed
+// name, and the three outcomes (cancelled, empty register, written); the
+// import's open dialog starts in the same folder.
 
 #include "core/storage/storage.h"
 #include "support/test_env.h"
+#include "ui/qt/utils/dialogs.h"
 #include "ui/qt/utils/excel_export.h"
 
 #include <QApplication>
@@ -10,15 +12,21 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QtTest>
 
 namespace {
 
+QString documents() {
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
 struct SeenDialog {
     QString title;
     QStringList filters;
     QString proposed_name;
+    QString folder;
     bool had_parent = true;
 };
 
@@ -35,6 +43,7 @@ void answer_dialog(const QString& path, SeenDialog& seen) {
         seen.title = dialog->windowTitle();
         seen.filters = dialog->nameFilters();
         seen.had_parent = dialog->parentWidget() != nullptr;
+        seen.folder = dialog->directory().absolutePath();
         const QStringList selected = dialog->selectedFiles();
         seen.proposed_name = selected.isEmpty() ? QString() : QFileInfo(selected[0]).fileName();
         if (path.isEmpty()) {
@@ -55,9 +64,13 @@ class TestExcelExport : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { test_env::fresh_data_dir(); }
+    void init() {
+        test_env::fresh_data_dir();
+        QDir().mkpath(documents());
+    }
 
     void proposed_name();
+    void dialogs_open_in_the_documents_folder();
     void cancelled_dialog_writes_nothing();
     void empty_register_writes_nothing();
     void chosen_file_is_written();
@@ -66,6 +79,21 @@ private slots:
 void TestExcelExport::proposed_name() {
     QCOMPARE(excel_service::export_file_name(QDateTime(QDate(2024, 3, 5), QTime(14, 25, 1))),
              QString("Kestro_export_20240305_142501.xlsx"));
+}
+
+void TestExcelExport::dialogs_open_in_the_documents_folder() {
+    // Not the program's working folder, which in a development run is the
+    // source tree.
+    QVERIFY(QDir::currentPath() != documents());
+    QCOMPARE(dialogs::documents_folder(), documents());
+    SeenDialog saving;
+    answer_dialog({}, saving);
+    excel_service::export_to_excel();
+    QCOMPARE(saving.folder, documents());
+    SeenDialog opening;
+    answer_dialog({}, opening);
+    dialogs::ask_open_path(nullptr, "Выберите файл", "Excel Files (*.xlsx *.xls)");
+    QCOMPARE(opening.folder, documents());
 }
 
 void TestExcelExport::cancelled_dialog_writes_nothing() {

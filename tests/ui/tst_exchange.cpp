@@ -103,6 +103,7 @@ private slots:
 
     void preview_marks_duplicates_and_import_counts();
     void cancel_leaves_files_as_they_were();
+    void import_marks_duplicates_again_when_it_runs();
     void unreadable_workbook_gives_error_data();
     void unreadable_workbook_gives_error();
     void cancelled_file_dialog_does_nothing();
@@ -167,6 +168,31 @@ void TestExchange::preview_marks_duplicates_and_import_counts() {
     QCOMPARE(stamps.size(), 1);
     QCOMPARE(test_env::read_file(snapshots::path_of(storage::CLIENTS_FILE, stamps[0])), CLIENTS);
     QCOMPARE(test_env::read_file(snapshots::path_of(storage::CITIES_FILE, stamps[0])), CITIES);
+}
+
+void TestExchange::import_marks_duplicates_again_when_it_runs() {
+    write_register(CLIENTS, CITIES);
+    const QString book = workbook(FIVE_ROWS);
+    dialogs::answer_open_path([book](const QString&) { return book; });
+    auto window = settings_window();
+    QVERIFY(window);
+    QVERIFY(with_preview([&] { window->import_data(); },
+                         [&](QDialog* dialog) {
+                             QCOMPARE(dialog->findChild<QLabel*>("preview_counts")->text(),
+                                      QStringLiteral("Всего: 5 | Дубликаты: 2"));
+                             // While the preview shows, another operator stores
+                             // one of the file's new numbers.
+                             test_env::write_file(clients_path(), R"([
+    {"number": "01/000001", "city_code": "01", "name": "Альфа"},
+    {"number": "01/000002", "city_code": "01", "name": "Бета"},
+    {"number": "01/000003", "city_code": "01", "name": "Чужой"}
+])");
+                             press(dialog, "btn_preview_import");
+                         }));
+    expect_toast(*window,
+                 QStringLiteral("Импорт: добавлено 2, пропущено 3 (занято после предпросмотра: 1)"),
+                 QStringLiteral("info"));
+    QCOMPARE(window->table_clients->rowCount(), 5);
 }
 
 void TestExchange::cancel_leaves_files_as_they_were() {

@@ -5,6 +5,7 @@
 
 #include "client_form_driver.h"
 #include "core/services/file_service.h"
+#include "ui/qt/utils/qt_translation.h"
 #include "ui/qt/windows/components/table.h"
 
 #include <QDir>
@@ -41,7 +42,10 @@ class TestInfoPanel : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { resources_rc::register_resources(); }
+    void initTestCase() {
+        resources_rc::register_resources();
+        QVERIFY(!qt_translation::install(*qApp).isEmpty());
+    }
     void init() {
         reset_state();
         write_register(CLIENTS, CITIES);
@@ -114,6 +118,31 @@ void TestInfoPanel::card_texts_data() {
                "—",         "+995 599000000",
                "—",         "—",
                "1500",      QString(30, u'а') + "\n" + QString(30, u'б') + "\n" + QString(5, u'в')};
+    QTest::newRow("services in two currencies: the sum per currency, never one sum")
+        << QByteArray(R"({"number": "05/000030", "city_code": "05", "city_name": "Центр",
+              "name": "Смешанный", "services": [
+                  {"name": "Монтаж", "price": 1250.5, "currency": "GEL"},
+                  {"name": "Доставка", "price": 300.0, "currency": "USD"}],
+              "amount": 1550.5})")
+        << QStringList{"Смешанный",
+                       "—",
+                       "05/000030",
+                       "—",
+                       "Центр",
+                       "—",
+                       "—",
+                       "—",
+                       "—",
+                       "• Монтаж — 1250.5\n• Доставка — 300.0",
+                       "₾ 1,250.5 · $ 300",
+                       "—"};
+    QTest::newRow("empty and blank texts show a dash")
+        << QByteArray(R"({"number": "05/000031", "city_code": "05", "city_name": "Центр",
+              "date": "01.01.2024", "name": "Пусто", "id_code": "", "address": "",
+              "object_type": "  ", "phones": [], "emails": [], "services": [], "amount": 0,
+              "comment": " "})")
+        << QStringList{"Пусто", "—", "05/000031", "01.01.2024", "Центр", "—",
+                       "—",     "—", "—",         "—",          "0",     "—"};
     QTest::newRow("zero amount shows the amount cell")
         << QByteArray(R"({"number": "05/000021", "name": "Дельта", "phones": [],
               "services": [], "amount": 0})")
@@ -242,17 +271,23 @@ void TestInfoPanel::deleting() {
     const QByteArray before = clients_file();
 
     QString question;
+    QStringList buttons;
     when_modal([&](QWidget* menu) {
         when_modal([&, yes](QWidget* box) {
             auto* message = qobject_cast<QMessageBox*>(box);
             question = message ? message->windowTitle() + " | " + message->text() : QString();
+            for (const QMessageBox::StandardButton which : {QMessageBox::Yes, QMessageBox::No})
+                if (QAbstractButton* button = message ? message->button(which) : nullptr)
+                    buttons << button->text().remove(u'&');
             press_message_button(box, yes ? QMessageBox::Yes : QMessageBox::No);
         });
         pick_menu_entry(menu, QStringLiteral("Удалить"));
     });
     window->btn_more->click();
 
-    QCOMPARE(question, QStringLiteral("Удаление | Удалить объект 05/000007?"));
+    // The question names the client and answers in Russian.
+    QCOMPARE(question, QStringLiteral("Удаление | Удалить объект 05/000007 — Альфа?"));
+    QCOMPARE(buttons, (QStringList{"Да", "Нет"}));
     if (yes) {
         Json expected = Json::parse(CLIENTS.toStdString());
         expected.erase(expected.begin());

@@ -27,8 +27,6 @@
 
 using namespace window_fixture;
 
-using Changes = QList<QPair<QByteArray, QByteArray>>;
-
 class TestMainWindow : public QObject {
     Q_OBJECT
 
@@ -39,6 +37,7 @@ private slots:
     void broken_form_stops_start_data();
     void broken_form_stops_start();
     void form_without_version_label_works();
+    void compiled_form_holds_every_object();
     void shipped_form_holds_the_contract();
     void form_rows_follow_the_row_rules();
     void client_form_fits_the_smallest_window_data();
@@ -58,29 +57,41 @@ private slots:
 };
 
 void TestMainWindow::broken_form_stops_start_data() {
-    QTest::addColumn<Changes>("changes");
+    QTest::addColumn<QStringList>("gone");
+    QTest::addColumn<QString>("retyped");
     QTest::addColumn<QString>("message");
 
     QTest::newRow("home page and sort button missing")
-        << Changes{without("btn_sort"), without("page_home")}
+        << QStringList{"btn_sort", "page_home"} << QString()
         << QStringLiteral("Не найдены элементы в UI: home_page, btn_sort");
     QTest::newRow("right name, other class")
-        << Changes{{"class=\"QPushButton\" name=\"btn_filter\"",
-                    "class=\"QToolButton\" name=\"btn_filter\""}}
+        << QStringList() << QStringLiteral("btn_filter")
         << QStringLiteral("Не найдены элементы в UI: btn_filter");
     QTest::newRow("required objects come before the others")
-        << Changes{without("input_total"), without("label_theme_title")}
+        << QStringList{"input_total", "label_theme_title"} << QString()
         << QStringLiteral("Не найдены элементы в UI: label_theme_title, input_total");
-    QTest::newRow("not a form at all") << Changes{{"<ui version=\"4.0\">", "<ui><broken"}}
-                                       << QStringLiteral("Не удалось загрузить main_window.ui");
+    QTest::newRow("a row layout missing")
+        << QStringList{"phones_container_layout"} << QString()
+        << QStringLiteral("Не найдены элементы в UI: phones_container_layout");
 }
 
 void TestMainWindow::broken_form_stops_start() {
-    QFETCH(Changes, changes);
+    QFETCH(QStringList, gone);
+    QFETCH(QString, retyped);
     QFETCH(QString, message);
-    const QString path = derived_form(changes);
+    const MainWindow::FormEdit take_away = without(gone);
+    // A widget of another class under the name of the one renamed away.
+    const MainWindow::FormEdit edit = [&](QWidget* form) {
+        take_away(form);
+        if (retyped.isEmpty())
+            return;
+        QWidget* original = form->findChild<QWidget*>(retyped);
+        QVERIFY(original);
+        original->setObjectName(retyped + QStringLiteral("_gone"));
+        (new QLabel(original->parentWidget()))->setObjectName(retyped);
+    };
     try {
-        MainWindow window(path);
+        MainWindow window(edit);
         QFAIL("the window was built");
     } catch (const UiLoadError& error) {
         QCOMPARE(error.message(), message);
@@ -88,18 +99,137 @@ void TestMainWindow::broken_form_stops_start() {
 }
 
 void TestMainWindow::form_without_version_label_works() {
-    const QString missing = QDir(test_env::temp_dir()).filePath(QStringLiteral("none.ui"));
-    try {
-        MainWindow window(missing);
-        QFAIL("the window was built");
-    } catch (const UiLoadError& error) {
-        QCOMPARE(error.message(), QStringLiteral("Не удалось открыть UI файл: ") + missing);
-    }
-
-    auto window = make_window(derived_form({without("label_version")}));
+    auto window = make_window(without({"label_version"}));
     QVERIFY(!window->label_version);
     QVERIFY(!window->findChild<QLabel*>(QStringLiteral("label_version")));
     QCOMPARE(window->mode, QStringLiteral("home"));
+}
+
+void TestMainWindow::compiled_form_holds_every_object() {
+    // Every object of the form the window looks up, by object name and class.
+    const std::pair<const char*, const char*> objects[] = {
+        {"sidebar", "QWidget"},
+        {"btn_toggle_menu", "QPushButton"},
+        {"btn_home", "QPushButton"},
+        {"btn_branch", "QPushButton"},
+        {"btn_clients", "QPushButton"},
+        {"btn_staff", "QPushButton"},
+        {"btn_finance", "QPushButton"},
+        {"btn_archive", "QPushButton"},
+        {"btn_settings", "QPushButton"},
+        {"brand_icon", "QLabel"},
+        {"brand_text", "QLabel"},
+        {"page_title", "QLabel"},
+        {"page_subtitle", "QLabel"},
+        {"search_input", "QLineEdit"},
+        {"btn_filter", "QPushButton"},
+        {"btn_sort", "QPushButton"},
+        {"btn_add", "QPushButton"},
+        {"notification_widget", "QWidget"},
+        {"label_notification_icon", "QLabel"},
+        {"label_notification", "QLabel"},
+        {"stackedWidget", "QStackedWidget"},
+        {"page_menu", "QWidget"},
+        {"stackedWidget_2", "QStackedWidget"},
+        {"page_home", "QWidget"},
+        {"page_clients", "QWidget"},
+        {"page_branch", "QWidget"},
+        {"page_staff", "QWidget"},
+        {"page_empty", "QWidget"},
+        {"label_empty_title", "QLabel"},
+        {"label_empty_text", "QLabel"},
+        {"page_add", "QWidget"},
+        {"table_clients", "QTableWidget"},
+        {"table_branch", "QTableWidget"},
+        {"table_staff", "QTableWidget"},
+        {"input_number", "QLineEdit"},
+        {"check_auto_number", "QCheckBox"},
+        {"label_number_validation", "QLabel"},
+        {"input_branch", "QComboBox"},
+        {"input_date", "QDateEdit"},
+        {"input_name", "QLineEdit"},
+        {"input_id", "QLineEdit"},
+        {"input_address", "QLineEdit"},
+        {"input_type", "QLineEdit"},
+        {"input_comment", "QTextEdit"},
+        {"phones_container", "QWidget"},
+        {"phones_container_layout", "QVBoxLayout"},
+        {"phones_widget", "QWidget"},
+        {"input_phone_type", "QComboBox"},
+        {"input_phone_code", "QComboBox"},
+        {"input_phone", "QLineEdit"},
+        {"btn_add_phone", "QPushButton"},
+        {"emails_container", "QWidget"},
+        {"emails_container_layout", "QVBoxLayout"},
+        {"emails_widget", "QWidget"},
+        {"input_email_type", "QComboBox"},
+        {"input_email", "QLineEdit"},
+        {"label_email_validation", "QLabel"},
+        {"btn_add_email", "QPushButton"},
+        {"services_container", "QWidget"},
+        {"services_container_layout", "QVBoxLayout"},
+        {"services_widget", "QWidget"},
+        {"input_service_name", "QComboBox"},
+        {"input_service_price", "QLineEdit"},
+        {"input_service_currency", "QComboBox"},
+        {"btn_add_service", "QPushButton"},
+        {"input_total", "QLineEdit"},
+        {"btn_save", "QPushButton"},
+        {"btn_cancel", "QPushButton"},
+        {"info_panel", "QWidget"},
+        {"btn_edit", "QPushButton"},
+        {"btn_more", "QPushButton"},
+        {"label_value_name", "QLabel"},
+        {"label_value_id", "QLabel"},
+        {"label_value_number", "QLabel"},
+        {"label_value_date", "QLabel"},
+        {"label_value_branch", "QLabel"},
+        {"label_value_address", "QLabel"},
+        {"label_value_type", "QLabel"},
+        {"label_value_phones", "QLabel"},
+        {"label_value_email", "QLabel"},
+        {"label_value_services", "QLabel"},
+        {"label_value_amount", "QLabel"},
+        {"label_value_comment", "QLabel"},
+        {"settings_panel", "QWidget"},
+        {"label_settings", "QLabel"},
+        {"btn_settings_back", "QPushButton"},
+        {"stackedWidget_3", "QStackedWidget"},
+        {"page_menu_2", "QWidget"},
+        {"page_settings_2", "QWidget"},
+        {"btn_tables", "QPushButton"},
+        {"btn_import", "QPushButton"},
+        {"btn_export", "QPushButton"},
+        {"settings_language_item", "QWidget"},
+        {"label_language_icon", "QLabel"},
+        {"label_language_title", "QLabel"},
+        {"label_language_value", "QLabel"},
+        {"settings_theme_item", "QWidget"},
+        {"label_theme_icon", "QLabel"},
+        {"label_theme_title", "QLabel"},
+        {"label_theme_value", "QLabel"},
+        {"cb_number", "QCheckBox"},
+        {"cb_date", "QCheckBox"},
+        {"cb_name", "QCheckBox"},
+        {"cb_address", "QCheckBox"},
+        {"cb_phone", "QCheckBox"},
+        {"cb_amount", "QCheckBox"},
+        {"cb_branch", "QCheckBox"},
+        {"btn_reset", "QPushButton"},
+        {"label_version", "QLabel"},
+    };
+    // The form as uic builds it, before the window touches it: each name
+    // once, of its class.
+    QStringList misfits;
+    const auto check = [&](QWidget* form) {
+        for (const auto& [name, class_name] : objects) {
+            const QList<QObject*> found = form->findChildren<QObject*>(QLatin1String(name));
+            if (found.size() != 1 || !found.first()->inherits(class_name))
+                misfits << QString::fromLatin1(name);
+        }
+    };
+    const MainWindow window(check);
+    QCOMPARE(misfits, QStringList());
 }
 
 void TestMainWindow::shipped_form_holds_the_contract() {

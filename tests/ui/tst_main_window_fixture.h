@@ -1,7 +1,7 @@
 #pragma once
 // Shared set-up of the main window tests: a fresh data folder and an empty
-// interface state store per case, a small register, and forms derived from
-// the shipped one.
+// interface state store per case, a small register, and forms with objects
+// taken away.
 
 #include "core/storage/storage.h"
 #include "support/test_env.h"
@@ -44,31 +44,17 @@ inline void write_theme(const QString& theme) {
                          QStringLiteral("{\"theme\": \"%1\"}").arg(theme).toUtf8());
 }
 
-inline QString shipped_form_path() {
-    return resources::ui_path(QStringLiteral("qt/windows/main_window.ui"));
-}
-
-inline QByteArray shipped_form() {
-    return test_env::read_file(shipped_form_path());
-}
-
-// A copy of the shipped form written to a temporary file, with each
-// `from` replaced by its `to`.
-inline QString derived_form(const QList<QPair<QByteArray, QByteArray>>& replacements) {
-    QByteArray form = shipped_form();
-    for (const auto& [from, to] : replacements) {
-        if (!form.contains(from))
-            throw std::runtime_error("the shipped form has no " + from.toStdString());
-        form.replace(from, to);
-    }
-    const QString path = QDir(test_env::temp_dir()).filePath(QStringLiteral("main_window.ui"));
-    test_env::write_file(path, form);
-    return path;
-}
-
-// Renames an object so that the window no longer finds it.
-inline QPair<QByteArray, QByteArray> without(const QByteArray& name) {
-    return {"name=\"" + name + "\"", "name=\"" + name + "_gone\""};
+// A change to the compiled form that renames each named object (a widget or
+// a layout) away, so that the window no longer finds it.
+inline MainWindow::FormEdit without(const QStringList& names) {
+    return [names](QWidget* form) {
+        for (const QString& name : names) {
+            QObject* object = form->findChild<QObject*>(name);
+            if (!object)
+                throw std::runtime_error("the compiled form has no " + name.toStdString());
+            object->setObjectName(name + QStringLiteral("_gone"));
+        }
+    };
 }
 
 // An icon as it is drawn at the sidebar's size.
@@ -81,8 +67,9 @@ inline bool shows(const QIcon& icon, const QString& name, const QString& color) 
     return picture(icon) == picture(resources::get_icon(name, color));
 }
 
-inline std::unique_ptr<MainWindow> make_window(const QString& ui_file = QString()) {
-    return std::make_unique<MainWindow>(ui_file);
+inline std::unique_ptr<MainWindow>
+make_window(const MainWindow::FormEdit& edit_form = MainWindow::FormEdit()) {
+    return std::make_unique<MainWindow>(edit_form);
 }
 
 // A window on screen, or nothing when it never appears.

@@ -48,6 +48,7 @@ private slots:
     void keystrokes_during_slow_listing_end_exact();
     void outside_change_seen_at_next_keystroke();
     void cut_cells_show_whole_text();
+    void active_buttons_follow_the_look();
 
 private:
     std::unique_ptr<MainWindow> window;
@@ -233,7 +234,7 @@ void TestMainWindowSearch::filter() {
     QPushButton* filter_button = button(*window, "btn_filter");
     QCOMPARE(filter_button->text(), branch);
     QVERIFY(shows(filter_button->icon(), "filter.svg", "#c084fc"));
-    QCOMPARE(filter_button->styleSheet(), QStringLiteral("color: white;"));
+    QCOMPARE(filter_button->styleSheet(), QStringLiteral("color: #ffffff;"));
     QVERIFY(window->filter_active);
 }
 
@@ -304,7 +305,7 @@ void TestMainWindowSearch::sort() {
     QPushButton* sort_button = button(*window, "btn_sort");
     QCOMPARE(sort_button->text(), title);
     QVERIFY(shows(sort_button->icon(), qPrintable(icon), "#c084fc"));
-    QCOMPARE(sort_button->styleSheet(), QStringLiteral("color: white;"));
+    QCOMPARE(sort_button->styleSheet(), QStringLiteral("color: #ffffff;"));
     QVERIFY(window->sort_active);
     // The header keeps the subtitle of the last search.
     QCOMPARE(subtitle(*window), QStringLiteral("Всего: 1"));
@@ -456,6 +457,8 @@ void TestMainWindowSearch::cut_cells_show_whole_text() {
                                              "название для проверки подсказки» Иванов");
     Json clients = register_cache::clients();
     clients[0]["name"] = json_text::to_std(long_name);
+    clients[0]["phones"] = Json::parse(R"([{"code": "+995", "number": "555 111 222"},
+        {"code": "+995", "number": " "}, {"code": "+995", "number": "599 000 111"}])");
     register_cache::save_all_clients(clients);
     button(*window, "btn_home")->click();
     button(*window, "btn_clients")->click();
@@ -471,9 +474,33 @@ void TestMainWindowSearch::cut_cells_show_whole_text() {
     QTRY_VERIFY(QToolTip::isVisible());
     QCOMPARE(QToolTip::text(), long_name);
 
+    // The phone cell names the first of several numbers; its tool tip all.
+    QCOMPARE(table->item(0, 4)->text(), QStringLiteral("555 111 222..."));
+    rest_on(0, 4);
+    QTRY_COMPARE(QToolTip::text(), QStringLiteral("555 111 222\n599 000 111"));
+
     // A text that fits has no tool tip.
     rest_on(1, 1);
     QTRY_VERIFY(!QToolTip::isVisible());
+}
+
+void TestMainWindowSearch::active_buttons_follow_the_look() {
+    choose_filter(*window, QStringLiteral("Тбилиси"));
+    choose_sort(*window, QStringLiteral("Дата (сначала новые)"));
+    QPushButton* filter_button = button(*window, "btn_filter");
+    QPushButton* sort_button = button(*window, "btn_sort");
+
+    // White on a pale button would not read: the light look takes violet.
+    window->choose_theme(QStringLiteral("light"), QStringLiteral("Светлая"));
+    QCOMPARE(filter_button->styleSheet(), QStringLiteral("color: #7e22ce;"));
+    QCOMPARE(sort_button->styleSheet(), QStringLiteral("color: #7e22ce;"));
+    QVERIFY(shows(filter_button->icon(), "filter.svg", "#7e22ce"));
+    QVERIFY(shows(sort_button->icon(), "sort_down.svg", "#7e22ce"));
+    QCOMPARE(sort_button->text(), QStringLiteral("Дата"));
+
+    window->choose_theme(QStringLiteral("dark"), QStringLiteral("Тёмная"));
+    QCOMPARE(filter_button->styleSheet(), QStringLiteral("color: #ffffff;"));
+    QVERIFY(shows(sort_button->icon(), "sort_down.svg", "#c084fc"));
 }
 
 QTEST_MAIN(TestMainWindowSearch)

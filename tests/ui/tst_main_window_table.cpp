@@ -78,6 +78,9 @@ private slots:
     void date_sort_values_data();
     void date_sort_values();
     void cells_order_by_sort_value();
+    void mixed_currencies_show_per_currency_and_sort_by_stored_amount();
+    void columns_use_the_width_data();
+    void columns_use_the_width();
     void fill_keeps_list_order();
 
     void column_choice_survives_restart();
@@ -135,8 +138,6 @@ void TestMainWindowTable::fill_from_register() {
         headers << table->horizontalHeaderItem(column)->text();
     QCOMPARE(headers,
              (QStringList{"Номер", "Дата", "Название", "Адрес", "Телефон", "Сумма", "Филиал"}));
-    for (int column = 0; column < 7; ++column)
-        QCOMPARE(table->horizontalHeader()->sectionResizeMode(column), QHeaderView::Stretch);
     // Rows are 62 px high, or the header's minimum where that is larger.
     QCOMPARE(table->rowHeight(row), std::max(62, table->verticalHeader()->minimumSectionSize()));
 }
@@ -236,6 +237,112 @@ void TestMainWindowTable::cells_order_by_sort_value() {
     QVERIFY(b < a);
     a.setData(Qt::UserRole, 1);
     QVERIFY(b < a); // only one side has a value
+}
+
+void TestMainWindowTable::mixed_currencies_show_per_currency_and_sort_by_stored_amount() {
+    write_register(R"([
+        {"number": "01/000001", "name": "Два счёта", "amount": 1550.0, "services": [
+            {"name": "Монтаж", "price": 1250.0, "currency": "GEL"},
+            {"name": "Доставка", "price": 300.0, "currency": "USD"}]},
+        {"number": "01/000002", "name": "Лари", "amount": 1000.0, "services": [
+            {"name": "Монтаж", "price": 1000.0, "currency": "GEL"}]},
+        {"number": "01/000003", "name": "Доллары", "amount": 1200.0, "services": [
+            {"name": "Монтаж", "price": 700.0, "currency": "USD"},
+            {"name": "Ремонт", "price": 500.0, "currency": "USD"}]}
+    ])",
+                   CITIES);
+    auto window = make_window();
+    window->btn_clients->click();
+    QTableWidget* table = window->table_clients;
+    QCOMPARE(table->item(0, 5)->text(), QStringLiteral("₾ 1,250 · $ 300"));
+    QCOMPARE(table->item(1, 5)->text(), QStringLiteral("1,000"));
+    QCOMPARE(table->item(2, 5)->text(), QStringLiteral("1,200"));
+
+    // The header sorts by the stored amount, the sum of all prices.
+    table->sortItems(5, Qt::AscendingOrder);
+    QStringList names;
+    for (int row = 0; row < table->rowCount(); ++row)
+        names << table->item(row, 2)->text();
+    QCOMPARE(names, (QStringList{"Лари", "Доллары", "Два счёта"}));
+}
+
+void TestMainWindowTable::columns_use_the_width_data() {
+    QTest::addColumn<QString>("look");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("card");
+    for (const char* look : {"kestro", "light"}) {
+        QTest::newRow((QByteArray(look) + ", smallest window, card open").constData())
+            << look << QSize(1000, 600) << true;
+        QTest::newRow((QByteArray(look) + ", full HD").constData())
+            << look << QSize(1920, 1080) << false;
+        QTest::newRow((QByteArray(look) + ", full HD, card open").constData())
+            << look << QSize(1920, 1080) << true;
+    }
+}
+
+void TestMainWindowTable::columns_use_the_width() {
+    QFETCH(QString, look);
+    QFETCH(QSize, size);
+    QFETCH(bool, card);
+    write_register(R"([
+        {"number": "01/000001", "date": "05.03.2024", "name": "ООО «Альфа Строй»",
+         "address": "ул. Церетели, 8", "amount": 1550.0,
+         "phones": [{"number": "555 111 222"}, {"number": "555 333 444"}],
+         "services": [{"price": 1250, "currency": "GEL"}, {"price": 300, "currency": "USD"}]},
+        {"number": "07/000012", "date": "06.03.2024", "name": "Кафе «Пури»",
+         "address": "ул. Пекина, 75", "amount": 1234567.5, "phones": [{"number": "599000000"}]}
+    ])",
+                   CITIES);
+    write_theme(look);
+    theme::apply_theme(*qApp);
+    auto window = make_window();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    window->resize(size);
+    window->btn_clients->click();
+    QTableWidget* table = window->table_clients;
+    if (card)
+        window->on_row_selected(table->item(0, 0));
+    QCoreApplication::processEvents();
+    QCOMPARE(window->size(), size);
+
+    QHeaderView* header = table->horizontalHeader();
+    const auto* painter = qobject_cast<RowCardDelegate*>(table->itemDelegate());
+    QVERIFY(painter);
+    int total = 0;
+    for (int column = 0; column < table->columnCount(); ++column) {
+        const QString title = table->horizontalHeaderItem(column)->text();
+        total += header->sectionSize(column);
+        // Every header is a whole word.
+        QVERIFY2(header->sectionSize(column) >= header->sectionSizeHint(column), qPrintable(title));
+        if (column == 2 || column == 3)
+            continue;
+        // Number, date, phone, amount and branch show their whole texts.
+        for (int row = 0; row < table->rowCount(); ++row) {
+            const QModelIndex index = table->model()->index(row, column);
+            QStyleOptionViewItem option;
+            option.initFrom(table->viewport());
+            option.rect = table->visualRect(index);
+            option.font = table->font();
+            option.widget = table;
+            QVERIFY2(painter->text_if_cut(option, index).isEmpty(),
+                     qPrintable(title + ": " + index.data().toString()));
+        }
+    }
+    const int name = header->sectionSize(2);
+    const int address = header->sectionSize(3);
+    if (total <= table->viewport()->width()) {
+        // Nothing scrolls sideways: the spare width goes to name and address.
+        QCOMPARE(total, table->viewport()->width());
+        for (int column : {0, 1, 4, 5, 6}) {
+            QVERIFY(name > header->sectionSize(column));
+            QVERIFY(address > header->sectionSize(column));
+        }
+    } else {
+        // Too narrow even for that: name and address keep a useful width.
+        QVERIFY(size.width() < 1920);
+        QVERIFY(name >= 120 && address >= 120);
+    }
 }
 
 void TestMainWindowTable::fill_keeps_list_order() {

@@ -1,17 +1,26 @@
-// Asset paths, the compiled-in icon set, tinted icons and the shipped pictures.
+// Asset paths, the compiled-in icon set, its build-time masks, tinted icons
+// and the shipped pictures. Where Qt Svg is there (Linux), the masks and the
+// style sheet's pictures are also held against the SVGs themselves.
 
 #include "core/config/paths.h"
 #include "core/config/settings.h"
 #include "support/test_env.h"
 #include "ui/qt/resources_rc.h"
+#include "ui/qt/theme.h"
 #include "ui/qt/utils/resources.h"
 #include "ui/qt/utils/system_theme.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QImageReader>
 #include <QPainter>
-#include <QSvgRenderer>
 #include <QtTest>
+
+#ifdef KESTRO_HAVE_QT_SVG
+#include <QSvgRenderer>
+#endif
 
 using system_theme::Answer;
 
@@ -52,12 +61,49 @@ bool drawn_in(const QImage& image, const QColor& colour) {
     return opaque > 0;
 }
 
-QImage render_svg(const QString& path, int side) {
-    QImage image(side, side, QImage::Format_ARGB32);
+// Whether `a` and `b` are the same size and no channel of a pixel differs by
+// more than `tolerance`; the first difference goes to the test log.
+bool alike(const QImage& a, const QImage& b, int tolerance) {
+    if (a.size() != b.size()) {
+        qWarning() << "sizes" << a.size() << b.size();
+        return false;
+    }
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32);
+    for (int row = 0; row < x.height(); ++row)
+        for (int column = 0; column < x.width(); ++column) {
+            const QRgb p = x.pixel(column, row);
+            const QRgb q = y.pixel(column, row);
+            if (qAbs(qRed(p) - qRed(q)) > tolerance || qAbs(qGreen(p) - qGreen(q)) > tolerance ||
+                qAbs(qBlue(p) - qBlue(q)) > tolerance || qAbs(qAlpha(p) - qAlpha(q)) > tolerance) {
+                qWarning() << "pixel" << column << row << Qt::hex << p << q;
+                return false;
+            }
+        }
+    return true;
+}
+
+#ifdef KESTRO_HAVE_QT_SVG
+// The SVG at `path` drawn into a transparent side x side picture, tinted
+// with `colour` when one is given: what the program drew before the masks.
+QImage render_svg(const QString& path, int side, const QColor& colour = QColor()) {
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
-    QSvgRenderer(path).render(&painter);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QSvgRenderer(path).render(&painter, QRectF(0, 0, side, side));
+    if (colour.isValid()) {
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(image.rect(), colour);
+    }
+    painter.end();
     return image;
+}
+#endif
+
+// Whether Qt here reads SVG files at run time (its plugins, on Linux).
+bool svg_plugin_present() {
+    return QImageReader::supportedImageFormats().contains("svg");
 }
 
 } // namespace
@@ -76,12 +122,18 @@ private slots:
     void own_drawings_keep_their_colours();
     void tint_data();
     void tint();
-    void tinted_picture_is_always_24_pixels();
+    void tinted_picture_is_24_pixels_and_48_at_double_density();
+    void masks_tint_like_the_svgs_data();
+    void masks_tint_like_the_svgs();
+    void style_sheet_pictures_data();
+    void style_sheet_pictures();
+    void style_sheet_pictures_draw_as_the_svgs_did();
     void pictures_come_from_the_assets_folder_data();
     void pictures_come_from_the_assets_folder();
     void unknown_names_give_empty_icons_data();
     void unknown_names_give_empty_icons();
     void broken_svg_falls_back_to_the_assets_file();
+    void assets_copy_of_an_icon_is_tinted();
     void window_icon_holds_several_sizes();
     void background_is_large_enough();
 };
@@ -105,13 +157,34 @@ void TestResources::icon_set_is_compiled_in_and_shipped() {
     QStringList expected = kIconSet;
     expected.sort();
     QCOMPARE(compiled, expected);
+    QStringList masks;
     for (const QString& name : kIconSet) {
         const QByteArray embedded = test_env::read_file(resources::resource_path(name));
         QCOMPARE(test_env::read_file(resources::asset_path(name)), embedded);
+#ifdef KESTRO_HAVE_QT_SVG
         QSvgRenderer renderer(resources::resource_path(name));
         QVERIFY2(renderer.isValid(), qPrintable(name));
+#endif
+        // Its masks: white, the coverage as alpha, 24 and 48 pixels.
+        for (int scale : {1, 2}) {
+            const QImage mask(resources::mask_path(name, scale));
+            QCOMPARE(mask.size(), QSize(24, 24) * scale);
+            bool drawn = false;
+            for (int y = 0; y < mask.height(); ++y)
+                for (int x = 0; x < mask.width(); ++x) {
+                    const QColor pixel = mask.pixelColor(x, y);
+                    if (pixel.alpha() == 0)
+                        continue;
+                    drawn = true;
+                    QVERIFY2(pixel.rgb() == QColor(Qt::white).rgb(), qPrintable(name));
+                }
+            QVERIFY2(drawn, qPrintable(name));
+            masks << QFileInfo(resources::mask_path(name, scale)).fileName();
+        }
     }
     QVERIFY(QFileInfo(resources::asset_path("LICENSE-lucide")).isFile());
+    masks.sort();
+    QCOMPARE(QDir(":/icon_masks").entryList(QDir::Files, QDir::Name), masks);
 }
 
 void TestResources::own_drawings_keep_their_colours_data() {
@@ -128,6 +201,9 @@ void TestResources::own_drawings_keep_their_colours_data() {
 }
 
 void TestResources::own_drawings_keep_their_colours() {
+#ifndef KESTRO_HAVE_QT_SVG
+    QSKIP("no Qt Svg in this build to draw the SVGs with");
+#else
     QFETCH(QString, name);
     QFETCH(int, side);
     QFETCH(QPoint, on_stroke);
@@ -136,6 +212,7 @@ void TestResources::own_drawings_keep_their_colours() {
     const QImage image = render_svg(resources::resource_path(name), side);
     QCOMPARE(image.pixelColor(on_stroke), colour);
     QCOMPARE(image.pixelColor(off_stroke).alpha(), 0);
+#endif
 }
 
 void TestResources::tint_data() {
@@ -190,15 +267,114 @@ void TestResources::tint() {
     QVERIFY(drawn_in(picture_of(icon), expected));
 }
 
-void TestResources::tinted_picture_is_always_24_pixels() {
+void TestResources::tinted_picture_is_24_pixels_and_48_at_double_density() {
     const QIcon icon = resources::get_icon("search.svg", "#9ca3af");
-    QCOMPARE(icon.availableSizes(), QList<QSize>{QSize(24, 24)});
+    QCOMPARE(icon.availableSizes(), (QList<QSize>{QSize(24, 24), QSize(48, 48)}));
     QCOMPARE(icon.pixmap(QSize(24, 24)).size(), QSize(24, 24));
-    // Qt scales the one picture for smaller sizes; it is never redrawn larger.
+    // Qt scales the 24-pixel picture for smaller sizes; it is never redrawn
+    // larger, nor taken from the 48-pixel one on a screen of normal density.
     QCOMPARE(icon.pixmap(QSize(16, 16)).size(), QSize(16, 16));
     QCOMPARE(icon.pixmap(QSize(30, 30)).size(), QSize(24, 24));
+    QCOMPARE(icon.pixmap(QSize(48, 48)).size(), QSize(24, 24));
+    // At twice the density: the 48-pixel picture, scaled like the other.
+    const QPixmap sharp = icon.pixmap(QSize(24, 24), 2.0);
+    QCOMPARE(sharp.size(), QSize(48, 48));
+    QCOMPARE(sharp.devicePixelRatio(), 2.0);
+    QCOMPARE(icon.pixmap(QSize(18, 18), 2.0).size(), QSize(36, 36));
+    QVERIFY(drawn_in(sharp.toImage(), QColor("#9ca3af")));
     QCOMPARE(resources::colorize_svg(":/assets/plus.svg", "#ffffff").availableSizes(),
-             QList<QSize>{QSize(24, 24)});
+             (QList<QSize>{QSize(24, 24), QSize(48, 48)}));
+}
+
+void TestResources::masks_tint_like_the_svgs_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("colour");
+    // Every icon in a tint of the window, and a few in the other colours of
+    // the program (red, white, an accent, a translucent one).
+    for (const QString& name : kIconSet)
+        QTest::newRow(qPrintable(name + " grey")) << name << "#9ca3af";
+    QTest::newRow("delete red") << "delete.svg"
+                                << "#ef4444";
+    QTest::newRow("plus white") << "plus.svg"
+                                << "#ffffff";
+    QTest::newRow("sort accent") << "sort_up.svg"
+                                 << "#c084fc";
+    QTest::newRow("palette translucent") << "theme.svg"
+                                         << "#80112233";
+    QTest::newRow("check mark black") << "check.svg"
+                                      << "#000000";
+}
+
+void TestResources::masks_tint_like_the_svgs() {
+#ifndef KESTRO_HAVE_QT_SVG
+    QSKIP("no Qt Svg in this build to draw the SVGs with");
+#else
+    QFETCH(QString, name);
+    QFETCH(QString, colour);
+    const QIcon icon = resources::get_icon(name, colour);
+    const QString svg = resources::resource_path(name);
+    QVERIFY(alike(icon.pixmap(QSize(24, 24)).toImage(), render_svg(svg, 24, QColor(colour)), 2));
+    QVERIFY(
+        alike(icon.pixmap(QSize(24, 24), 2.0).toImage(), render_svg(svg, 48, QColor(colour)), 2));
+#endif
+}
+
+void TestResources::style_sheet_pictures_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("side");
+    QTest::addColumn<QColor>("colour");
+    // The sizes the style sheet draws them at (the indicator, the arrow).
+    QTest::newRow("check mark") << "check.svg" << 17 << QColor("#ffffff");
+    QTest::newRow("date arrow") << "arrow-down-white.svg" << 16 << QColor("#c3c8fe");
+}
+
+void TestResources::style_sheet_pictures() {
+    QFETCH(QString, name);
+    QFETCH(int, side);
+    QFETCH(QColor, colour);
+    // In their own colours, at the drawn size and twice that.
+    const QString path = ":/icon_pictures/" + name + ".png";
+    const QImage one(path);
+    const QImage two(":/icon_pictures/" + name + "@2x.png");
+    QCOMPARE(one.size(), QSize(side, side));
+    QCOMPARE(two.size(), QSize(2 * side, 2 * side));
+    QVERIFY(drawn_in(one, colour));
+    QVERIFY(drawn_in(two, colour));
+    // Named by the style sheet of every look.
+    QVERIFY(theme::build_qss(theme::current_palette()).contains("url(" + path + ")"));
+#ifdef KESTRO_HAVE_QT_SVG
+    const QString svg = resources::resource_path(name);
+    QVERIFY(alike(one, render_svg(svg, side), 2));
+    QVERIFY(alike(two, render_svg(svg, 2 * side), 2));
+#endif
+}
+
+void TestResources::style_sheet_pictures_draw_as_the_svgs_did() {
+    if (!svg_plugin_present())
+        QSKIP("Qt reads no SVG files here");
+    // A checked box and a date box of the client form under the style sheet
+    // as it is, and as it was when it named the SVGs.
+    QWidget panel;
+    panel.setObjectName("add_panel");
+    auto* box = new QCheckBox(&panel);
+    box->setChecked(true);
+    auto* date = new QDateEdit(&panel);
+    date->setCalendarPopup(true);
+    date->setGeometry(40, 0, 150, 40);
+    const QString sheet = theme::build_qss(theme::current_palette());
+    QString old_sheet = sheet;
+    for (const QString name : {"check.svg", "arrow-down-white.svg"})
+        old_sheet.replace(":/icon_pictures/" + name + ".png", resources::resource_path(name));
+    QVERIFY(old_sheet != sheet);
+    const auto looks = [&](const QString& style) {
+        qApp->setStyleSheet(style);
+        return QList<QImage>{box->grab().toImage(), date->grab().toImage()};
+    };
+    const QList<QImage> before = looks(old_sheet);
+    const QList<QImage> now = looks(sheet);
+    qApp->setStyleSheet(QString());
+    QVERIFY(alike(now[0], before[0], 2));
+    QVERIFY(alike(now[1], before[1], 2));
 }
 
 void TestResources::pictures_come_from_the_assets_folder_data() {
@@ -240,12 +416,24 @@ void TestResources::unknown_names_give_empty_icons() {
 }
 
 void TestResources::broken_svg_falls_back_to_the_assets_file() {
+    if (!svg_plugin_present())
+        QSKIP("Qt reads no SVG files here, so the untinted file shows nothing");
     const QString broken = QDir(test_env::temp_dir()).filePath("add.svg");
     test_env::write_file(broken, "<svg this is not");
     const QIcon icon = resources::colorize_svg(broken, "#ff0000");
     QVERIFY(!icon.isNull());
     // The assets file as it is: its strokes in their own colour (black), not red.
     QVERIFY(drawn_in(picture_of(icon), QColor("#000000")));
+}
+
+void TestResources::assets_copy_of_an_icon_is_tinted() {
+    // The shipped copy holds the same drawing as the compiled-in icon.
+    const QIcon icon = resources::colorize_svg(resources::asset_path("add.svg"), "#ff0000");
+    QVERIFY(drawn_in(picture_of(icon), QColor("#ff0000")));
+    // Another drawing under a name of the set is not taken for it.
+    const QString other = QDir(test_env::temp_dir()).filePath("add.svg");
+    test_env::write_file(other, test_env::read_file(resources::resource_path("minus.svg")));
+    QVERIFY(!drawn_in(picture_of(resources::colorize_svg(other, "#ff0000")), QColor("#ff0000")));
 }
 
 void TestResources::window_icon_holds_several_sizes() {

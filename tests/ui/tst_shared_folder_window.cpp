@@ -54,7 +54,7 @@ void answer_box(const QString& name, const QString& button_name, QString* text) 
         auto* chosen = box->findChild<QPushButton*>(button_name);
         if (!chosen)
             qFatal("no button %s", qPrintable(button_name));
-        chosen->click();
+        QTest::mouseClick(chosen, Qt::LeftButton); // through the window's pointer guard
     });
     poll->start();
 }
@@ -223,8 +223,8 @@ void TestSharedFolderWindow::automatic_number_taken_meanwhile_is_drawn_again() {
     others_write(storage::CLIENTS_FILE, theirs);
     button(window.get(), "btn_save")->click();
 
-    QCOMPARE(toast(*window), QStringLiteral("Клиент добавлен под номером 05/000014: номер "
-                                            "05/000013 тем временем занял другой пользователь"));
+    QCOMPARE(toast(*window), QStringLiteral("Клиент добавлен под номером 05/000014 (05/000013 "
+                                            "уже занят)"));
     const Json clients = stored_clients();
     QCOMPARE(json_text::member_text(*find_record(clients, "05/000013"), "name"),
              QStringLiteral("Их"));
@@ -245,8 +245,7 @@ void TestSharedFolderWindow::automatic_branch_code_taken_meanwhile_is_drawn_agai
     others_write(storage::CITIES_FILE, theirs);
     button(window.get(), "btn_save")->click();
 
-    QCOMPARE(toast(*window), QStringLiteral("Филиал добавлен с кодом 09: код 08 тем временем "
-                                            "занял другой пользователь"));
+    QCOMPARE(toast(*window), QStringLiteral("Филиал добавлен с кодом 09 (код 08 уже занят)"));
     const Json cities =
         Json::parse(test_env::read_file(storage::file_path(storage::CITIES_FILE)).toStdString());
     QCOMPARE(cities["08"]["name"], Json("Их филиал"));

@@ -1,17 +1,23 @@
 // Every text of the window, in each of the three looks, stands out from what
-// lies behind it by a contrast of at least 4.5:1. Each text is drawn twice,
-// with and without its characters; the pixels that differ are the text, the
-// same pixels of the second picture are its background.
+// lies behind it by a contrast of at least 4.5:1: the texts the application's
+// style sheet colours and those with a style of their own (an active filter
+// or sort, the live checks under the form's fields), the highlighted entry of
+// a popup menu and of the form's branch picker. Each text is drawn twice, with
+// and without its characters; the pixels that differ are the text, the same
+// pixels of the second picture are its background.
 
 #include "tst_main_window_fixture.h"
 #include "ui/qt/theme.h"
+#include "ui/qt/widgets/modern_menu.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStackedWidget>
@@ -19,6 +25,7 @@
 #include <QTextEdit>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -71,6 +78,28 @@ double text_contrast(const QImage& with, const QImage& without) {
     return best;
 }
 
+QMenu* open_menu(const char* name) {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* menu = qobject_cast<QMenu*>(widget);
+            menu && menu->isVisible() && menu->objectName() == QLatin1String(name))
+            return menu;
+    return nullptr;
+}
+
+// Opens the menu behind `button` and clicks its entry `text`.
+bool choose(QPushButton* button, const char* menu_name, const QString& text) {
+    button->click();
+    QMenu* menu = open_menu(menu_name);
+    if (!menu)
+        return false;
+    for (QAction* action : menu->actions())
+        if (action->text() == text) {
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+            return !menu->isVisible();
+        }
+    return false;
+}
+
 struct Finding {
     QString what;
     double ratio;
@@ -78,16 +107,18 @@ struct Finding {
 
 class Scene {
 public:
-    explicit Scene(MainWindow& window) : window(window) {}
+    // `root` is what is photographed: the window, or a popup of its own.
+    explicit Scene(MainWindow& window) : Scene(window, window) {}
+    Scene(MainWindow& window, QWidget& root) : window(window), root(root) {}
 
     // Measures one text: `clear` takes the characters away, `restore` puts them back.
     void measure(const QString& what, const QRect& area, const std::function<void()>& clear,
                  const std::function<void()>& restore) {
         if (area.isEmpty())
             return;
-        const QImage with = window.grab(area).toImage();
+        const QImage with = root.grab(area).toImage();
         clear();
-        const QImage without = window.grab(area).toImage();
+        const QImage without = root.grab(area).toImage();
         restore();
         const double ratio = text_contrast(with, without);
 
@@ -96,16 +127,42 @@ public:
     }
 
     QRect area_of(const QWidget* widget) const {
-        return QRect(widget->mapTo(&window, QPoint(0, 0)), widget->size())
-            .intersected(window.rect());
+        return QRect(widget->mapTo(&root, QPoint(0, 0)), widget->size()).intersected(root.rect());
+    }
+
+    // The entries of a popup menu, the entry under the pointer included.
+    void menu(QMenu& menu) {
+        for (QAction* action : menu.actions()) {
+            const QString text = action->text();
+            if (text.isEmpty() || action->isSeparator())
+                continue;
+            const bool highlighted = menu.activeAction() == action;
+            measure(
+                menu.objectName() + (highlighted ? " highlighted: " : ": ") + text,
+                menu.actionGeometry(action), [action] { action->setText(" "); },
+                [action, text] { action->setText(text); });
+        }
+    }
+
+    // The entries of a combo box's open list, the highlighted one included.
+    void popup_list(QComboBox& box) {
+        QAbstractItemView* view = box.view();
+        for (int row = 0; row < box.count(); ++row) {
+            const QString text = box.itemText(row);
+            const QRect rect = view->visualRect(view->model()->index(row, 0));
+            const bool highlighted = view->currentIndex().row() == row;
+            measure(
+                box.objectName() + (highlighted ? " list, highlighted: " : " list: ") + text,
+                QRect(view->viewport()->mapTo(&root, rect.topLeft()), rect.size())
+                    .intersected(root.rect()),
+                [&box, row] { box.setItemText(row, " "); },
+                [&box, row, text] { box.setItemText(row, text); });
+        }
     }
 
     void widgets() {
         for (QWidget* widget : window.centralWidget()->findChildren<QWidget*>()) {
             if (!widget->isVisible() || !widget->isEnabled() || widget->visibleRegion().isEmpty())
-                continue;
-            // The live checks' verdicts keep their signal colours.
-            if (widget == window.label_number_validation || widget == window.label_email_validation)
                 continue;
             const QString name = widget->objectName().isEmpty()
                                      ? QString::fromLatin1(widget->metaObject()->className())
@@ -166,10 +223,10 @@ public:
                 continue;
             const QString text = item->text();
             const QRect section(header->viewport()->mapTo(
-                                    &window, QPoint(header->sectionViewportPosition(column), 0)),
+                                    &root, QPoint(header->sectionViewportPosition(column), 0)),
                                 QSize(header->sectionSize(column), header->height()));
             measure(
-                table->objectName() + " header: " + text, section.intersected(window.rect()),
+                table->objectName() + " header: " + text, section.intersected(root.rect()),
                 [item] { item->setText(""); }, [item, text] { item->setText(text); });
         }
         for (int row = 0; row < table->rowCount(); ++row)
@@ -179,18 +236,24 @@ public:
                     continue;
                 const QString text = item->text();
                 const QRect cell = table->visualItemRect(item);
-                const QRect area(table->viewport()->mapTo(&window, cell.topLeft()), cell.size());
+                const QRect area(table->viewport()->mapTo(&root, cell.topLeft()), cell.size());
                 measure(
                     table->objectName() + " cell: " + text,
                     area.intersected(table->viewport()->rect().translated(
-                        table->viewport()->mapTo(&window, QPoint(0, 0)))),
+                        table->viewport()->mapTo(&root, QPoint(0, 0)))),
                     [item] { item->setText(""); }, [item, text] { item->setText(text); });
             }
     }
 
     MainWindow& window;
+    QWidget& root;
     std::vector<Finding> findings;
 };
+
+bool highlighted_measured(const std::vector<Finding>& findings) {
+    return std::any_of(findings.begin(), findings.end(),
+                       [](const Finding& f) { return f.what.contains(" highlighted: "); });
+}
 
 } // namespace
 
@@ -212,8 +275,10 @@ void TestTextContrast::every_text_stands_out_data() {
     QTest::addColumn<QString>("look");
     QTest::addColumn<QString>("page");
     for (const char* look : {"kestro", "dark", "light"})
-        for (const char* page : {"home", "welcome", "clients", "card", "client form", "branches",
-                                 "branch form", "settings", "columns"})
+        for (const char* page :
+             {"home", "welcome", "clients", "card", "client form", "branches", "branch form",
+              "settings", "columns", "filter and sort in force", "filter menu", "branch picker",
+              "check: format", "check: taken", "check: free", "branch check: taken"})
             QTest::newRow((QByteArray(look) + ", " + page).constData()) << look << page;
 }
 
@@ -241,8 +306,58 @@ void TestTextContrast::every_text_stands_out() {
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
 
+    std::unique_ptr<Scene> popup;
     if (page == "home") {
         window->stackedWidget_pages->setCurrentWidget(window->home_page);
+    } else if (page == "filter and sort in force" || page == "filter menu") {
+        window->btn_clients->click();
+        QVERIFY(choose(window->btn_filter, "filter_menu", QStringLiteral("Тбилиси")));
+        QVERIFY(choose(window->btn_sort, "sort_menu", QStringLiteral("Дата (сначала новые)")));
+        if (page == "filter menu") {
+            window->btn_filter->click();
+            auto* menu = qobject_cast<ModernMenu*>(open_menu("filter_menu"));
+            QVERIFY(menu);
+            // The menu stays open while it is photographed, pointer or not.
+            menu->hide_timer->setInterval(60'000);
+            menu->setActiveAction(menu->actions().value(1)); // the entry under the pointer
+            const QPointer<QMenu> open(menu);
+            QVERIFY(open && menu->isVisible());
+            popup = std::make_unique<Scene>(*window, *menu);
+            popup->menu(*menu);
+            QVERIFY(highlighted_measured(popup->findings));
+        }
+    } else if (page == "branch picker") {
+        window->btn_clients->click();
+        QTest::mouseClick(window->btn_add, Qt::LeftButton);
+        window->input_branch->addItem(QStringLiteral("Батуми"), QStringLiteral("02"));
+        window->input_branch->showPopup();
+        QAbstractItemView* view = window->input_branch->view();
+        view->setCurrentIndex(view->model()->index(1, 0)); // highlighted as under the pointer
+        QTest::qWait(50);
+        QWidget* list = view->window();
+        QVERIFY(list && list->isVisible());
+        popup = std::make_unique<Scene>(*window, *list);
+        popup->popup_list(*window->input_branch);
+        QVERIFY(highlighted_measured(popup->findings));
+    } else if (page.startsWith("check: ")) {
+        // The live checks under the number and e-mail fields.
+        window->btn_clients->click();
+        QTest::mouseClick(window->btn_add, Qt::LeftButton);
+        window->check_auto_number->setChecked(false);
+        const QString number = page == "check: format"  ? "12a"
+                               : page == "check: taken" ? "000001"
+                                                        : "000100";
+        window->input_number->setText(number);
+        window->input_email->setText(QStringLiteral("почта@"));
+        QTest::qWait(20);
+        QVERIFY(!window->label_number_validation->text().isEmpty());
+        QVERIFY(!window->label_email_validation->text().isEmpty());
+    } else if (page == "branch check: taken") {
+        window->btn_branch->click();
+        QTest::mouseClick(window->btn_add, Qt::LeftButton);
+        window->check_auto_number->setChecked(false);
+        window->input_number->setText(QStringLiteral("01"));
+        QVERIFY(!window->label_number_validation->text().isEmpty());
     } else if (page == "clients" || page == "card" || page == "client form") {
         window->btn_clients->click();
         if (page == "card")
@@ -270,6 +385,8 @@ void TestTextContrast::every_text_stands_out() {
     scene.widgets();
     scene.table(window->table_clients);
     scene.table(window->table_branch);
+    if (popup)
+        scene.findings.insert(scene.findings.end(), popup->findings.begin(), popup->findings.end());
     QVERIFY(!scene.findings.empty());
     QStringList failing;
     QStringList number_field;

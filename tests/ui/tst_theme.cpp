@@ -376,10 +376,10 @@ void TestTheme::sheet_names_table_values_data() {
                                    << "border: 2px solid %1;"
                                    << "input_focus_border";
     QTest::newRow("date arrow") << "QWidget#add_panel QDateEdit::down-arrow"
-                                << "image: url(:/assets/%1);"
+                                << "image: url(:/icon_pictures/%1.png);"
                                 << "dateedit_arrow";
     QTest::newRow("check mark") << "QCheckBox::indicator:checked"
-                                << "image: url(:/assets/%1);"
+                                << "image: url(:/icon_pictures/%1.png);"
                                 << "checkbox_icon";
     QTest::newRow("primary gradient")
         << "QPushButton#btn_add, QPushButton#btn_save"
@@ -404,6 +404,9 @@ void TestTheme::sheet_names_table_values_data() {
     QTest::newRow("combo list") << "QComboBox QAbstractItemView"
                                 << "border: 1px solid %1;"
                                 << "combo_popup_border";
+    QTest::newRow("form list, highlighted entry") << "QWidget#add_panel QComboBox"
+                                                  << "selection-color: %1;"
+                                                  << "combo_item_selected_text";
     QTest::newRow("table selection") << "QTableWidget"
                                      << "selection-background-color: %1;"
                                      << "table_selection_bg";

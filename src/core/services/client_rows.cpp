@@ -1,12 +1,16 @@
 #include "core/services/client_rows.h"
 
+#include "core/constants/currencies.h"
 #include "core/utils/numbers.h"
 
 #include <QDate>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
+#include <string_view>
 
 namespace client_rows {
 
@@ -51,19 +55,35 @@ QString member_display(const Json& record, const char* key) {
     return json_text::from_std(it->dump());
 }
 
+namespace {
+
+// The record's phone list when it has a non-empty one.
+const Json* phone_list(const Json& client) {
+    if (!client.is_object())
+        return nullptr;
+    const auto found = client.find("phones");
+    return found != client.end() && found->is_array() && !found->empty() ? &*found : nullptr;
+}
+
+// The trimmed number of a phone entry (an entry that is not a map is its
+// number itself).
+QString entry_number(const Json& entry) {
+    const Json* value = &entry;
+    if (entry.is_object()) {
+        const auto member = entry.find("number");
+        value = member != entry.end() ? &*member : nullptr;
+    }
+    return value ? value_text(*value).trimmed() : QString();
+}
+
+} // namespace
+
 QString format_phones(const Json& client) {
-    const auto found = client.is_object() ? client.find("phones") : client.end();
-    const bool listed = client.is_object() && found != client.end() && found->is_array();
-    if (listed && !found->empty()) {
+    if (const Json* list = phone_list(client)) {
         // The first number that is not blank, and whether another follows.
         QString first;
-        for (const Json& entry : *found) {
-            const Json* value = &entry;
-            if (entry.is_object()) {
-                const auto member = entry.find("number");
-                value = member != entry.end() ? &*member : nullptr;
-            }
-            const QString number = value ? value_text(*value).trimmed() : QString();
+        for (const Json& entry : *list) {
+            const QString number = entry_number(entry);
             if (number.isEmpty())
                 continue;
             if (!first.isEmpty())
@@ -75,6 +95,20 @@ QString format_phones(const Json& client) {
     return member_display(client, "phone").trimmed();
 }
 
+QStringList phone_numbers(const Json& client) {
+    QStringList numbers;
+    if (const Json* list = phone_list(client)) {
+        for (const Json& entry : *list)
+            if (const QString number = entry_number(entry); !number.isEmpty())
+                numbers << number;
+        return numbers;
+    }
+    const QString legacy = member_display(client, "phone").trimmed();
+    if (!legacy.isEmpty())
+        numbers << legacy;
+    return numbers;
+}
+
 QString phone_cell(const Json& client) {
     QString text = format_phones(client);
     static const QString flag = QStringLiteral("🇬🇪 ");
@@ -83,20 +117,160 @@ QString phone_cell(const Json& client) {
     return text;
 }
 
+namespace {
+
+QString not_finite_text(double value) {
+    return std::isnan(value) ? QStringLiteral("nan")
+                             : (value < 0 ? QStringLiteral("-inf") : QStringLiteral("inf"));
+}
+
+// A number printed by printf ("-1234567.5") with "," between the thousands
+// of its whole part ("-1,234,567.5").
+QString grouped(const char* printed) {
+    QString digits = QString::fromLatin1(printed);
+    const bool negative = digits.startsWith(QLatin1Char('-'));
+    if (negative)
+        digits.remove(0, 1);
+    qsizetype point = digits.indexOf(QLatin1Char('.'));
+    if (point < 0)
+        point = digits.size();
+    for (qsizetype i = point - 3; i > 0; i -= 3)
+        digits.insert(i, QLatin1Char(','));
+    return negative ? QStringLiteral("-") + digits : digits;
+}
+
+// The amount to the cent, without trailing zeros: 1250.5 -> "1,250.5",
+// 300 -> "300", 0.1 + 0.2 -> "0.3".
+QString format_cents(double value) {
+    if (!std::isfinite(value))
+        return not_finite_text(value);
+    char buffer[400];
+    std::snprintf(buffer, sizeof buffer, "%.2f", value);
+    std::string printed(buffer);
+    while (printed.back() == '0')
+        printed.pop_back();
+    if (printed.back() == '.')
+        printed.pop_back();
+    if (printed == "-0")
+        printed = "0";
+    return grouped(printed.c_str());
+}
+
+constexpr std::string_view BLANKS = " \t\n\r\f\v";
+
+// The price of a service line when it reads as a number other than 0.
+std::optional<double> counted_price(const Json& line) {
+    if (!line.is_object())
+        return std::nullopt;
+    const auto price = line.find("price");
+    if (price == line.end())
+        return std::nullopt;
+    std::optional<double> value;
+    if (price->is_number())
+        value = price->get<double>();
+    else if (price->is_string())
+        value = numbers::to_float(*price);
+    if (!value || *value == 0.0 || !std::isfinite(*value))
+        return std::nullopt;
+    return value;
+}
+
+// The trimmed currency code of a service line; "" when it has none.
+std::string_view currency_of(const Json& line) {
+    const auto currency = line.find("currency");
+    if (currency == line.end() || !currency->is_string())
+        return {};
+    std::string_view code = currency->get_ref<const std::string&>();
+    const size_t first = code.find_first_not_of(BLANKS);
+    if (first == std::string_view::npos)
+        return {};
+    return code.substr(first, code.find_last_not_of(BLANKS) - first + 1);
+}
+
+} // namespace
+
 QString format_amount(double value) {
     if (!std::isfinite(value))
-        return std::isnan(value) ? QStringLiteral("nan")
-                                 : (value < 0 ? QStringLiteral("-inf") : QStringLiteral("inf"));
+        return not_finite_text(value);
     // Nearest whole number, ties to even (the default rounding mode), then
     // printed exactly.
     char buffer[400];
     std::snprintf(buffer, sizeof buffer, "%.0f", std::nearbyint(value));
-    const QString plain = QString::fromLatin1(buffer);
-    const bool negative = plain.startsWith(QLatin1Char('-'));
-    QString digits = negative ? plain.mid(1) : plain;
-    for (qsizetype i = digits.size() - 3; i > 0; i -= 3)
-        digits.insert(i, QLatin1Char(','));
-    return negative ? QStringLiteral("-") + digits : digits;
+    return grouped(buffer);
+}
+
+namespace {
+
+struct RawTotal {
+    std::string_view code; // into the record
+    double total = 0.0;
+};
+
+// The sums per currency without making any text; `mixed` tells whether more
+// than one currency was met.
+std::vector<RawTotal> raw_totals(const Json& services, bool& mixed) {
+    std::vector<RawTotal> totals;
+    mixed = false;
+    if (!services.is_array())
+        return totals;
+    for (const Json& line : services) {
+        const std::optional<double> price = counted_price(line);
+        if (!price)
+            continue;
+        const std::string_view code = currency_of(line);
+        const auto found =
+            std::find_if(totals.begin(), totals.end(),
+                         [code](const RawTotal& total) { return total.code == code; });
+        if (found != totals.end()) {
+            found->total += *price;
+        } else {
+            totals.push_back({code, *price});
+        }
+    }
+    mixed = totals.size() > 1;
+    return totals;
+}
+
+} // namespace
+
+std::vector<CurrencyTotal> totals_by_currency(const Json& services) {
+    bool mixed = false;
+    std::vector<CurrencyTotal> totals;
+    for (const RawTotal& raw : raw_totals(services, mixed))
+        totals.push_back(
+            {QString::fromUtf8(raw.code.data(), static_cast<qsizetype>(raw.code.size())),
+             raw.total});
+    return totals;
+}
+
+std::optional<QString> amount_by_currency(const Json& services, Rounding rounding) {
+    // Most records have one service: no text is made for them.
+    if (!services.is_array() || services.size() < 2)
+        return std::nullopt;
+    bool mixed = false;
+    const std::vector<RawTotal> totals = raw_totals(services, mixed);
+    if (!mixed)
+        return std::nullopt;
+    QString text;
+    for (const RawTotal& total : totals) {
+        if (!text.isEmpty())
+            text += QStringLiteral(" · ");
+        if (!total.code.empty()) {
+            const std::string code(total.code);
+            text += QString::fromUtf8(currencies::symbol_for(code.c_str()));
+            text += u' ';
+        }
+        text +=
+            rounding == Rounding::whole ? format_amount(total.total) : format_cents(total.total);
+    }
+    return text;
+}
+
+std::optional<QString> record_amount_by_currency(const Json& client, Rounding rounding) {
+    if (!client.is_object())
+        return std::nullopt;
+    const auto services = client.find("services");
+    return services == client.end() ? std::nullopt : amount_by_currency(*services, rounding);
 }
 
 // A missing, null, empty or zero amount shows 0. A text that reads as a

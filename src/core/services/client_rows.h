@@ -6,7 +6,9 @@
 #include "core/json.h"
 
 #include <QString>
+#include <QStringList>
 #include <optional>
+#include <vector>
 
 namespace client_rows {
 
@@ -16,6 +18,9 @@ QString member_display(const Json& record, const char* key);
 // The phone summary: the first non-blank number, followed by "..." when
 // there are more; the legacy "phone" member when the list is absent or empty.
 QString format_phones(const Json& client);
+// Every phone number of the record that is not blank, trimmed, in list
+// order; the legacy "phone" member when the list is absent or empty.
+QStringList phone_numbers(const Json& client);
 // The phone cell: the summary without the Georgian flag and its blank.
 QString phone_cell(const Json& client);
 
@@ -28,6 +33,28 @@ struct AmountCell {
 // A missing, null, empty or zero amount shows 0; text that reads as a number
 // counts as that number; any other value is shown as stored.
 AmountCell amount_cell(const Json& client);
+
+// A record's services summed per currency: the trimmed currency code ("" for
+// services without one) and the sum of its prices, in the order the codes
+// first appear. Prices that do not read as numbers, and prices of 0, leave
+// their currency out.
+struct CurrencyTotal {
+    QString code;
+    double total = 0.0;
+};
+std::vector<CurrencyTotal> totals_by_currency(const Json& services);
+
+// How the amounts of a per-currency text are written: whole numbers as the
+// table's amount column shows them, or to the cent as the card shows them.
+enum class Rounding { whole, cents };
+// Where a record's services use more than one currency, its amount as a sum
+// per currency: each currency's symbol, a blank and its sum, joined by
+// " · " ("₾ 1,250 · $ 300"); nothing where they use one currency or none,
+// so the stored amount (their plain sum) can be shown. `services` is the
+// record's "services" member.
+std::optional<QString> amount_by_currency(const Json& services, Rounding rounding);
+// The same for a whole record.
+std::optional<QString> record_amount_by_currency(const Json& client, Rounding rounding);
 
 // year * 10000 + month * 100 + day of a "d.m.y" date, 0 when it is not one.
 qint64 date_sort_value(const QString& date);

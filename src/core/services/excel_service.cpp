@@ -291,8 +291,12 @@ ImportResult import_from_excel(const QString& file_path, const ImportHooks& hook
     bool branches_added = false;
     const int total = static_cast<int>(rows.size());
     for (int i = 0; i < total; ++i) {
-        if (hooks.progress && i % PROGRESS_STEP == 0 && !hooks.progress(i, total))
-            throw ImportCancelled{};
+        if (i % PROGRESS_STEP == 0) {
+            // A long import is no abandoned lock to another computer.
+            data_lock::freshen();
+            if (hooks.progress && !hooks.progress(i, total))
+                throw ImportCancelled{};
+        }
         const SheetRow& row = rows[static_cast<size_t>(i)];
         try {
             import_row(row.values, cities, clients, branches_added);

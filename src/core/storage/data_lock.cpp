@@ -72,24 +72,15 @@ private:
     bool started = false;
 };
 
-QString busy_message(const QLockFile& lock) {
-    qint64 pid = 0;
-    QString host;
-    QString application;
-    const bool known = lock.getLockInfo(&pid, &host, &application) && !host.isEmpty();
-    const QString who = known
-                            ? QStringLiteral("другая копия программы на компьютере «%1»").arg(host)
-                            : QStringLiteral("другая копия программы");
-    return QStringLiteral("Папка данных занята: %1 сейчас сохраняет изменения. Ничего не "
-                          "записано; повторите через несколько секунд.")
-        .arg(who);
-}
+// Short enough for one line of a toast.
+const QString BUSY_MESSAGE =
+    QStringLiteral("Папка данных занята другим пользователем, повторите через несколько секунд");
 
 QString failure_message(const QLockFile& lock) {
     const QString reason = lock.error() == QLockFile::PermissionError
                                ? QStringLiteral("нет прав на запись в папку")
                                : QStringLiteral("диск заполнен или недоступен");
-    return QStringLiteral("Не удалось записать файл блокировки «%1» (%2); ничего не изменено")
+    return QStringLiteral("Не удалось записать файл блокировки: %1 (%2)")
         .arg(QDir::toNativeSeparators(lock.fileName()), reason);
 }
 
@@ -120,7 +111,7 @@ Hold::Hold(Wait wait) {
         if (lock->error() != QLockFile::LockFailedError)
             throw StorageError(failure_message(*lock));
         if (wait == Wait::none || waited.elapsed() >= limits().wait.count())
-            throw FolderBusy(busy_message(*lock));
+            throw FolderBusy(BUSY_MESSAGE);
         report.tick();
         QThread::msleep(SLICE_MS);
     }

@@ -219,6 +219,7 @@ Row RowMaker::make(const Json& record) {
     const Json* address = nullptr;
     const Json* city_code = nullptr;
     const Json* amount_member = nullptr;
+    const Json* services = nullptr;
     for (const auto& [key, value] : record.get_ref<const Json::object_t&>()) {
         // By length first: most members are none of these.
         switch (key.size()) {
@@ -237,6 +238,10 @@ Row RowMaker::make(const Json& record) {
         case 7:
             if (key == "address")
                 address = &value;
+            break;
+        case 8:
+            if (key == "services")
+                services = &value;
             break;
         case 9:
             if (key == "city_code")
@@ -257,7 +262,12 @@ Row RowMaker::make(const Json& record) {
     row.cells[ADDRESS_COLUMN] = display(address);
     row.cells[PHONE_COLUMN] = client_rows::phone_cell(record);
     Amount money = amount(record, amount_member);
-    row.cells[AMOUNT_COLUMN] = std::move(money.cell.text);
+    // Amounts in different currencies are never added up on screen: such a
+    // record shows its sum per currency (and still sorts by its stored amount).
+    std::optional<QString> by_currency =
+        services ? client_rows::amount_by_currency(*services, client_rows::Rounding::whole)
+                 : std::nullopt;
+    row.cells[AMOUNT_COLUMN] = by_currency ? std::move(*by_currency) : std::move(money.cell.text);
     row.amount_value = money.cell.value;
     row.amount_key = money.key;
     row.cells[BRANCH_COLUMN] = branch_of_number(number, number_cell).cell;

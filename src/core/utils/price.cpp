@@ -30,10 +30,9 @@ bool plain_decimal(const QString& text) {
 
 } // namespace
 
-std::optional<double> read(const QString& text, Separators separators) {
+std::optional<double> read(const QString& text) {
     QString candidate = text.trimmed();
-    if (separators == Separators::point_or_comma)
-        candidate.replace(u',', u'.');
+    candidate.replace(u',', u'.');
     if (!plain_decimal(candidate))
         return std::nullopt;
     const std::string bytes = candidate.toStdString();

@@ -4,6 +4,7 @@
 #include "core/storage/storage.h"
 #include "core/utils/error_report.h"
 #include "ui/qt/theme.h"
+#include "ui/qt/utils/qt_translation.h"
 #include "ui/qt/windows/main_window.h"
 
 #include <QGuiApplication>
@@ -30,6 +31,7 @@ int run_app(int& argc, char** argv) {
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
         Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     KestroApplication app(argc, argv);
+    qt_translation::install(app);
     // Ties the windows to the installed launcher entry (and its icon).
     QGuiApplication::setDesktopFileName(QStringLiteral("org.kestro.Kestro"));
     close_on_termination_signals();

@@ -6,6 +6,7 @@
 // scope, so it has to be used outside any namespace.
 static void init_assets_collection() {
     Q_INIT_RESOURCE(assets);
+    Q_INIT_RESOURCE(icon_masks);
 }
 
 namespace resources_rc {

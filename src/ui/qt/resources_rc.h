@@ -1,5 +1,6 @@
 #pragma once
-// The compiled-in icon set, addressed under ":/assets/".
+// The compiled-in icon set, addressed under ":/assets/", with the masks and
+// pictures made from it at build time (":/icon_masks/", ":/icon_pictures/").
 
 namespace resources_rc {
 

@@ -66,7 +66,48 @@ void install_palette(QApplication&, bool dark) {
     QApplication::setPalette(palette);
 }
 
+// The accents by look: the dark looks keep the bright shades, the light
+// look takes darker shades of the same hues.
+struct Accents {
+    const char* format;
+    const char* taken;
+    const char* free;
+    const char* email;
+    const char* active;
+    const char* active_icon;
+};
+constexpr Accents DARK_ACCENTS{"#fb923c", "#ef4444", "#22c55e", "#facc15", "#ffffff", "#c084fc"};
+constexpr Accents LIGHT_ACCENTS{"#c2410c", "#b91c1c", "#15803d", "#a16207", "#7e22ce", "#7e22ce"};
+
 } // namespace
+
+const char* accent_color(const ThemePalette& palette, Accent accent) {
+    const Accents& accents = &palette == &LIGHT_THEME ? LIGHT_ACCENTS : DARK_ACCENTS;
+    switch (accent) {
+    case Accent::format:
+        return accents.format;
+    case Accent::taken:
+        return accents.taken;
+    case Accent::free:
+        return accents.free;
+    case Accent::email:
+        return accents.email;
+    case Accent::active:
+        return accents.active;
+    case Accent::active_icon:
+        return accents.active_icon;
+    }
+    return accents.format;
+}
+
+QString accent_color(Accent accent) {
+    return QString::fromLatin1(accent_color(current_palette(), accent));
+}
+
+QString check_label_style(Accent accent) {
+    return QStringLiteral("color: %1; font-size: 11px; padding-left: 6px;")
+        .arg(accent_color(accent));
+}
 
 const ThemePalette& palette_for(const QString& setting) {
     return table_for(setting, answer_for(setting));

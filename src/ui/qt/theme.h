@@ -21,6 +21,21 @@ const ThemePalette& current_palette();
 // when the desktop answers dark; everything else is light.
 bool is_dark(const QString& setting);
 
+// Texts that carry a meaning of their own keep their hue in every look, in a
+// shade that reads on that look's backgrounds (4.5:1 at least): the live
+// checks under the form's fields (orange a format problem, red a number or
+// code taken, green a free one, yellow an odd e-mail address) and the text
+// and icon of an active filter or sort (white text and a violet icon in the
+// dark looks, violet in the light one).
+enum class Accent { format, taken, free, email, active, active_icon };
+// The accent's colour text in the look of `palette`.
+const char* accent_color(const ThemePalette& palette, Accent accent);
+// The same in the current look.
+QString accent_color(Accent accent);
+// The own style of a live check's label: the accent's colour in the current
+// look, 11 px, left padding 6 px.
+QString check_label_style(Accent accent);
+
 // Installs the Qt palette and the style sheet of the stored theme on `app`.
 void apply_theme(QApplication& app);
 void apply_dark_palette(QApplication& app);

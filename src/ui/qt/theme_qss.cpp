@@ -1,5 +1,8 @@
 // The application style sheet. Every @key@ in the template is replaced by that
-// palette entry. The order of the rules matters: of two equally specific
+// palette entry. The two icon-set drawings it shows (the check mark, the date
+// arrow) come as the PNGs made from them at build time at the size drawn
+// here (":/icon_pictures/<name>.png", src/ui/qt/CMakeLists.txt): the program
+// draws no SVG. The order of the rules matters: of two equally specific
 // selectors Qt takes the later one (hover before pressed, the `hover`
 // property before the real pointer state, the expanded sidebar before the
 // collapsed one).
@@ -88,7 +91,7 @@ constexpr const char* kSheet =
     "    background: transparent;\n"
     "}\n"
     "QWidget#add_panel QDateEdit::down-arrow {\n"
-    "    image: url(:/assets/@dateedit_arrow@);\n"
+    "    image: url(:/icon_pictures/@dateedit_arrow@.png);\n"
     "    width: 16px;\n"
     "    height: 16px;\n"
     "}\n"
@@ -322,6 +325,14 @@ constexpr const char* kSheet =
     "    background: @combo_item_selected_bg@;\n"
     "    color: @combo_item_selected_text@;\n"
     "}\n"
+    // The lists of the form's boxes are drawn as menus in the boxes'
+    // selection colours; the text selection colours of the form's inputs
+    // (white on lavender) would be unreadable in the light look, so the
+    // boxes take the list colours of their highlighted entry instead.
+    "QWidget#add_panel QComboBox {\n"
+    "    selection-background-color: @combo_item_selected_bg@;\n"
+    "    selection-color: @combo_item_selected_text@;\n"
+    "}\n"
 
     // Panels, tables and scroll areas.
     "QWidget#theme_widget {\n"
@@ -423,6 +434,12 @@ constexpr const char* kSheet =
     "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical {\n"
     "    background: transparent;\n"
     "}\n"
+    // Where both scroll bars show (a narrow clients table), the corner
+    // between them stays clear instead of a pale square.
+    "QAbstractScrollArea::corner {\n"
+    "    background: transparent;\n"
+    "    border: none;\n"
+    "}\n"
     "QScrollBar:horizontal {\n"
     "    background: transparent;\n"
     "    height: 10px;\n"
@@ -505,7 +522,7 @@ constexpr const char* kSheet =
     "    background-color: @checkbox_hover_bg@;\n"
     "}\n"
     "QCheckBox::indicator:checked {\n"
-    "    image: url(:/assets/@checkbox_icon@);\n"
+    "    image: url(:/icon_pictures/@checkbox_icon@.png);\n"
     "    background-color: @checkbox_checked_bg@;\n"
     "    border: 1px solid @checkbox_checked_border@;\n"
     "}\n"

@@ -1,8 +1,11 @@
 #include "ui/qt/utils/dialogs.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QStandardPaths>
 
 namespace dialogs {
 
@@ -30,17 +33,25 @@ TextAnswer& text_answer() {
 
 } // namespace
 
+QString documents_folder() {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents;
+    return QDir::homePath();
+}
+
 QString ask_open_path(QWidget* parent, const QString& title, const QString& filter) {
     if (open_answer())
         return open_answer()(title);
-    return QFileDialog::getOpenFileName(parent, title, QString(), filter);
+    return QFileDialog::getOpenFileName(parent, title, documents_folder(), filter);
 }
 
 QString ask_save_path(QWidget* parent, const QString& title, const QString& proposed,
                       const QString& filter) {
     if (save_answer())
         return save_answer()(title);
-    return QFileDialog::getSaveFileName(parent, title, proposed, filter);
+    return QFileDialog::getSaveFileName(parent, title, QDir(documents_folder()).filePath(proposed),
+                                        filter);
 }
 
 bool ask_yes_no(QWidget* parent, const QString& title, const QString& text) {

@@ -12,9 +12,13 @@ class QWidget;
 
 namespace dialogs {
 
+// Where the file dialogs open: the user's documents folder, or the home
+// folder when there is none.
+QString documents_folder();
 // A file to open; empty when the user cancels.
 QString ask_open_path(QWidget* parent, const QString& title, const QString& filter);
-// A file to save to, `proposed` filled in; empty when the user cancels.
+// A file to save to, `proposed` (a file name) filled in; empty when the user
+// cancels.
 QString ask_save_path(QWidget* parent, const QString& title, const QString& proposed,
                       const QString& filter);
 // A question with Yes and No; true for Yes.

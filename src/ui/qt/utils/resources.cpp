@@ -5,16 +5,18 @@
 
 #include <QColor>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QPainter>
 #include <QPixmap>
-#include <QSvgRenderer>
+
+#include <utility>
 
 namespace resources {
 
 namespace {
 
-constexpr int kIconSide = 24;
 const char* const kDeleteRed = "#ef4444";
 
 // An icon of a file of the assets folder as it is; empty when there is none.
@@ -23,6 +25,42 @@ QIcon asset_icon(const QString& name) {
     if (!QFileInfo(path).isFile())
         return QIcon();
     return QIcon(path);
+}
+
+QByteArray file_bytes(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+// The file name of the compiled-in icon whose drawing `path` holds: the
+// icon itself, or a file with exactly its bytes (the shipped assets copy);
+// empty for anything else.
+QString compiled_icon_of(const QString& path) {
+    const QString name = QFileInfo(path).fileName();
+    if (!name.endsWith(QLatin1String(".svg")) || !QFileInfo::exists(mask_path(name)))
+        return QString();
+    const QString embedded = resource_path(name);
+    if (QDir::cleanPath(path) == embedded)
+        return name;
+    const QByteArray bytes = file_bytes(path);
+    if (bytes.isEmpty() || bytes != file_bytes(embedded))
+        return QString();
+    return name;
+}
+
+// The mask at `path` with `color` painted through it, at `scale` device
+// pixels per pixel.
+QPixmap paint_through(const QString& path, const QColor& color, qreal scale) {
+    QImage image = QImage(path).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(image.rect(), color);
+    painter.end();
+    QPixmap pixmap = QPixmap::fromImage(std::move(image));
+    pixmap.setDevicePixelRatio(scale);
+    return pixmap;
 }
 
 } // namespace
@@ -43,25 +81,21 @@ QString resource_path(const QString& name) {
     return QStringLiteral(":/assets/") + name;
 }
 
-QIcon colorize_svg(const QString& path, const QString& color) {
-    const QString fallback_name = QFileInfo(path).fileName();
-    if (!QFileInfo(path).isFile())
-        return asset_icon(fallback_name);
-    QSvgRenderer renderer(path);
-    if (!renderer.isValid())
-        return asset_icon(fallback_name);
-
-    QPixmap pixmap(kIconSide, kIconSide);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    renderer.render(&painter, QRectF(0, 0, kIconSide, kIconSide));
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(pixmap.rect(), QColor(color));
-    painter.end();
-    return QIcon(pixmap);
+QString mask_path(const QString& name, int scale) {
+    return QStringLiteral(":/icon_masks/") + name +
+           (scale == 2 ? QStringLiteral("@2x.png") : QStringLiteral(".png"));
 }
 
+QIcon colorize_svg(const QString& path, const QString& color) {
+    const QString name = compiled_icon_of(path);
+    if (name.isEmpty())
+        return asset_icon(QFileInfo(path).fileName());
+    const QColor tint(color);
+    QIcon icon;
+    icon.addPixmap(paint_through(mask_path(name, 1), tint, 1));
+    icon.addPixmap(paint_through(mask_path(name, 2), tint, 2));
+    return icon;
+}
 QIcon get_icon(const QString& name, const QString& color) {
     const QString path = resource_path(name);
     if (!color.isEmpty())

@@ -17,9 +17,17 @@ QString ui_path(const QString& name);
 // ":/assets/<name>", the compiled-in icon set.
 QString resource_path(const QString& name);
 
-// The SVG at `path` drawn into a 24x24 picture and tinted with `color` (keeping
-// each pixel's coverage). A file that is missing or does not parse gives the
-// untinted same-named file of the assets folder, or an empty icon.
+// ":/icon_masks/<name>.png", or "<name>@2x.png" for `scale` 2: the white mask
+// of the icon-set SVG `name` (its coverage as alpha), made at build time at
+// 24x24 and 48x48.
+QString mask_path(const QString& name, int scale = 1);
+
+// The icon-set SVG at `path` tinted with `color`: the colour painted through
+// its build-time mask, a 24x24 picture (and a 48x48 one for screens at twice
+// the density), keeping each pixel's coverage. `path` is a compiled-in icon
+// or a file holding exactly one's drawing (its assets-folder copy); anything
+// else (missing, broken, not of the set) gives the untinted same-named file
+// of the assets folder, or an empty icon.
 QIcon colorize_svg(const QString& path, const QString& color);
 
 // An icon of the compiled-in set or the assets folder, first match wins:

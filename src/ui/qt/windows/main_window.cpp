@@ -1,4 +1,4 @@
-// The window shell: loading the designer form, binding its objects, the
+// The window shell: setting up the designer form, binding its objects, the
 // construction order, geometry, the background layers and reloading data.
 
 #include "ui/qt/windows/main_window.h"
@@ -12,6 +12,7 @@
 #include "ui/qt/utils/resources.h"
 #include "ui/qt/windows/components/sidebar.h"
 #include "ui/qt/windows/components/table.h"
+#include "ui_main_window.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,7 +21,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
@@ -35,7 +35,6 @@
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QTimer>
-#include <QUiLoader>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -67,9 +66,9 @@ QCursor hand() {
 
 } // namespace
 
-MainWindow::MainWindow(const QString& ui_file, QWidget* parent) : QMainWindow(parent) {
+MainWindow::MainWindow(const FormEdit& edit_form, QWidget* parent) : QMainWindow(parent) {
     // 1-4: the form, the title, the bindings and the background.
-    load_ui(ui_file);
+    load_ui(edit_form);
     setWindowIcon(resources::get_icon(QStringLiteral("app.ico")));
     setWindowTitle(QString::fromUtf8(app_config::APP_NAME) + QStringLiteral(" • v") +
                    version::get_version());
@@ -299,18 +298,16 @@ MainWindow::~MainWindow() {
     delete tooltip;
 }
 
-void MainWindow::load_ui(const QString& ui_file) {
-    const QString path = ui_file.isEmpty()
-                             ? resources::ui_path(QStringLiteral("qt/windows/main_window.ui"))
-                             : ui_file;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw UiLoadError(QStringLiteral("Не удалось открыть UI файл: ") + path);
-    QUiLoader loader;
-    QWidget* form = loader.load(&file, this);
-    file.close();
-    if (!form)
-        throw UiLoadError(QStringLiteral("Не удалось загрузить main_window.ui"));
+void MainWindow::load_ui(const FormEdit& edit_form) {
+    // The form is compiled in (uic), so there is no file to open or parse;
+    // its objects are still looked up by name and checked in bind_widgets.
+    auto* form = new QWidget(this);
+    Ui::MainWindowForm().setupUi(form);
+    // Set here because uic cannot set it from the form's table attributes.
+    for (QTableWidget* form_table : form->findChildren<QTableWidget*>())
+        form_table->horizontalHeader()->setSortIndicatorShown(true);
+    if (edit_form)
+        edit_form(form);
 
     settings = new QSettings(QStringLiteral("Kestro"), QStringLiteral("MainWindow"), this);
     setCentralWidget(form);
@@ -625,8 +622,14 @@ void MainWindow::bind_widgets() {
     label_number_validation->setStyleSheet(
         QStringLiteral("color: #9ca3af; font-size: 11px; padding-left: 6px;"));
     label_number_validation->setText(QString());
-    label_email_validation->setStyleSheet(
-        QStringLiteral("color: #facc15; font-size: 11px; padding-left: 6px;"));
+    // The number field shows a whole contract number (a two-digit branch
+    // code, a slash and six digits) even at the smallest window: the form
+    // gives its inputs 13 px of padding a side and a 1 px border, and a line
+    // edit keeps 2 px of its own a side.
+    input_number->setMinimumWidth(
+        input_number->fontMetrics().horizontalAdvance(QStringLiteral("00/000000")) +
+        2 * (13 + 1 + 2) + 2);
+    label_email_validation->setStyleSheet(theme::check_label_style(theme::Accent::email));
     label_email_validation->setFixedHeight(16);
     label_email_validation->setText(QString());
 

@@ -1,6 +1,6 @@
 #pragma once
 // The application's only window. Its interior is the designer form
-// ui/qt/windows/main_window.ui, loaded at run time; the window finds the
+// ui/qt/windows/main_window.ui, compiled in with uic; the window finds the
 // form's objects by name, configures them and wires them to its handlers.
 // The methods are defined in one source file per concern (main_window*.cpp).
 
@@ -21,6 +21,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -41,7 +42,7 @@ class QTimer;
 class QVBoxLayout;
 class CustomTooltip;
 
-// The designer form cannot be opened, loaded or lacks objects the window needs.
+// The designer form lacks objects the window needs.
 class UiLoadError : public std::runtime_error {
 public:
     explicit UiLoadError(const QString& message);
@@ -52,12 +53,15 @@ class MainWindow : public QMainWindow, public notification::NotificationHost {
     Q_OBJECT
 
 public:
-    // `ui_file` replaces the shipped form (tests); empty means the shipped one.
-    explicit MainWindow(const QString& ui_file = QString(), QWidget* parent = nullptr);
+    // A change made to the designer form before the window looks for its
+    // objects; tests take objects away with it. The real window makes none.
+    using FormEdit = std::function<void(QWidget* form)>;
+
+    explicit MainWindow(const FormEdit& edit_form = FormEdit(), QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // ---- construction, binding, geometry, data (main_window.cpp)
-    void load_ui(const QString& ui_file);
+    void load_ui(const FormEdit& edit_form = FormEdit());
     void bind_widgets();
     void update_theme_background();
     void refresh_data();
@@ -146,6 +150,8 @@ public:
     void open_filter_menu();
     void open_sort_menu();
     void apply_sorting(const QString& sort_key, const QString& direction = QStringLiteral("asc"));
+    // Gives an active filter or sort button the new look's accent.
+    void restyle_view_buttons();
     void focus_search();
     // Keystrokes that arrive while a slow listing is drawn are answered
     // together by this timer, once they are all in.

@@ -30,8 +30,9 @@ namespace {
 const QString DASH = QStringLiteral("—");
 const QString WARNING_KIND = QStringLiteral("warning");
 
+// "—" stands for an empty value (blank text included).
 QString or_dash(const QString& text) {
-    return text.isEmpty() ? DASH : text;
+    return text.trimmed().isEmpty() ? DASH : text;
 }
 
 bool all_digits(const QString& text) {
@@ -41,10 +42,9 @@ bool all_digits(const QString& text) {
     return true;
 }
 
-void set_verdict(QLabel* label, const QString& text, const char* color) {
+void set_verdict(QLabel* label, const QString& text, theme::Accent accent) {
     label->setText(text);
-    label->setStyleSheet(
-        QStringLiteral("color: %1; font-size: 11px; padding-left: 6px;").arg(QLatin1String(color)));
+    label->setStyleSheet(theme::check_label_style(accent));
 }
 
 QString branch_count_text() {
@@ -112,18 +112,18 @@ void MainWindow::show_branch_info(int row) {
     const QString type = json_text::member_text(record, "branch_type");
     const QString comment = json_text::member_text(record, "comment");
 
-    label_value_name->setText(name);
+    label_value_name->setText(or_dash(name));
     label_value_id->setText(QStringLiteral("Код: ") + code);
     label_value_number->setText(DASH);
     label_value_date->setText(or_dash(json_text::member_text(record, "date")));
-    label_value_branch->setText(name);
+    label_value_branch->setText(or_dash(name));
     label_value_address->setText(or_dash(json_text::member_text(record, "address")));
     label_value_type->setText(type.isEmpty() ? QStringLiteral("Филиал") : type);
     label_value_phones->setText(DASH);
     label_value_email->setText(DASH);
     label_value_services->setText(QStringLiteral("Клиентов: %1").arg(clients));
     label_value_amount->setText(DASH);
-    label_value_comment->setText(comment.isEmpty() ? DASH : wrap_long_text(comment));
+    label_value_comment->setText(or_dash(wrap_long_text(comment)));
     info_panel->show();
 }
 
@@ -209,7 +209,7 @@ bool MainWindow::validate_branch_code_live() {
         return true;
     const QString code = input_number->text().trimmed();
     label_number_validation->show();
-    const char* const orange = "#fb923c";
+    const theme::Accent orange = theme::Accent::format;
     if (code.size() < 2) {
         set_verdict(label_number_validation, QStringLiteral("\u26A0 Минимум 2 цифры"), orange);
         return false;
@@ -223,10 +223,11 @@ bool MainWindow::validate_branch_code_live() {
         return false;
     }
     if (register_cache::cities().contains(json_text::to_std(code))) {
-        set_verdict(label_number_validation, QStringLiteral("✖ Код уже существует"), "#ef4444");
+        set_verdict(label_number_validation, QStringLiteral("✖ Код уже существует"),
+                    theme::Accent::taken);
         return false;
     }
-    set_verdict(label_number_validation, QStringLiteral("✔ Код свободен"), "#22c55e");
+    set_verdict(label_number_validation, QStringLiteral("✔ Код свободен"), theme::Accent::free);
     return true;
 }
 
@@ -287,10 +288,9 @@ void MainWindow::save_branch() {
 
     notification::show_notification(
         this,
-        stored == code ? QStringLiteral("Филиал добавлен")
-                       : QStringLiteral("Филиал добавлен с кодом %1: код %2 тем временем занял "
-                                        "другой пользователь")
-                             .arg(stored, code),
+        stored == code
+            ? QStringLiteral("Филиал добавлен")
+            : QStringLiteral("Филиал добавлен с кодом %1 (код %2 уже занят)").arg(stored, code),
         QStringLiteral("success"));
     info_mode = QStringLiteral("view");
     mode = QStringLiteral("branches");

@@ -39,10 +39,6 @@ const char* const STORED_DATE = "stored_date";
 // holds the record's stored branch name here.
 constexpr int STORED_BRANCH_NAME_ROLE = Qt::UserRole + 101;
 
-const QString ORANGE = QStringLiteral("#fb923c");
-const QString RED = QStringLiteral("#ef4444");
-const QString GREEN = QStringLiteral("#22c55e");
-
 QString after_first_slash(const QString& text) {
     const qsizetype slash = text.indexOf(u'/');
     return slash < 0 ? text : text.mid(slash + 1);
@@ -55,10 +51,9 @@ bool all_digits(const QString& text) {
     return true;
 }
 
-void set_verdict(QLabel* label, const QString& text, const QString& color) {
+void set_verdict(QLabel* label, const QString& text, theme::Accent accent) {
     label->setText(text);
-    label->setStyleSheet(
-        QStringLiteral("color: %1; font-size: 11px; padding-left: 6px;").arg(color));
+    label->setStyleSheet(theme::check_label_style(accent));
 }
 
 // What the user chose when the record being edited changed under the form.
@@ -475,11 +470,13 @@ void MainWindow::validate_contract_number_live() {
         return;
     }
     if (!all_digits(part)) {
-        set_verdict(label_number_validation, QStringLiteral("\u26A0\uFE0F Только цифры"), ORANGE);
+        set_verdict(label_number_validation, QStringLiteral("\u26A0\uFE0F Только цифры"),
+                    theme::Accent::format);
         return;
     }
     if (part.size() != 6) {
-        set_verdict(label_number_validation, QStringLiteral("\u26A0\uFE0F Ровно 6 цифр"), ORANGE);
+        set_verdict(label_number_validation, QStringLiteral("\u26A0\uFE0F Ровно 6 цифр"),
+                    theme::Accent::format);
         return;
     }
     bool taken = false;
@@ -492,9 +489,10 @@ void MainWindow::validate_contract_number_live() {
         return;
     }
     if (taken)
-        set_verdict(label_number_validation, QStringLiteral("✖ Номер занят"), RED);
+        set_verdict(label_number_validation, QStringLiteral("✖ Номер занят"), theme::Accent::taken);
     else
-        set_verdict(label_number_validation, QStringLiteral("✔ Номер свободен"), GREEN);
+        set_verdict(label_number_validation, QStringLiteral("✔ Номер свободен"),
+                    theme::Accent::free);
 }
 
 // ---------------------------------------------------------------- e-mail
@@ -505,6 +503,10 @@ void MainWindow::validate_email_field(QLineEdit* field, QLabel* label) {
         label->setText(QString());
         return;
     }
+    // The warning's shade follows the look chosen since the label was made.
+    const QString style = theme::check_label_style(theme::Accent::email);
+    if (label->styleSheet() != style)
+        label->setStyleSheet(style);
     label->setText(QStringLiteral("\u26A0\uFE0F Почта выглядит странно"));
 }
 
@@ -581,7 +583,7 @@ void MainWindow::save_client() {
             continue;
         if (name.isEmpty())
             problems << QStringLiteral("У услуги должно быть название");
-        const std::optional<double> value = price::read(price_field, price::Separators::point);
+        const std::optional<double> value = price::read(price_field);
         if (!value) {
             problems << QStringLiteral("Цена услуги '") + name +
                             QStringLiteral("' должна быть числом");
@@ -633,8 +635,7 @@ void MainWindow::save_client() {
     if (saved->replaced)
         message = QStringLiteral("Клиент обновлен");
     else if (saved->drawn_again)
-        message = QStringLiteral("Клиент добавлен под номером %1: номер %2 тем временем занял "
-                                 "другой пользователь")
+        message = QStringLiteral("Клиент добавлен под номером %1 (%2 уже занят)")
                       .arg(saved->number, number);
     notification::show_notification(this, message, QStringLiteral("success"));
     // The record is stored: the form is closed whatever the reload below meets.

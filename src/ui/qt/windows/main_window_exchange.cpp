@@ -97,8 +97,7 @@ void MainWindow::run_import(const QString& file_path,
         QStringLiteral("Импорт: добавлено %1, пропущено %2").arg(result.added).arg(result.skipped);
     if (result.taken_since_preview > 0)
         message +=
-            QStringLiteral(" (номеров, занятых другим пользователем после предпросмотра: %1)")
-                .arg(result.taken_since_preview);
+            QStringLiteral(" (занято после предпросмотра: %1)").arg(result.taken_since_preview);
     notification::show_notification(this, message, QStringLiteral("info"));
 }
 

@@ -3,6 +3,7 @@
 
 #include "core/constants/currencies.h"
 #include "core/utils/price.h"
+#include "ui/qt/theme.h"
 #include "ui/qt/windows/components/form_rows.h"
 #include "ui/qt/windows/components/service_combo.h"
 #include "ui/qt/windows/main_window.h"
@@ -23,8 +24,6 @@ namespace {
 const QString CUSTOM_ENTRY = QString::fromUtf8(service_combo::CUSTOM_ENTRY);
 const QString CUSTOM_SERVICES_KEY = QStringLiteral("custom_services");
 const QString LAST_SERVICE_KEY = QStringLiteral("last_service");
-const QString EMAIL_WARNING_STYLE =
-    QStringLiteral("color: #facc15; font-size: 11px; padding-left: 6px;");
 
 // Typed names shorter than this (in characters) are dropped.
 constexpr int MIN_CUSTOM_NAME = 2;
@@ -288,7 +287,7 @@ void MainWindow::add_email_row() {
     auto* warning = new QLabel(wrapper);
     warning->setFixedHeight(16);
     warning->setText(QString());
-    warning->setStyleSheet(EMAIL_WARNING_STYLE);
+    warning->setStyleSheet(theme::check_label_style(theme::Accent::email));
     wrapper_layout->addWidget(address);
     wrapper_layout->addWidget(warning);
 
@@ -363,8 +362,7 @@ void MainWindow::update_total() {
     double total = 0.0;
     QStringList codes;
     for (const form_rows::ServiceRow& row : form_rows::service_rows(services_container_layout)) {
-        const double value =
-            price::read(row.price->text(), price::Separators::point_or_comma).value_or(0.0);
+        const double value = price::read(row.price->text()).value_or(0.0);
         if (value <= 0.0)
             continue;
         total += value;

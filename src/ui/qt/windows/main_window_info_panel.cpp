@@ -4,6 +4,7 @@
 
 #include "core/constants/currencies.h"
 #include "core/errors.h"
+#include "core/services/client_rows.h"
 #include "core/services/file_service.h"
 #include "core/utils/numbers.h"
 #include "ui/qt/utils/resources.h"
@@ -27,11 +28,14 @@ namespace {
 const QString DASH = QStringLiteral("—");
 const QString GREY = QStringLiteral("#9ca3af");
 
+// "—" stands for an empty value (blank text included).
 QString or_dash(const QString& text) {
-    return text.isEmpty() ? DASH : text;
+    return text.trimmed().isEmpty() ? DASH : text;
 }
 
-// Whether a stored value counts as given: not null, false, zero or empty.
+// Whether a stored value counts as given: not null, false, zero, empty or
+// blank text, an empty list or map. (A JSON string is never empty() to
+// nlohmann: its text is what counts.)
 bool given(const Json& value) {
     if (value.is_null())
         return false;
@@ -39,7 +43,10 @@ bool given(const Json& value) {
         return value.get<bool>();
     if (value.is_number())
         return value.get<double>() != 0.0;
-    if (value.is_string() || value.is_array() || value.is_object())
+    if (value.is_string())
+        return value.get_ref<const std::string&>().find_first_not_of(" \t\n\r\f\v") !=
+               std::string::npos;
+    if (value.is_array() || value.is_object())
         return !value.empty();
     return true;
 }
@@ -134,8 +141,13 @@ void show_client_card(MainWindow& w, int row) {
     w.label_value_email->setText(emails ? emails->join(u'\n') : DASH);
     const auto services = lines_of(record, "services", service_line);
     w.label_value_services->setText(services ? services->join(u'\n') : DASH);
+    // Services in several currencies show their sum per currency, never the
+    // stored amount that adds them up.
+    const std::optional<QString> by_currency =
+        client_rows::record_amount_by_currency(record, client_rows::Rounding::cents);
     w.label_value_amount->setText(
-        or_dash(given_or(record, "amount", cell(AMOUNT_COLUMN).value_or(QString()))));
+        by_currency ? *by_currency
+                    : or_dash(given_or(record, "amount", cell(AMOUNT_COLUMN).value_or(QString()))));
     w.label_value_comment->setText(
         or_dash(MainWindow::wrap_long_text(given_or(record, "comment", QString()))));
     w.info_panel->show();
@@ -269,9 +281,19 @@ void MainWindow::open_info_menu() {
 }
 
 void MainWindow::delete_client(const QString& number) {
+    // The question names the client, so the user sees whom it is about.
+    QString name;
+    try {
+        if (const std::optional<int> position = register_cache::find(number))
+            name = json_text::member_text(register_cache::clients().at(size_t(*position)), "name")
+                       .trimmed();
+    } catch (const StorageError&) {
+        // The question still names the number; deleting reports the error.
+    }
+    const QString whom = name.isEmpty() ? number : number + QStringLiteral(" — ") + name;
     const auto answer =
         QMessageBox::question(this, QStringLiteral("Удаление"),
-                              QStringLiteral("Удалить объект ") + number + QStringLiteral("?"),
+                              QStringLiteral("Удалить объект ") + whom + QStringLiteral("?"),
                               QMessageBox::Yes | QMessageBox::No);
     if (answer != QMessageBox::Yes)
         return;

@@ -4,6 +4,7 @@
 
 #include "core/errors.h"
 #include "core/storage/register_cache.h"
+#include "ui/qt/theme.h"
 #include "ui/qt/utils/notification.h"
 #include "ui/qt/utils/resources.h"
 #include "ui/qt/widgets/modern_menu.h"
@@ -22,8 +23,8 @@
 namespace {
 
 const QString IDLE_ICON_COLOR = QStringLiteral("#9ca3af");
-const QString ACTIVE_ICON_COLOR = QStringLiteral("#c084fc");
-const QString ACTIVE_STYLE = QStringLiteral("color: white;");
+// The button property naming the icon file a filter or sort button shows.
+const char* const SHOWN_ICON = "shown_icon";
 
 // A listing that took this long makes keystrokes that arrive while it is
 // drawn wait for the typing to pause; quicker ones answer every keystroke.
@@ -83,24 +84,27 @@ ModernMenu* new_menu(MainWindow& window, const char* object_name) {
     return menu;
 }
 
-// The buttons' few icons, drawn once each.
-QIcon button_icon(const QString& name, bool active) {
+// The buttons' few icons, drawn once for each colour.
+QIcon button_icon(const QString& name, const QString& color) {
     static QHash<QString, QIcon> drawn;
-    const QString key = name + (active ? QLatin1Char('+') : QLatin1Char('-'));
+    const QString key = name + QLatin1Char(' ') + color;
     auto found = drawn.constFind(key);
     if (found == drawn.constEnd())
-        found = drawn.insert(
-            key, resources::get_icon(name, active ? ACTIVE_ICON_COLOR : IDLE_ICON_COLOR));
+        found = drawn.insert(key, resources::get_icon(name, color));
     return *found;
 }
 
+// An active filter or sort shows its text and icon in the look's accent.
 void set_button_look(QPushButton* button, const QString& text, const QString& icon, bool active) {
+    const QString accent = theme::accent_color(theme::Accent::active);
     button->setText(text);
-    button->setIcon(button_icon(icon, active));
+    button->setProperty(SHOWN_ICON, icon);
+    button->setIcon(button_icon(icon, active ? theme::accent_color(theme::Accent::active_icon)
+                                             : IDLE_ICON_COLOR));
     button->setIconSize(QSize(16, 16));
     // A new own style sheet re-styles the button against the whole
     // application sheet; the same one again need not.
-    const QString style = active ? ACTIVE_STYLE : QString();
+    const QString style = active ? QStringLiteral("color: %1;").arg(accent) : QString();
     if (button->styleSheet() != style)
         button->setStyleSheet(style);
 }
@@ -230,6 +234,13 @@ void MainWindow::open_sort_menu() {
 
 void MainWindow::apply_sorting(const QString& sort_key, const QString& direction) {
     telling_storage_errors(*this, [&] { load_data(register_cache::sorted(sort_key, direction)); });
+}
+
+void MainWindow::restyle_view_buttons() {
+    for (const auto& [button, active] :
+         {std::pair{btn_filter, filter_active}, {btn_sort, sort_active}})
+        if (active)
+            set_button_look(button, button->text(), button->property(SHOWN_ICON).toString(), true);
 }
 
 void MainWindow::focus_search() {

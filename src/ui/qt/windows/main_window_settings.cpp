@@ -140,6 +140,7 @@ void MainWindow::choose_theme(const QString& key, const QString& text) {
     icon_hover_color = QString::fromUtf8(palette.sidebar_icon_hover);
     icon_active_color = QString::fromUtf8(palette.sidebar_icon_active);
     refresh_sidebar_icons();
+    restyle_view_buttons();
     update_theme_background();
     for (QTableWidget* t : {table_clients, table_branch, table_staff})
         table::update_table_hover(t);

@@ -2,6 +2,7 @@
 // table and the empty states.
 
 #include "core/storage/register_cache.h"
+#include "ui/qt/windows/components/column_widths.h"
 #include "ui/qt/windows/components/table.h"
 #include "ui/qt/windows/main_window.h"
 
@@ -24,6 +25,7 @@ void MainWindow::apply_table_settings() {
         table_clients->setColumnHidden(column, !boxes[column].first->isChecked());
     for (const auto& [box, key] : boxes)
         settings->setValue(key, box->isChecked());
+    column_widths::spread(table_clients);
 }
 
 void MainWindow::set_active_table(QTableWidget* target) {
@@ -60,7 +62,9 @@ void MainWindow::load_data(const std::optional<register_cache::Listing>& list) {
         });
         table::load_rows(table_clients, listing);
         apply_table_settings();
-        stretch_table_columns(table_clients);
+        // Name and address take the spare width; the other columns what
+        // their texts need.
+        column_widths::fit(table_clients);
     }
     update_clients_empty_state();
 }

@@ -190,6 +190,21 @@ QRect phone_area(const QRect& cell) {
     return cell.adjusted(12, 12, -12, -12);
 }
 
+// Every phone number of the client in the index's row, one a line; found in
+// the register by the row's contract number (nothing in other tables).
+QString all_phone_numbers(const QModelIndex& index) {
+    const QString number = index.siblingAtColumn(register_cache::NUMBER_COLUMN).data().toString();
+    try {
+        const std::optional<int> position = register_cache::find(number);
+        if (!position)
+            return QString();
+        return client_rows::phone_numbers(register_cache::clients().at(size_t(*position)))
+            .join(u'\n');
+    } catch (const std::exception&) {
+        return QString(); // a register that cannot be read shows no list
+    }
+}
+
 } // namespace
 
 RowCardDelegate::RowCardDelegate(QTableWidget* table) : QStyledItemDelegate(table) {
@@ -290,8 +305,12 @@ bool RowCardDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
                                 const QStyleOptionViewItem& option, const QModelIndex& index) {
     if (event->type() != QEvent::ToolTip || !index.isValid())
         return QStyledItemDelegate::helpEvent(event, view, option, index);
-    // A cell whose text does not fit shows the whole text as a tool tip.
-    const QString whole = text_if_cut(option, index);
+    // A cell whose text does not fit shows the whole text as a tool tip; a
+    // phone cell that names the first of several numbers shows them all.
+    QString whole = text_if_cut(option, index);
+    if (is_phone_list(index.column(), index.data(Qt::DisplayRole).toString()))
+        if (const QString numbers = all_phone_numbers(index); !numbers.isEmpty())
+            whole = numbers;
     const QRect cell = view->visualRect(index);
     QToolTip::showText(event->globalPos(), whole, view,
                        QRect(view->viewport()->mapToGlobal(cell.topLeft()), cell.size()));

@@ -1,0 +1,161 @@
+#include "ui/qt/windows/components/column_widths.h"
+
+#include "core/storage/register_cache.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QPointer>
+#include <QStyle>
+#include <QTableWidget>
+
+#include <algorithm>
+#include <array>
+
+namespace column_widths {
+
+namespace {
+
+using namespace register_cache;
+
+const char* const FITTER = "_column_fitter";
+
+bool shares_spare_width(int column) {
+    return column == NAME_COLUMN || column == ADDRESS_COLUMN;
+}
+
+// The room the row painter leaves around a cell's text (see RowCardDelegate),
+// with a little air.
+int room_around_text(const QTableWidget* table, int column) {
+    const int margins =
+        (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1) * 2;
+    int insets = 0;
+    switch (column) {
+    case NUMBER_COLUMN:
+        insets = 18 + 8;
+        break;
+    case PHONE_COLUMN:
+        insets = 12 + 12;
+        break;
+    case BRANCH_COLUMN:
+        insets = 8 + 18;
+        break;
+    default:
+        break;
+    }
+    return margins + insets + 16;
+}
+
+class ColumnFitter : public QObject {
+public:
+    explicit ColumnFitter(QTableWidget* table) : QObject(table), table(table) {
+        table->viewport()->installEventFilter(this);
+    }
+
+    void measure() {
+        const QFontMetrics metrics(table->font());
+        const QHeaderView* header = table->horizontalHeader();
+        const int rows = table->rowCount();
+        const int step = std::max(1, rows / SAMPLE_ROWS);
+        for (int column = 0; column < table->columnCount() && column < COLUMN_COUNT; ++column) {
+            int width = header->sectionSizeHint(column);
+            if (shares_spare_width(column)) {
+                needed[column] = std::max(width, MIN_SHARED_WIDTH);
+                continue;
+            }
+            int widest_text = 0;
+            for (int row = 0; row < rows; row += step)
+                if (const QTableWidgetItem* item = table->item(row, column))
+                    widest_text = std::max(widest_text, metrics.horizontalAdvance(item->text()));
+            if (widest_text > 0)
+                width = std::max(width, widest_text + room_around_text(table, column));
+            needed[column] = width;
+        }
+        measured = true;
+    }
+
+    void spread() {
+        if (!measured || !table)
+            return;
+        QHeaderView* header = table->horizontalHeader();
+        const int columns = std::min(table->columnCount(), int(COLUMN_COUNT));
+        int taken = 0;
+        std::array<int, 2> shared{};
+        int sharing = 0;
+        for (int column = 0; column < columns; ++column) {
+            if (table->isColumnHidden(column))
+                continue;
+            if (shares_spare_width(column))
+                shared[sharing++] = column;
+            else
+                taken += needed[column];
+        }
+        const int spare = table->viewport()->width() - taken;
+        std::array<int, COLUMN_COUNT> width = needed;
+        if (sharing == 2) {
+            // The name gets a little more of the spare room than the address.
+            const int name = spare * 55 / 100;
+            width[NAME_COLUMN] = std::max(needed[NAME_COLUMN], name);
+            width[ADDRESS_COLUMN] = std::max(needed[ADDRESS_COLUMN], spare - name);
+        } else if (sharing == 1) {
+            width[shared[0]] = std::max(needed[shared[0]], spare);
+        } else {
+            // Neither shown: the shown columns share the spare room alike.
+            int shown = 0;
+            for (int column = 0; column < columns; ++column)
+                shown += table->isColumnHidden(column) ? 0 : 1;
+            int rest = std::max(0, spare);
+            for (int column = 0; column < columns && shown > 0; ++column) {
+                if (table->isColumnHidden(column))
+                    continue;
+                const int extra = rest / shown--;
+                width[column] += extra;
+                rest -= extra;
+            }
+        }
+        header->setStretchLastSection(false);
+        for (int column = 0; column < columns; ++column) {
+            header->setSectionResizeMode(column, QHeaderView::Fixed);
+            header->resizeSection(column, width[column]);
+        }
+        laid_out_width = table->viewport()->width();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize && table && watched == table->viewport() &&
+            table->viewport()->width() != laid_out_width)
+            spread();
+        return false;
+    }
+
+private:
+    QPointer<QTableWidget> table;
+    std::array<int, COLUMN_COUNT> needed{};
+    bool measured = false;
+    int laid_out_width = -1;
+};
+
+ColumnFitter* fitter_of(QTableWidget* table, bool make) {
+    auto* fitter = static_cast<ColumnFitter*>(table->property(FITTER).value<QObject*>());
+    if (!fitter && make) {
+        fitter = new ColumnFitter(table);
+        table->setProperty(FITTER, QVariant::fromValue<QObject*>(fitter));
+    }
+    return fitter;
+}
+
+} // namespace
+
+void fit(QTableWidget* table) {
+    ColumnFitter* fitter = fitter_of(table, true);
+    fitter->measure();
+    fitter->spread();
+}
+
+void spread(QTableWidget* table) {
+    if (ColumnFitter* fitter = fitter_of(table, false))
+        fitter->spread();
+}
+
+} // namespace column_widths
