@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 namespace {
@@ -163,33 +164,20 @@ void OutsideChanges::check_now() {
     try {
         register_cache::refresh(); // a stat of each file; a read only of what changed
         if (mode == PageMode::clients && !clients_page.shows_current_register())
-            refresh_clients();
+            list_again(form.table_clients, [this] { clients_page.load_data(); });
         else if (mode == PageMode::branches && !branches_page.shows_current_register())
-            refresh_branches();
+            list_again(form.table_branch, [this] { branches_page.render_branch_page(); });
     } catch (const StorageError& error) {
         notification::show_error(&window, error);
     }
 }
 
-void OutsideChanges::refresh_clients() {
-    QTableWidget* table = form.table_clients;
+void OutsideChanges::list_again(QTableWidget* table, const std::function<void()>& fill) {
     const TableView before = view_of(table, info_panel.selected_row());
     ++refresh_count;
-    clients_page.load_data();
+    fill();
     // The selected record keeps its card, showing what it holds now; a
     // record that is gone closes it.
-    info_panel.clear_selection();
-    if (before.selected)
-        if (const std::optional<int> row = row_of(table, *before.selected))
-            info_panel.on_row_selected(table->item(*row, 0));
-    restore_scroll(table, before);
-}
-
-void OutsideChanges::refresh_branches() {
-    QTableWidget* table = form.table_branch;
-    const TableView before = view_of(table, info_panel.selected_row());
-    ++refresh_count;
-    branches_page.render_branch_page();
     info_panel.clear_selection();
     if (before.selected)
         if (const std::optional<int> row = row_of(table, *before.selected))

@@ -17,12 +17,15 @@
 #include <QObject>
 #include <QStringList>
 
+#include <functional>
+
 class BranchesPage;
 class ClientsPage;
 class FormPage;
 class InfoPanel;
 class Pages;
 class QFileSystemWatcher;
+class QTableWidget;
 class QTimer;
 
 class OutsideChanges : public QObject {
@@ -61,8 +64,9 @@ private:
     // Watches the data files and their folder, adding back a file that an
     // atomic replace took away from the watcher.
     void watch();
-    void refresh_clients();
-    void refresh_branches();
+    // Fills `table` again with `fill`, keeping the selected record (by the
+    // key in column 0) and where the view stood.
+    void list_again(QTableWidget* table, const std::function<void()>& fill);
 
     QWidget& window;
     const FormObjects& form;
