@@ -147,10 +147,6 @@ bool OutsideChanges::check_waiting() const {
     return settle_timer->isActive();
 }
 
-void OutsideChanges::check_soon() {
-    settle_timer->start();
-}
-
 void OutsideChanges::check_now() {
     settle_timer->stop();
     watch();
@@ -167,7 +163,8 @@ void OutsideChanges::check_now() {
             list_again(form.table_clients, [this] { clients_page.load_data(); });
         else if (mode == PageMode::branches && !branches_page.shows_current_register())
             list_again(form.table_branch, [this] { branches_page.render_branch_page(); });
-    } catch (const StorageError& error) {
+    } catch (const std::exception& error) {
+        // A file that cannot be read is said; the page stays as it was.
         notification::show_error(&window, error);
     }
 }

@@ -39,8 +39,6 @@ public:
                    Pages& pages, ClientsPage& clients_page, BranchesPage& branches_page,
                    InfoPanel& info_panel);
 
-    // Checks once the changes have settled (restarts the wait).
-    void check_soon();
     // Checks now: when the register changed since the page shown was listed,
     // lists it again, keeping the view.
     void check_now();
