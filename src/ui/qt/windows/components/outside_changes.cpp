@@ -1,6 +1,5 @@
 #include "ui/qt/windows/components/outside_changes.h"
 
-#include "core/errors.h"
 #include "core/storage/register_cache.h"
 #include "core/storage/storage.h"
 #include "ui/qt/utils/notification.h"
@@ -20,6 +19,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <exception>
 #include <functional>
 #include <optional>
 
