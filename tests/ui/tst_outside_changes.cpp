@@ -213,6 +213,8 @@ void TestOutsideChanges::next_action_when_the_watcher_does_not_fire() {
     open_clients_with_view();
     window->outside_changes().set_watching(false);
     QVERIFY(window->outside_changes().watched().isEmpty());
+    // A check the window's activation asked for has run.
+    QTRY_VERIFY(!window->outside_changes().check_waiting());
     const FormObjects form = ui(window);
 
     Json records = stored(storage::CLIENTS_FILE);
