@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFont>
 #include <QHash>
 #include <QKeySequence>
 #include <QLineEdit>
@@ -92,6 +93,18 @@ QString branch_title(const std::string& code, const Json& branch) {
         }
     }
     return json_text::from_std(code);
+}
+
+// The entry in force carries the menu's mark: checked, and in bold (an
+// entry with an icon shows no check mark).
+void mark_in_force(QAction* action, bool in_force) {
+    action->setCheckable(true);
+    action->setChecked(in_force);
+    if (in_force) {
+        QFont font = action->font();
+        font.setBold(true);
+        action->setFont(font);
+    }
 }
 
 ModernMenu* new_menu(QWidget& window, const char* object_name) {
@@ -308,19 +321,14 @@ void ClientsPage::note_slow_listing(qint64 ms) {
 
 void ClientsPage::open_filter_menu() {
     ModernMenu* menu = new_menu(window, "filter_menu");
-    // The entry in force carries the menu's mark.
-    const auto mark = [](QAction* action, bool in_force) {
-        action->setCheckable(true);
-        action->setChecked(in_force);
-    };
-    mark(menu->addAction(QStringLiteral("Все")), !view.branch);
+    mark_in_force(menu->addAction(QStringLiteral("Все")), !view.branch);
     telling_storage_errors(window, [&] {
         const Json& branches = register_cache::cities();
         for (auto it = branches.begin(); it != branches.end(); ++it) {
             const QString code = json_text::from_std(it.key());
             QAction* action = menu->addAction(menu_text(branch_title(it.key(), it.value())));
             action->setData(code);
-            mark(action, view.branch == code);
+            mark_in_force(action, view.branch == code);
         }
     });
     connect(menu, &QMenu::triggered, this, [this](QAction* action) { choose_filter(action); });
@@ -345,11 +353,9 @@ void ClientsPage::open_sort_menu() {
             menu->addAction(resources::get_icon(QString::fromLatin1(entry.icon), IDLE_ICON_COLOR),
                             QString::fromUtf8(entry.text));
         action->setData(static_cast<int>(&entry - SORT_ENTRIES));
-        // The order in force carries the menu's mark; the reset is no order.
-        if (entry.key) {
-            action->setCheckable(true);
-            action->setChecked(view.sort == client_view::Sort{*entry.key, entry.order});
-        }
+        // The reset is no order, and never marked.
+        if (entry.key)
+            mark_in_force(action, view.sort == client_view::Sort{*entry.key, entry.order});
     }
     connect(menu, &QMenu::triggered, this, [this](QAction* action) { choose_sort(action); });
     menu->show_centered(form.btn_sort);
