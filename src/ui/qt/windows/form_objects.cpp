@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTextEdit>
@@ -168,6 +169,18 @@ const Entry TABLE[] = {
     FORM_OBJECT(emails_container, optional),
     FORM_OBJECT(services_container, optional),
     FORM_OBJECT(label_version, optional),
+    FORM_OBJECT(label_caption_number, optional),
+    FORM_OBJECT(label_caption_date, optional),
+    FORM_OBJECT(label_caption_branch, optional),
+    FORM_OBJECT(label_caption_address, optional),
+    FORM_OBJECT(label_caption_type, optional),
+    FORM_OBJECT(label_caption_phones, optional),
+    FORM_OBJECT(label_caption_email, optional),
+    FORM_OBJECT(label_caption_services, optional),
+    FORM_OBJECT(label_caption_amount, optional),
+    FORM_OBJECT(label_caption_comment, optional),
+    FORM_OBJECT_NAMED(form_scroll_area, "scrollArea_4", optional),
+    FORM_OBJECT(info_scroll_area, optional),
 };
 
 #undef FORM_OBJECT

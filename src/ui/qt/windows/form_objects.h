@@ -14,6 +14,7 @@ class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 class QTableWidget;
 class QTextEdit;
@@ -117,6 +118,21 @@ struct FormObjects {
     QLabel* label_value_services = nullptr;
     QLabel* label_value_amount = nullptr;
     QLabel* label_value_comment = nullptr;
+    // The captions above the values (optional): a branch's card names its
+    // rows differently from a client's.
+    QLabel* label_caption_number = nullptr;
+    QLabel* label_caption_date = nullptr;
+    QLabel* label_caption_branch = nullptr;
+    QLabel* label_caption_address = nullptr;
+    QLabel* label_caption_type = nullptr;
+    QLabel* label_caption_phones = nullptr;
+    QLabel* label_caption_email = nullptr;
+    QLabel* label_caption_services = nullptr;
+    QLabel* label_caption_amount = nullptr;
+    QLabel* label_caption_comment = nullptr;
+    // The scrolling parts of the form and of the panel (optional).
+    QScrollArea* form_scroll_area = nullptr; // object "scrollArea_4"
+    QScrollArea* info_scroll_area = nullptr;
     // Settings panel.
     QWidget* settings_panel = nullptr;
     QLabel* label_settings = nullptr;
