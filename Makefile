@@ -8,7 +8,13 @@ FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?=
 
-.PHONY: run demo test test-sanitize build deps configure bench clean format fuzz crash-trials
+WIN_BUILD_DIR ?= build-windows
+HOST_TOOLS_DIR ?= build-host-tools
+KESTRO_WIN_DEPS ?= $(HOME)/.cache/kestro-windows
+export KESTRO_WIN_DEPS
+
+.PHONY: run demo test test-sanitize build deps configure bench clean format fuzz crash-trials \
+	windows test-windows windows-installer
 
 deps:
 	@./scripts/install-deps
@@ -64,6 +70,33 @@ test-sanitize:
 crash-trials: build
 	@cmake --build $(BUILD_DIR) --target crash_trial_driver >/dev/null
 	@./scripts/crash-trials $(BUILD_DIR) $(CRASH_TRIALS)
+
+# The Windows program, cross-built with MinGW-w64: kestro.exe and every test
+# program in $(WIN_BUILD_DIR) with the DLLs, Qt plugins and Qt's Russian
+# translation beside them. The first run builds the toolchain (Qt for
+# Windows: long) into $(KESTRO_WIN_DEPS).
+# The icon masks are made by tools/icon_masks built for this machine
+# ($(HOST_TOOLS_DIR)): a cross build cannot run what it compiles.
+windows:
+	@./scripts/windows-toolchain
+	@cmake -S tools/icon_masks -B $(HOST_TOOLS_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(HOST_TOOLS_DIR) -j $(JOBS)
+	@cmake -S . -B $(WIN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64.cmake -DKESTRO_BUILD_BENCH=OFF \
+		-DKESTRO_HOST_ICON_MASKS=$(abspath $(HOST_TOOLS_DIR))/icon_masks >/dev/null
+	@cmake --build $(WIN_BUILD_DIR) -j $(JOBS)
+
+# Every test program under Wine (headless, in a private Wine prefix, one at a
+# time: the programs share the prefix's registry).
+test-windows: windows
+	@cmake --build $(WIN_BUILD_DIR) --target wine_prefix
+	cd $(WIN_BUILD_DIR) && xvfb-run -a -s '-screen 0 1600x900x24' \
+		ctest --output-on-failure -j 1
+
+# The setup program and the portable zip, then the setup tested under Wine.
+windows-installer: windows
+	@./scripts/windows-package $(WIN_BUILD_DIR)
+	@./scripts/test-windows-installer $(WIN_BUILD_DIR)
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

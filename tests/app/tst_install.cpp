@@ -45,6 +45,11 @@ private:
 };
 
 void TestInstall::initTestCase() {
+#ifdef _WIN32
+    QSKIP("The Linux installation (launcher entry, AppStream, hicolor icons) by the Linux "
+          "cmake; Windows is installed by the setup program, tested by "
+          "scripts/test-windows-installer");
+#endif
     prefix = QDir(test_env::temp_dir()).filePath("prefix");
     int status = 0;
     const QString out =

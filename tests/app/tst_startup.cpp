@@ -7,9 +7,14 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QSettings>
 #include <QtTest>
 
 #include <csignal>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -21,9 +26,10 @@ QString private_temp_dir() {
     return folder;
 }
 
-QProcessEnvironment program_environment(const QString& data_dir, const QString& config_dir) {
+QProcessEnvironment program_environment(const QString& data_dir, const QString& config_dir,
+                                        const QString& platform = "offscreen") {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("QT_QPA_PLATFORM", platform);
     env.insert("KESTRO_DATA_DIR", data_dir);
     env.insert("TMPDIR", private_temp_dir());
     if (!config_dir.isEmpty())
@@ -32,15 +38,16 @@ QProcessEnvironment program_environment(const QString& data_dir, const QString& 
 }
 
 void start_program(QProcess& process, const QString& data_dir,
-                   const QString& config_dir = QString()) {
-    process.setProcessEnvironment(program_environment(data_dir, config_dir));
+                   const QString& config_dir = QString(), const QString& platform = "offscreen") {
+    process.setProcessEnvironment(program_environment(data_dir, config_dir, platform));
     process.start(QStringLiteral(KESTRO_BINARY), {});
 }
 
 // Starts the program and waits until it is past its start-up (still running).
 bool start_and_settle(QProcess& process, const QString& data_dir,
-                      const QString& config_dir = QString()) {
-    start_program(process, data_dir, config_dir);
+                      const QString& config_dir = QString(),
+                      const QString& platform = "offscreen") {
+    start_program(process, data_dir, config_dir, platform);
     if (!process.waitForStarted(10000))
         return false;
     // A second copy exits at once; a first copy keeps running.
@@ -128,15 +135,25 @@ void TestStartup::damaged_data_file_does_not_stop_start() {
         test_env::write_file(path, content);
     QProcess process;
     QVERIFY2(start_and_settle(process, data_dir), process.readAllStandardOutput().constData());
+    const auto copies_made = [&] {
+        return QDir(data_dir).entryList({file + ".corrupt-*"}, QDir::Files);
+    };
+    // The register is read once the window is up; on a busy machine that
+    // can be after the program has settled.
+    if (!content.isEmpty())
+        QTRY_COMPARE_WITH_TIMEOUT(copies_made().size(), 1, 20000);
+    QCOMPARE(process.state(), QProcess::Running);
     process.terminate();
     QVERIFY(process.waitForFinished(10000));
     QCOMPARE(process.exitCode(), 0);
     if (!content.isEmpty()) {
-        const QStringList copies = QDir(data_dir).entryList({file + ".corrupt-*"}, QDir::Files);
+        const QStringList copies = copies_made();
         QCOMPARE(copies.size(), 1);
         QCOMPARE(test_env::read_file(QDir(data_dir).filePath(copies.first())), content);
     }
 }
+
+#ifndef _WIN32
 
 void TestStartup::termination_request_closes_the_normal_way_data() {
     QTest::addColumn<int>("signal_number");
@@ -158,6 +175,62 @@ void TestStartup::termination_request_closes_the_normal_way() {
         test_env::read_file(QDir(config_dir).filePath("Kestro/MainWindow.conf"));
     QVERIFY2(state.contains("geometry=") && state.contains("maximized="), state.constData());
 }
+
+#else
+
+namespace {
+
+enum class Request { CloseMessage, SessionEnd };
+
+BOOL CALLBACK end_session_of(HWND window, LPARAM process_id) {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner == DWORD(process_id)) {
+        // What Windows sends each top-level window when the user logs off:
+        // may the session end, then it ends (the process is ended after).
+        SendMessageTimeoutW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_BLOCK, 5000,
+                            nullptr);
+        SendMessageTimeoutW(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_BLOCK, 5000,
+                            nullptr);
+    }
+    return TRUE;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Request)
+
+void TestStartup::termination_request_closes_the_normal_way_data() {
+    QTest::addColumn<Request>("request");
+    QTest::addColumn<QString>("platform");
+    QTest::newRow("WM_CLOSE to the program (taskkill, QProcess::terminate), headless")
+        << Request::CloseMessage << "offscreen";
+    QTest::newRow("WM_CLOSE to the program and its window") << Request::CloseMessage << "windows";
+    QTest::newRow("the session ends (log off, shut down)") << Request::SessionEnd << "windows";
+}
+
+void TestStartup::termination_request_closes_the_normal_way() {
+    QFETCH(Request, request);
+    QFETCH(QString, platform);
+    QSettings state(QStringLiteral("Kestro"), QStringLiteral("MainWindow"));
+    state.clear();
+    state.sync();
+    QProcess process;
+    QVERIFY(start_and_settle(process, test_env::temp_dir(), QString(), platform));
+    if (request == Request::CloseMessage)
+        process.terminate();
+    else
+        EnumWindows(end_session_of, LPARAM(process.processId()));
+    QVERIFY(process.waitForFinished(10000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0);
+    // The window's closing steps ran: its state is stored (in the registry).
+    state.sync();
+    QVERIFY2(state.contains("geometry") && state.contains("maximized"),
+             qPrintable(state.allKeys().join(", ")));
+}
+
+#endif
 
 void TestStartup::start_removes_what_interrupted_saves_left() {
     // Which names count is the store's test; here: the program does it at

@@ -150,6 +150,7 @@ void TestClientService::listing_of_empty_register_writes_nothing() {
 }
 
 void TestClientService::listing_survives_failed_write_back() {
+    SKIP_WITHOUT_FILE_SIZE_LIMIT();
     // A data folder that takes no writes (here: a file size limit of 0).
     store_clients(R"([{"number": "03/000017", "phone": "555"}, {"number": "03/000018"}])");
     const QByteArray before = clients_bytes();

@@ -335,7 +335,11 @@ void TestExcelService::import_matches_row_by_row_files() {
 void TestExcelService::round_trip_into_empty_register() {
     test_env::write_file(clients_path(), register_bytes());
     const Json original = client_service::get_clients_with_city();
-    const QString file = QDir(test_env::temp_dir()).filePath("round.xlsx");
+    // A Cyrillic folder and file name, as a user's documents have them (on
+    // Windows the name reaches the file system as UTF-16).
+    const QString folder = QDir(test_env::temp_dir()).filePath("Выгрузки клиентов");
+    QVERIFY(QDir().mkpath(folder));
+    const QString file = QDir(folder).filePath("реестр №1.xlsx");
     excel_service::export_to_path(file);
 
     test_env::fresh_data_dir();

@@ -213,6 +213,7 @@ void TestImportSnapshots::failed_snapshot_stops_import() {
 }
 
 void TestImportSnapshots::failed_record_write_takes_new_branches_back() {
+    SKIP_WITHOUT_FILE_SIZE_LIMIT();
     store_register();
     const QString path = workbook(60, true);
     // A file-size limit lets the small branch file through and stops the

@@ -9,6 +9,7 @@
 #include "support/test_env.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QtTest>
 
 class TestReferenceTables : public QObject {
@@ -19,6 +20,8 @@ private slots:
     void email_shape_data();
     void email_shape();
     void docs_folder_is_created_then_opened();
+    void docs_folder_under_home_data();
+    void docs_folder_under_home();
     void unsafe_numbers_are_refused_data();
     void unsafe_numbers_are_refused();
 
@@ -63,8 +66,13 @@ void TestReferenceTables::email_shape() {
 }
 
 void TestReferenceTables::docs_folder_is_created_then_opened() {
+#ifdef _WIN32
+    // The user's profile folder (under Wine, the test prefix's own).
+    QCOMPARE(QDir::homePath(), QDir::fromNativeSeparators(qEnvironmentVariable("USERPROFILE")));
+#else
     // HOME is a folder of this test run (set by the test runner).
     QVERIFY(QDir::homePath().contains("/tests/home/"));
+#endif
     file_service::set_folder_opener([this](const QString& folder) { opened << folder; });
     const QString expected = QDir::homePath() + "/Documents/Kestro_Docs/01_000042";
     QDir(expected).removeRecursively();
@@ -76,6 +84,31 @@ void TestReferenceTables::docs_folder_is_created_then_opened() {
     QCOMPARE(opened, (QStringList{expected, expected}));
     QCOMPARE(test_env::read_file(expected + "/contract.pdf"), QByteArray("x"));
     file_service::set_folder_opener({});
+}
+
+void TestReferenceTables::docs_folder_under_home_data() {
+    QTest::addColumn<QString>("home");
+    QTest::addColumn<QString>("expected");
+#ifdef _WIN32
+    QTest::newRow("drive letter, backslashes, a Cyrillic user name")
+        << "C:\\Users\\Пользователь"
+        << "C:/Users/Пользователь/Documents/Kestro_Docs";
+#endif
+    QTest::newRow("forward slashes") << "/home/иван"
+                                     << "/home/иван/Documents/Kestro_Docs";
+}
+
+void TestReferenceTables::docs_folder_under_home() {
+    QFETCH(QString, home);
+    QFETCH(QString, expected);
+    QCOMPARE(file_service::docs_base_dir_under(home), expected);
+    // A real one, given with the system's separators, is made where it says.
+    const QString real_home =
+        QDir::toNativeSeparators(QDir(test_env::temp_dir()).filePath("Пользователь"));
+    const QString folder = file_service::docs_base_dir_under(real_home) + "/01_000042";
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QFileInfo(QDir::fromNativeSeparators(real_home) + "/Documents/Kestro_Docs/01_000042")
+                .isDir());
 }
 
 void TestReferenceTables::unsafe_numbers_are_refused_data() {

@@ -7,6 +7,7 @@
 #include "core/storage/storage.h"
 #include "support/test_env.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QThread>
@@ -79,12 +80,23 @@ private slots:
 
 void TestRegisterCache::outside_changes_are_seen_data() {
     QTest::addColumn<bool>("replace_file");
-    QTest::newRow("rewritten in place, same size") << false;
-    QTest::newRow("replaced by another file") << true;
+    QTest::addColumn<bool>("same_time");
+    QTest::newRow("rewritten in place, same size") << false << false;
+    QTest::newRow("replaced by another file") << true << false;
+    // Only which file it is tells this one apart (inode; file index on Windows).
+    QTest::newRow("replaced by another file of the same size and time") << true << true;
 }
 
 void TestRegisterCache::outside_changes_are_seen() {
     QFETCH(bool, replace_file);
+    QFETCH(bool, same_time);
+    // Written long enough ago for its stamp to be trusted.
+    const QDateTime written = QDateTime::currentDateTimeUtc().addSecs(-3600);
+    if (same_time) {
+        QFile file(clients_path());
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(written, QFileDevice::FileModificationTime));
+    }
     QCOMPARE(numbers_of(register_cache::all()),
              QStringList({"01/000001", "02/000002", "01/000003"}));
 
@@ -94,6 +106,11 @@ void TestRegisterCache::outside_changes_are_seen() {
     if (replace_file) {
         const QString other = clients_path() + ".new";
         test_env::write_file(other, bytes);
+        if (same_time) {
+            QFile file(other);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(written, QFileDevice::FileModificationTime));
+        }
         QVERIFY(QFile::remove(clients_path()));
         QVERIFY(QFile::rename(other, clients_path()));
     } else {

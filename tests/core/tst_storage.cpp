@@ -36,6 +36,9 @@ private slots:
     void well_formed_content_leaves_no_copy();
     void damaged_file_without_room_for_its_copy_is_never_replaced();
     void stale_temporary_files_are_removed();
+    void save_over_file_held_open_by_another_program();
+    void data_folder_under_local_app_data_data();
+    void data_folder_under_local_app_data();
     void theme_setting_data();
     void theme_setting();
     void set_theme_keeps_other_members();
@@ -207,6 +210,7 @@ void TestStorage::failed_write_keeps_old_file_data() {
 }
 
 void TestStorage::failed_write_keeps_old_file() {
+    SKIP_WITHOUT_FILE_SIZE_LIMIT();
     // A file-size limit makes the write fail where it is reached, as a full
     // disk or an exhausted quota would.
     QFETCH(QString, file);
@@ -313,6 +317,7 @@ void TestStorage::well_formed_content_leaves_no_copy() {
 }
 
 void TestStorage::damaged_file_without_room_for_its_copy_is_never_replaced() {
+    SKIP_WITHOUT_FILE_SIZE_LIMIT();
     const QString path = storage::file_path(storage::CLIENTS_FILE);
     const QByteArray damaged = "[{\"number\": \"01/000001\"";
     test_env::write_file(path, damaged);
@@ -353,6 +358,73 @@ void TestStorage::stale_temporary_files_are_removed() {
     QStringList expected = kept;
     expected.sort();
     QCOMPARE(folder.entryList(QDir::Files), expected);
+}
+
+void TestStorage::save_over_file_held_open_by_another_program() {
+    // Another program (an editor, a backup, a virus scanner) has the file
+    // open. Linux replaces the file all the same, and the reader keeps what
+    // it opened. Windows refuses to replace a file opened without leave to
+    // delete it: the save fails with a message, and nothing changes.
+    storage::save_clients(Json::array({Json{{"number", "01/000001"}}}));
+    const QString path = storage::file_path(storage::CLIENTS_FILE);
+    const QByteArray before = test_env::read_file(path);
+    const Json changed = Json::array({Json{{"number", "01/000002"}}});
+    QFile reader(path);
+    QVERIFY(reader.open(QIODevice::ReadOnly)); // Qt opens without FILE_SHARE_DELETE
+    QString message;
+    try {
+        storage::save_clients(changed);
+    } catch (const StorageError& error) {
+        message = error.message();
+    }
+#ifdef _WIN32
+    QVERIFY2(message.startsWith("Не удалось записать файл: ") && message.contains("clients.json"),
+             qPrintable(message));
+    reader.close();
+    QCOMPARE(test_env::read_file(path), before);
+#else
+    QVERIFY2(message.isEmpty(), qPrintable(message));
+    QCOMPARE(reader.readAll(), before);
+    reader.close();
+    QCOMPARE(storage::load_clients(), changed);
+#endif
+    // No temporary file is left beside it either way.
+    QCOMPARE(QDir(data_dir).entryList(QDir::Files), QStringList{"clients.json"});
+}
+
+void TestStorage::data_folder_under_local_app_data_data() {
+    QTest::addColumn<QString>("local");
+    QTest::addColumn<QString>("expected");
+#ifdef _WIN32
+    QTest::newRow("drive letter, backslashes, a Cyrillic user name")
+        << "C:\\Users\\Пользователь\\AppData\\Local"
+        << "C:/Users/Пользователь/AppData/Local/Kestro";
+    QTest::newRow("a trailing backslash") << "D:\\Профили\\Local\\"
+                                          << "D:/Профили/Local/Kestro";
+    QTest::newRow("a network share") << "\\\\server\\users\\Иван\\Local"
+                                     << "//server/users/Иван/Local/Kestro";
+#else
+    QTest::newRow("a Cyrillic user name") << "/home/пользователь/.local/share"
+                                          << "/home/пользователь/.local/share/Kestro";
+#endif
+}
+
+void TestStorage::data_folder_under_local_app_data() {
+    QFETCH(QString, local);
+    QFETCH(QString, expected);
+    QCOMPARE(storage::data_dir_under(local), expected);
+
+    // And a real one, given as the system gives it: the store makes it and
+    // keeps its files there.
+    const QString profile =
+        QDir::toNativeSeparators(QDir(test_env::temp_dir()).filePath("Пользователь"));
+    const QString native_local =
+        profile + QDir::separator() + "AppData" + QDir::separator() + "Local";
+    storage::set_data_dir(storage::data_dir_under(native_local));
+    storage::save_clients(Json::array({Json{{"name", "Иван"}}}));
+    const QString file = QDir::fromNativeSeparators(native_local) + "/Kestro/clients.json";
+    QVERIFY2(QFileInfo::exists(file), qPrintable(file));
+    QCOMPARE(storage::load_clients()[0]["name"], Json("Иван"));
 }
 
 void TestStorage::theme_setting_data() {

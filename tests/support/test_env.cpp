@@ -12,7 +12,9 @@
 #include <stdexcept>
 #include <vector>
 
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 namespace test_env {
 
@@ -43,6 +45,22 @@ void write_file(const QString& path, const QByteArray& bytes) {
         throw std::runtime_error("cannot write " + path.toStdString());
 }
 
+#ifdef _WIN32
+
+bool can_limit_file_size() {
+    return false;
+}
+
+void with_file_size_limit(qint64, const std::function<void()>&) {
+    throw std::logic_error("no file-size limit on Windows: skip with SKIP_WITHOUT_FILE_SIZE_LIMIT");
+}
+
+#else
+
+bool can_limit_file_size() {
+    return true;
+}
+
 void with_file_size_limit(qint64 bytes, const std::function<void()>& action) {
     std::signal(SIGXFSZ, SIG_IGN); // a write beyond the limit fails instead of ending the process
     rlimit old_limit{};
@@ -58,6 +76,8 @@ void with_file_size_limit(qint64 bytes, const std::function<void()>& action) {
     }
     setrlimit(RLIMIT_FSIZE, &old_limit);
 }
+
+#endif
 
 QByteArray read_file(const QString& path) {
     QFile file(path);

@@ -502,6 +502,7 @@ void TestBranchPage::failed_write_keeps_branches_data() {
 }
 
 void TestBranchPage::failed_write_keeps_branches() {
+    SKIP_WITHOUT_FILE_SIZE_LIMIT();
     // A write that fails (a full disk) is told as an error, not swallowed,
     // and the branches stay as they were.
     QFETCH(bool, deleting);

@@ -759,6 +759,7 @@ void TestClientForm::unlisted_value_replaced_by_a_choice() {
 }
 
 void TestClientForm::failed_write_changes_nothing() {
+    SKIP_WITHOUT_FILE_SIZE_LIMIT();
     store_register(Json::parse(CLIENTS.toStdString()), CITIES);
     const QByteArray before = clients_file();
     auto window = make_window();

@@ -15,6 +15,10 @@
 #include <stdexcept>
 #include <unistd.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace {
 
 class Thrower : public QObject {
@@ -49,6 +53,8 @@ class TestQtApp : public QObject {
 private slots:
     void handler_error_is_reported_and_loop_goes_on();
     void store_notices_share_one_message_box();
+    void console_events_close_the_normal_way_data();
+    void console_events_close_the_normal_way();
 };
 
 void TestQtApp::handler_error_is_reported_and_loop_goes_on() {
@@ -103,6 +109,38 @@ void TestQtApp::store_notices_share_one_message_box() {
     QTest::qWait(50);
     QCOMPARE(boxes().size(), 0);
     QCOMPARE(storage::take_notices(), QStringList{"Пятое."});
+}
+
+void TestQtApp::console_events_close_the_normal_way_data() {
+    QTest::addColumn<int>("event");
+#ifdef _WIN32
+    QTest::newRow("Ctrl+C") << int(CTRL_C_EVENT);
+    QTest::newRow("Ctrl+Break") << int(CTRL_BREAK_EVENT);
+#else
+    QTest::newRow("none") << 0;
+#endif
+}
+
+void TestQtApp::console_events_close_the_normal_way() {
+#ifndef _WIN32
+    QSKIP("Console events are Windows's; on Linux SIGTERM and SIGINT are tested on the "
+          "program itself (tst_startup)");
+#else
+    QFETCH(int, event);
+    // A console of the test's own (run from a pipe or under Wine it has none),
+    // with Ctrl+C handled rather than ignored.
+    if (!GetConsoleWindow())
+        AllocConsole();
+    SetConsoleCtrlHandler(nullptr, FALSE);
+    qt_app::close_on_termination_signals();
+    QWidget window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // The event arrives on a thread of the system's; the window is closed on
+    // the GUI thread, the normal way.
+    QVERIFY(GenerateConsoleCtrlEvent(DWORD(event), 0));
+    QTRY_VERIFY(!window.isVisible());
+#endif
 }
 
 int main(int argc, char** argv) {

@@ -1,6 +1,7 @@
-// The desktop's dark-mode answer, asked of a fake settings portal on a private
-// session bus and of a fake gsettings program; nothing of the real desktop is
-// read.
+// The desktop's dark-mode answer. On Linux it is asked of a fake settings
+// portal on a private session bus and of a fake gsettings program; on Windows
+// of the AppsUseLightTheme value in the registry (of the test's own Wine
+// prefix when run under Wine). Nothing of the real desktop is read on Linux.
 
 #include "core/config/settings.h"
 #include "support/test_env.h"
@@ -9,6 +10,13 @@
 #include "ui/qt/utils/system_theme.h"
 
 #include <QApplication>
+#include <QtTest>
+
+using system_theme::Answer;
+
+Q_DECLARE_METATYPE(Answer)
+
+#ifndef _WIN32
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -19,13 +27,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QThread>
-#include <QtTest>
 
 #include <atomic>
-
-using system_theme::Answer;
-
-Q_DECLARE_METATYPE(Answer)
 
 namespace {
 
@@ -273,6 +276,104 @@ void TestSystemTheme::applying_the_theme_asks_the_desktop_afresh() {
     QCOMPARE(QApplication::palette().color(QPalette::Window), QColor(24, 24, 28));
     qApp->setStyleSheet(QString());
 }
+
+#else // Windows: the registry
+
+#include <windows.h>
+
+#include <optional>
+
+namespace {
+
+const wchar_t kPersonalize[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
+const wchar_t kAppsUseLightTheme[] = L"AppsUseLightTheme";
+
+std::optional<DWORD> light_theme_value() {
+    DWORD value = 0;
+    DWORD size = sizeof value;
+    if (RegGetValueW(HKEY_CURRENT_USER, kPersonalize, kAppsUseLightTheme, RRF_RT_REG_DWORD, nullptr,
+                     &value, &size) != ERROR_SUCCESS)
+        return std::nullopt;
+    return value;
+}
+
+// Sets the value as Windows keeps it (a DWORD), or removes it.
+void set_light_theme_value(std::optional<DWORD> value) {
+    if (value)
+        QCOMPARE(RegSetKeyValueW(HKEY_CURRENT_USER, kPersonalize, kAppsUseLightTheme, REG_DWORD,
+                                 &*value, sizeof(DWORD)),
+                 LONG(ERROR_SUCCESS));
+    else
+        RegDeleteKeyValueW(HKEY_CURRENT_USER, kPersonalize, kAppsUseLightTheme);
+}
+
+} // namespace
+
+class TestSystemTheme : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { original = light_theme_value(); }
+    void cleanupTestCase() { set_light_theme_value(original); }
+    void cleanup() {
+        system_theme::force_answer(std::nullopt);
+        system_theme::forget_recent_answer();
+    }
+
+    void answer_data();
+    void answer();
+    void forced_answer_wins();
+    void applying_the_theme_asks_the_desktop_afresh();
+
+private:
+    std::optional<DWORD> original;
+};
+
+void TestSystemTheme::answer_data() {
+    QTest::addColumn<int>("value"); // -1: no value
+    QTest::addColumn<Answer>("expected");
+    QTest::newRow("apps in dark mode (0)") << 0 << Answer::Dark;
+    QTest::newRow("apps in light mode (1)") << 1 << Answer::Light;
+    QTest::newRow("no value (Windows before 10)") << -1 << Answer::None;
+}
+
+void TestSystemTheme::answer() {
+    QFETCH(int, value);
+    QFETCH(Answer, expected);
+    set_light_theme_value(value < 0 ? std::nullopt : std::optional<DWORD>(DWORD(value)));
+    QCOMPARE(system_theme::query(), expected);
+    if (value < 0)
+        return;
+    // An answer is reused for a moment, then the registry is read again.
+    set_light_theme_value(DWORD(value == 1 ? 0 : 1));
+    QCOMPARE(system_theme::query(), expected);
+    system_theme::forget_recent_answer();
+    QCOMPARE(system_theme::query(), value == 1 ? Answer::Dark : Answer::Light);
+}
+
+void TestSystemTheme::forced_answer_wins() {
+    set_light_theme_value(DWORD(0));
+    QCOMPARE(system_theme::query(), Answer::Dark);
+    system_theme::force_answer(Answer::Light);
+    QCOMPARE(system_theme::query(), Answer::Light);
+    system_theme::force_answer(std::nullopt);
+    QCOMPARE(system_theme::query(), Answer::Dark);
+}
+
+void TestSystemTheme::applying_the_theme_asks_the_desktop_afresh() {
+    test_env::fresh_data_dir();
+    settings::set_theme("system");
+    set_light_theme_value(DWORD(1));
+    QCOMPARE(system_theme::query(), Answer::Light);
+    // Windows turns dark; the installed sheet must not keep the old answer.
+    set_light_theme_value(DWORD(0));
+    theme::apply_theme(*qApp);
+    QCOMPARE(qApp->styleSheet(), theme::build_qss(DARK_THEME));
+    QCOMPARE(QApplication::palette().color(QPalette::Window), QColor(24, 24, 28));
+    qApp->setStyleSheet(QString());
+}
+
+#endif
 
 QTEST_MAIN(TestSystemTheme)
 #include "tst_system_theme.moc"

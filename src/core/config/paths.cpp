@@ -46,8 +46,10 @@ QString source_dir() {
 QString base_dir() {
     if (!is_packaged_run())
         return source_dir();
-    return QDir::cleanPath(executable_dir() + QStringLiteral("/../") +
-                           QStringLiteral(KESTRO_SHARE_SUBDIR));
+    // <prefix>/share/kestro beside <prefix>/bin, or the program's own folder
+    // on Windows.
+    return QDir::cleanPath(executable_dir() + QLatin1Char('/') +
+                           QStringLiteral(KESTRO_SHARE_FROM_BINARY));
 }
 
 } // namespace paths

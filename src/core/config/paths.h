@@ -1,7 +1,8 @@
 #pragma once
 // Where the program's own read-only files are. A development run (the program
 // started from its build tree) reads them from the source tree; a packaged run
-// (an installed program) from <prefix>/share/kestro beside its bin folder.
+// (an installed program) from <prefix>/share/kestro beside its bin folder, or
+// on Windows from the folder that holds the program.
 
 #include <QString>
 

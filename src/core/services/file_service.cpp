@@ -28,7 +28,11 @@ void open_in_file_manager(const QString& folder) {
 } // namespace
 
 QString docs_base_dir() {
-    return QDir(QDir::homePath())
+    return docs_base_dir_under(QDir::homePath());
+}
+
+QString docs_base_dir_under(const QString& home) {
+    return QDir(QDir::fromNativeSeparators(home))
         .filePath(QStringLiteral("Documents/") + QString::fromUtf8(app_config::APP_NAME) +
                   QStringLiteral("_Docs"));
 }

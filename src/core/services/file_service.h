@@ -8,6 +8,9 @@ namespace file_service {
 
 // ~/Documents/Kestro_Docs (the name "Documents" is literal).
 QString docs_base_dir();
+// The same inside the home folder `home`, given as the system gives it (on
+// Windows a drive letter and backslashes are fine).
+QString docs_base_dir_under(const QString& home);
 // The client's folder: the number with every "/" replaced by "_". Raises
 // UserError for a number that would not name one folder inside the base.
 QString client_docs_folder(const QString& number);

@@ -4,6 +4,7 @@
 #include "core/services/client_rows.h"
 #include "core/services/client_service.h"
 #include "core/storage/data_lock.h"
+#include "core/storage/file_stamp.h"
 #include "core/storage/storage.h"
 #include "core/utils/large_pages.h"
 
@@ -19,48 +20,12 @@
 #include <string_view>
 #include <unordered_map>
 
-#ifdef Q_OS_UNIX
-#include <sys/stat.h>
-#endif
-
 namespace register_cache {
 
 namespace {
 
-// What identifies one state of a file without reading it.
-struct FileStamp {
-    bool exists = false;
-    qint64 size = -1;
-    qint64 modified_ns = -1;
-    quint64 device = 0;
-    quint64 inode = 0;
-    qint64 born_ms = -1;
-    bool operator==(const FileStamp&) const = default;
-};
-
-FileStamp stamp_of(const QString& path) {
-    FileStamp stamp;
-#ifdef Q_OS_UNIX
-    struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return stamp;
-    stamp.exists = true;
-    stamp.size = static_cast<qint64>(info.st_size);
-    stamp.modified_ns = static_cast<qint64>(info.st_mtim.tv_sec) * 1000000000LL +
-                        static_cast<qint64>(info.st_mtim.tv_nsec);
-    stamp.device = static_cast<quint64>(info.st_dev);
-    stamp.inode = static_cast<quint64>(info.st_ino);
-#else
-    const QFileInfo info(path);
-    if (!info.exists())
-        return stamp;
-    stamp.exists = true;
-    stamp.size = info.size();
-    stamp.modified_ns = info.lastModified().toMSecsSinceEpoch() * 1000000LL;
-    stamp.born_ms = info.birthTime().toMSecsSinceEpoch();
-#endif
-    return stamp;
-}
+using storage::FileStamp;
+using storage::stamp_of;
 
 // A file modified within the file system's timestamp granularity of the
 // moment it was read may be modified again without its time changing (same

@@ -39,7 +39,7 @@ QString default_data_dir() {
     const QString parent =
         !local.isEmpty() ? local
                          : QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    return QDir(parent).filePath(QString::fromUtf8(app_config::APP_NAME));
+    return data_dir_under(parent);
 }
 
 void make_folder(const QString& folder) {
@@ -172,6 +172,11 @@ void forget_notices() {
 }
 
 } // namespace
+
+QString data_dir_under(const QString& local) {
+    return QDir(QDir::fromNativeSeparators(local))
+        .filePath(QString::fromUtf8(app_config::APP_NAME));
+}
 
 QString DATA_DIR() {
     auto& dir = data_dir_slot();

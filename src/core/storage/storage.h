@@ -28,6 +28,10 @@ inline constexpr int MAX_NESTING = 64;
 // development run, otherwise "Kestro" in LOCALAPPDATA, or in the platform's
 // per-user application-data folder when LOCALAPPDATA is unset.
 QString DATA_DIR();
+// The data folder inside the per-user application-data folder `local`, given
+// as the system gives it (LOCALAPPDATA: on Windows a drive letter and
+// backslashes are fine).
+QString data_dir_under(const QString& local);
 // Fixes the data folder and creates it with any missing parents.
 void init_data_dir();
 // Points the store at another folder (tests): creates it and forgets what

@@ -10,6 +10,10 @@
 #endif
 #if defined(__GLIBC__)
 #include <execinfo.h>
+#elif defined(_WIN32)
+#include <windows.h>
+// windows.h first: dbghelp.h needs its types.
+#include <dbghelp.h>
 #endif
 
 namespace error_report {
@@ -74,6 +78,50 @@ void install() {
 
 namespace {
 
+#if defined(_WIN32)
+// "module(name+0x12) [0x...]", as glibc writes a frame: the name from the
+// program's exported symbols (or whatever debug information the system's
+// symbol library reads), "module(+0x...)" without one.
+std::string describe_frame(void* address) {
+    static const bool symbols_ready = [] {
+        SymSetOptions(SymGetOptions() | SYMOPT_DEFERRED_LOADS);
+        return SymInitialize(GetCurrentProcess(), nullptr, TRUE) != FALSE;
+    }();
+    const auto at = reinterpret_cast<DWORD64>(address);
+    std::string module = "?";
+    DWORD64 module_base = 0;
+    HMODULE handle = nullptr;
+    if (GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                               GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                           static_cast<LPCWSTR>(address), &handle)) {
+        char path[MAX_PATH] = {};
+        const DWORD length = GetModuleFileNameA(handle, path, MAX_PATH);
+        module.assign(path, length);
+        if (const auto slash = module.find_last_of("\\/"); slash != std::string::npos)
+            module.erase(0, slash + 1);
+        module_base = reinterpret_cast<DWORD64>(handle);
+    }
+    char offset[40];
+    if (symbols_ready) {
+        alignas(SYMBOL_INFO) char buffer[sizeof(SYMBOL_INFO) + 1024] = {};
+        auto* symbol = reinterpret_cast<SYMBOL_INFO*>(buffer);
+        symbol->SizeOfStruct = sizeof(SYMBOL_INFO);
+        symbol->MaxNameLen = 1024;
+        DWORD64 displacement = 0;
+        if (SymFromAddr(GetCurrentProcess(), at, &displacement, symbol)) {
+            std::snprintf(offset, sizeof offset, "+0x%llx) [0x%llx]",
+                          static_cast<unsigned long long>(displacement),
+                          static_cast<unsigned long long>(at));
+            return module + "(" + demangle(symbol->Name) + offset;
+        }
+    }
+    std::snprintf(offset, sizeof offset, "(+0x%llx) [0x%llx]",
+                  static_cast<unsigned long long>(at - module_base),
+                  static_cast<unsigned long long>(at));
+    return module + offset;
+}
+#endif
+
 std::vector<std::string> symbolize(void* const* addresses, int count, int skip) {
     std::vector<std::string> frames;
 #if defined(__GLIBC__)
@@ -83,6 +131,9 @@ std::vector<std::string> symbolize(void* const* addresses, int count, int skip) 
             frames.push_back(demangle_frame(symbols[i]));
         std::free(symbols);
     }
+#elif defined(_WIN32)
+    for (int i = skip; i < count; ++i)
+        frames.push_back(describe_frame(addresses[i]));
 #else
     (void)addresses;
     (void)count;
@@ -98,6 +149,10 @@ std::vector<std::string> current_stack(int skip) {
     void* addresses[MAX_FRAMES];
     const int count = backtrace(addresses, MAX_FRAMES);
     return symbolize(addresses, count, skip + 1);
+#elif defined(_WIN32)
+    void* addresses[MAX_FRAMES];
+    const int count = CaptureStackBackTrace(0, MAX_FRAMES, addresses, nullptr);
+    return symbolize(addresses, count, skip + 1);
 #else
     (void)skip;
     return {};
@@ -107,6 +162,8 @@ std::vector<std::string> current_stack(int skip) {
 void remember_throw_site() {
 #if defined(__GLIBC__)
     throw_site_depth = backtrace(throw_site, MAX_FRAMES);
+#elif defined(_WIN32)
+    throw_site_depth = CaptureStackBackTrace(0, MAX_FRAMES, throw_site, nullptr);
 #endif
 }
 

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <cstdlib>
+#elif defined(_WIN32)
+#include <windows.h>
 #endif
 
 namespace large_pages {
@@ -56,6 +58,32 @@ void prepare(std::size_t bytes) {
     if (end > start)
         madvise(start, static_cast<std::size_t>(end - start), MADV_HUGEPAGE);
     std::free(probe);
+}
+
+#elif defined(_WIN32)
+
+// Large pages proper need a privilege ordinary users lack ("Lock pages in
+// memory"), and the C runtime's heap would not use them. What Windows does
+// offer: a working set sized for the register up front, so reading it is not
+// slowed by the memory manager trimming and faulting the same pages back in.
+// The minimum is a wish, not a lock (the system may still take pages under
+// pressure), and it is only ever raised.
+void prepare(std::size_t bytes) {
+    constexpr std::size_t WORTH_IT = 8u << 20;
+    constexpr std::size_t MOST = 512u << 20;
+    static bool prepared = false;
+    if (prepared || bytes < WORTH_IT)
+        return;
+    prepared = true;
+    const std::size_t room = bytes * 4 > MOST ? MOST : bytes * 4;
+    const HANDLE process = GetCurrentProcess();
+    SIZE_T minimum = 0;
+    SIZE_T maximum = 0;
+    DWORD flags = 0;
+    if (!GetProcessWorkingSetSizeEx(process, &minimum, &maximum, &flags) || minimum >= room)
+        return;
+    SetProcessWorkingSetSizeEx(process, room, maximum > room * 2 ? maximum : room * 2,
+                               QUOTA_LIMITS_HARDWS_MIN_DISABLE | QUOTA_LIMITS_HARDWS_MAX_DISABLE);
 }
 
 #else

@@ -12,14 +12,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QSettings>
-#include <QSocketNotifier>
 #include <QTimer>
-
-#if defined(Q_OS_UNIX)
-#include <csignal>
-#include <sys/socket.h>
-#include <unistd.h>
-#endif
 
 namespace qt_app {
 
@@ -167,47 +160,5 @@ void read_register_once_shown(QWidget& window) {
         painted = main->centralWidget();
     painted->installEventFilter(new FirstPaintWatch(window));
 }
-
-// ---- termination requests -------------------------------------------------------
-
-#if defined(Q_OS_UNIX)
-
-namespace {
-
-int signal_sockets[2] = {-1, -1};
-
-// Only async-signal-safe work here: the event loop does the rest.
-void on_termination_signal(int) {
-    const char byte = 1;
-    [[maybe_unused]] const auto written = ::write(signal_sockets[1], &byte, 1);
-}
-
-} // namespace
-
-void close_on_termination_signals() {
-    if (signal_sockets[0] >= 0)
-        return;
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signal_sockets) != 0)
-        return;
-    auto* notifier = new QSocketNotifier(signal_sockets[0], QSocketNotifier::Read, qApp);
-    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
-        char byte = 0;
-        [[maybe_unused]] const auto got = ::read(signal_sockets[0], &byte, 1);
-        QApplication::closeAllWindows();
-        QCoreApplication::exit(0);
-    });
-    struct sigaction action {};
-    action.sa_handler = on_termination_signal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
-}
-
-#else
-
-void close_on_termination_signals() {}
-
-#endif
 
 } // namespace qt_app

@@ -38,10 +38,13 @@ void stop_store_notices();
 // register read.
 void read_register_once_shown(QWidget& window);
 
-// Makes a request to terminate (SIGTERM from a session that logs out or a
-// system that shuts down, SIGINT from a terminal) close the windows the
-// normal way, so the closing steps run (the window state is stored) and the
-// event loop ends with status 0. Nothing on systems without these signals.
+// Makes a request to terminate close the windows the normal way, so the
+// closing steps run (the window state is stored) and the event loop ends with
+// status 0 (termination.cpp). On Linux: SIGTERM (a session that logs out, a
+// system that shuts down) and SIGINT (Ctrl+C in a terminal). On Windows: the
+// end of the session (log off, shut down), WM_CLOSE posted to the program
+// (taskkill, QProcess::terminate) and, for a program attached to a console,
+// Ctrl+C, Ctrl+Break and the console window closing.
 void close_on_termination_signals();
 
 } // namespace qt_app

@@ -51,7 +51,13 @@ SheetWriter::SheetWriter(const QString& target_path, const QString& sheet_name)
     : target_(target_path), temporary_(temporary_beside(target_path)) {
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE; // rows go to disk as they are written
+    // libxlsxwriter takes the system's byte form of a name, and UTF-8 on
+    // Windows (where it opens the file by its UTF-16 name).
+#ifdef _WIN32
+    const std::string file = temporary_.toUtf8().toStdString();
+#else
     const std::string file = QFile::encodeName(temporary_).toStdString();
+#endif
     workbook_ = workbook_new_opt(file.c_str(), &options);
     if (!workbook_)
         fail_write(QStringLiteral("не удалось начать книгу"));
