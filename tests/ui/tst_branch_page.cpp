@@ -572,6 +572,7 @@ void TestBranchPage::edit_saves_the_branch_in_place() {
 
     ui(window).input_name->setText(QStringLiteral("  Центр-2  "));
     ui(window).input_address->setText(QStringLiteral("ул. Руставели, 3"));
+    const QByteArray clients_before = test_env::read_file(storage::file_path(storage::CLIENTS_FILE));
     ui(window).btn_save->click();
     QCOMPARE(ui(window).label_notification->text(), QStringLiteral("Филиал обновлен"));
     QCOMPARE(window->form_mode(), FormMode::view);
@@ -586,7 +587,8 @@ void TestBranchPage::edit_saves_the_branch_in_place() {
     QCOMPARE(text_of(cities["05"], "date"), QStringLiteral("05.03.2024"));
     QCOMPARE(text_of(cities["05"], "manager"), QStringLiteral("Нино"));
     QCOMPARE(text_of(cities["07"], "name"), QStringLiteral("Запад"));
-    QCOMPARE(test_env::read_file(storage::file_path(storage::CLIENTS_FILE)), EDIT_CLIENTS);
+    // Clients keep what they were saved with.
+    QCOMPARE(test_env::read_file(storage::file_path(storage::CLIENTS_FILE)), clients_before);
 
     // Back on the table with the card of the edited branch, as saved.
     QCOMPARE(ui(window).stackedWidget_pages->currentWidget(), ui(window).page_branch);

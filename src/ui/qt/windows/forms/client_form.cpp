@@ -842,6 +842,7 @@ std::optional<client_service::SavedClient> ClientForm::store_client_record(const
                 } else {
                     editing_record = conflict.current();
                     load_client_to_form(conflict.current());
+                    emit ClientForm::opened(); // filled anew: nothing typed in it yet
                     notification::show_notification(
                         &window, QStringLiteral("В форму загружена сохранённая версия объекта"),
                         ToastKind::info);
