@@ -332,7 +332,7 @@ bool BranchForm::store_branch_edit(const Json& record) {
     }
 }
 
-void BranchForm::close_to_branches(const std::optional<QString>& code) {
+void BranchForm::close_to_branches(std::optional<QString> code) {
     form_page.set_mode(FormMode::view);
     editing_code.reset();
     editing_record.reset();

@@ -53,7 +53,7 @@ private:
     // Stores the edited branch; false when nothing was stored (the reason is shown).
     bool store_branch_edit(const Json& record);
     // Back to the branch table, the branch `code` (if any) selected.
-    void close_to_branches(const std::optional<QString>& code);
+    void close_to_branches(std::optional<QString> code);
 
     QWidget& window;
     const FormObjects& form;
