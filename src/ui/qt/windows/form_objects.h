@@ -1,10 +1,11 @@
 #pragma once
 // The objects of the designer form (ui/qt/windows/main_window.ui) that the
-// window's rooms work with, found by object name and class. One table in
-// form_objects.cpp names each member's object and says whether the window
-// can start without it.
+// window's rooms work with, found by object name and class.
 
 #include <QString>
+#include <QStringList>
+
+#include <span>
 
 #include <stdexcept>
 
@@ -28,141 +29,153 @@ public:
     QString message() const { return QString::fromUtf8(what()); }
 };
 
+// The one table of the form's objects: each row gives the member's class,
+// the member, the object's name in the form and whether the window starts
+// without it. `required` objects are named first when missing, in the
+// table's order, then the `needed` ones; `optional` ones may be absent.
+#define KESTRO_FORM_OBJECTS(X)                                                                     \
+    X(QWidget, home_page, "page_home", required)                                                   \
+    X(QWidget, page_clients, "page_clients", required)                                             \
+    X(QWidget, page_branch, "page_branch", required)                                               \
+    X(QWidget, page_staff, "page_staff", required)                                                 \
+    X(QWidget, page_empty, "page_empty", required)                                                 \
+    X(QLabel, label_empty_title, "label_empty_title", required)                                    \
+    X(QLabel, label_empty_text, "label_empty_text", required)                                      \
+    X(QTableWidget, table_clients, "table_clients", required)                                      \
+    X(QTableWidget, table_branch, "table_branch", required)                                        \
+    X(QTableWidget, table_staff, "table_staff", required)                                          \
+    X(QLineEdit, search_input, "search_input", required)                                           \
+    X(QPushButton, btn_filter, "btn_filter", required)                                             \
+    X(QPushButton, btn_home, "btn_home", required)                                                 \
+    X(QPushButton, btn_add, "btn_add", required)                                                   \
+    X(QPushButton, btn_branch, "btn_branch", required)                                             \
+    X(QPushButton, btn_clients, "btn_clients", required)                                           \
+    X(QPushButton, btn_staff, "btn_staff", required)                                               \
+    X(QPushButton, btn_import, "btn_import", required)                                             \
+    X(QPushButton, btn_export, "btn_export", required)                                             \
+    X(QPushButton, btn_settings, "btn_settings", required)                                         \
+    X(QWidget, sidebar, "sidebar", required)                                                       \
+    X(QPushButton, btn_toggle_menu, "btn_toggle_menu", required)                                   \
+    X(QPushButton, btn_finance, "btn_finance", required)                                           \
+    X(QPushButton, btn_archive, "btn_archive", required)                                           \
+    X(QPushButton, btn_sort, "btn_sort", required)                                                 \
+    X(QWidget, settings_panel, "settings_panel", required)                                         \
+    X(QPushButton, btn_settings_back, "btn_settings_back", required)                               \
+    X(QLabel, label_settings, "label_settings", required)                                          \
+    X(QWidget, page_add, "page_add", required)                                                     \
+    X(QLabel, label_notification, "label_notification", required)                                  \
+    X(QLabel, label_notification_icon, "label_notification_icon", required)                        \
+    X(QWidget, notification_widget, "notification_widget", required)                               \
+    X(QLabel, label_language_value, "label_language_value", required)                              \
+    X(QLabel, label_theme_value, "label_theme_value", required)                                    \
+    X(QWidget, settings_language_item, "settings_language_item", required)                         \
+    X(QWidget, settings_theme_item, "settings_theme_item", required)                               \
+    X(QLabel, label_language_icon, "label_language_icon", required)                                \
+    X(QLabel, label_language_title, "label_language_title", required)                              \
+    X(QLabel, label_theme_icon, "label_theme_icon", required)                                      \
+    X(QLabel, label_theme_title, "label_theme_title", required)                                    \
+    X(QLabel, brand_icon, "brand_icon", needed)                                                    \
+    X(QLabel, brand_text, "brand_text", needed)                                                    \
+    X(QLabel, page_title, "page_title", needed)                                                    \
+    X(QLabel, page_subtitle, "page_subtitle", needed)                                              \
+    X(QStackedWidget, stackedWidget_main, "stackedWidget", needed)                                 \
+    X(QWidget, page_menu, "page_menu", needed)                                                     \
+    X(QStackedWidget, stackedWidget_pages, "stackedWidget_2", needed)                              \
+    X(QWidget, info_panel, "info_panel", needed)                                                   \
+    X(QStackedWidget, stackedWidget_3, "stackedWidget_3", needed)                                  \
+    X(QWidget, page_menu_2, "page_menu_2", needed)                                                 \
+    X(QWidget, page_settings_2, "page_settings_2", needed)                                         \
+    X(QPushButton, btn_tables, "btn_tables", needed)                                               \
+    X(QPushButton, btn_reset, "btn_reset", needed)                                                 \
+    X(QCheckBox, cb_number, "cb_number", needed)                                                   \
+    X(QCheckBox, cb_date, "cb_date", needed)                                                       \
+    X(QCheckBox, cb_name, "cb_name", needed)                                                       \
+    X(QCheckBox, cb_address, "cb_address", needed)                                                 \
+    X(QCheckBox, cb_phone, "cb_phone", needed)                                                     \
+    X(QCheckBox, cb_amount, "cb_amount", needed)                                                   \
+    X(QCheckBox, cb_branch, "cb_branch", needed)                                                   \
+    X(QLineEdit, input_number, "input_number", needed)                                             \
+    X(QCheckBox, check_auto_number, "check_auto_number", needed)                                   \
+    X(QLabel, label_number_validation, "label_number_validation", needed)                          \
+    X(QComboBox, input_branch, "input_branch", needed)                                             \
+    X(QDateEdit, input_date, "input_date", needed)                                                 \
+    X(QLineEdit, input_name, "input_name", needed)                                                 \
+    X(QLineEdit, input_id, "input_id", needed)                                                     \
+    X(QLineEdit, input_address, "input_address", needed)                                           \
+    X(QLineEdit, input_type, "input_type", needed)                                                 \
+    X(QTextEdit, input_comment, "input_comment", needed)                                           \
+    X(QVBoxLayout, phones_container_layout, "phones_container_layout", needed)                     \
+    X(QWidget, phones_widget, "phones_widget", needed)                                             \
+    X(QComboBox, input_phone_type, "input_phone_type", needed)                                     \
+    X(QComboBox, input_phone_code, "input_phone_code", needed)                                     \
+    X(QLineEdit, input_phone, "input_phone", needed)                                               \
+    X(QPushButton, btn_add_phone, "btn_add_phone", needed)                                         \
+    X(QVBoxLayout, emails_container_layout, "emails_container_layout", needed)                     \
+    X(QWidget, emails_widget, "emails_widget", needed)                                             \
+    X(QComboBox, input_email_type, "input_email_type", needed)                                     \
+    X(QLineEdit, input_email, "input_email", needed)                                               \
+    X(QLabel, label_email_validation, "label_email_validation", needed)                            \
+    X(QPushButton, btn_add_email, "btn_add_email", needed)                                         \
+    X(QVBoxLayout, services_container_layout, "services_container_layout", needed)                 \
+    X(QWidget, services_widget, "services_widget", needed)                                         \
+    X(QComboBox, input_service_name, "input_service_name", needed)                                 \
+    X(QLineEdit, input_service_price, "input_service_price", needed)                               \
+    X(QComboBox, input_service_currency, "input_service_currency", needed)                         \
+    X(QPushButton, btn_add_service, "btn_add_service", needed)                                     \
+    X(QLineEdit, input_total, "input_total", needed)                                               \
+    X(QPushButton, btn_save, "btn_save", needed)                                                   \
+    X(QPushButton, btn_cancel, "btn_cancel", needed)                                               \
+    X(QPushButton, btn_edit, "btn_edit", needed)                                                   \
+    X(QPushButton, btn_more, "btn_more", needed)                                                   \
+    X(QLabel, label_value_name, "label_value_name", needed)                                        \
+    X(QLabel, label_value_id, "label_value_id", needed)                                            \
+    X(QLabel, label_value_number, "label_value_number", needed)                                    \
+    X(QLabel, label_value_date, "label_value_date", needed)                                        \
+    X(QLabel, label_value_branch, "label_value_branch", needed)                                    \
+    X(QLabel, label_value_address, "label_value_address", needed)                                  \
+    X(QLabel, label_value_type, "label_value_type", needed)                                        \
+    X(QLabel, label_value_phones, "label_value_phones", needed)                                    \
+    X(QLabel, label_value_email, "label_value_email", needed)                                      \
+    X(QLabel, label_value_services, "label_value_services", needed)                                \
+    X(QLabel, label_value_amount, "label_value_amount", needed)                                    \
+    X(QLabel, label_value_comment, "label_value_comment", needed)                                  \
+    X(QWidget, phones_container, "phones_container", optional)                                     \
+    X(QWidget, emails_container, "emails_container", optional)                                     \
+    X(QWidget, services_container, "services_container", optional)                                 \
+    X(QLabel, label_version, "label_version", optional)                                            \
+    X(QLabel, label_caption_number, "label_caption_number", optional)                              \
+    X(QLabel, label_caption_date, "label_caption_date", optional)                                  \
+    X(QLabel, label_caption_branch, "label_caption_branch", optional)                              \
+    X(QLabel, label_caption_address, "label_caption_address", optional)                            \
+    X(QLabel, label_caption_type, "label_caption_type", optional)                                  \
+    X(QLabel, label_caption_phones, "label_caption_phones", optional)                              \
+    X(QLabel, label_caption_email, "label_caption_email", optional)                                \
+    X(QLabel, label_caption_services, "label_caption_services", optional)                          \
+    X(QLabel, label_caption_amount, "label_caption_amount", optional)                              \
+    X(QLabel, label_caption_comment, "label_caption_comment", optional)                            \
+    X(QScrollArea, form_scroll_area, "scrollArea_4", optional)                                     \
+    X(QScrollArea, info_scroll_area, "info_scroll_area", optional)
+
 struct FormObjects {
-    // Navigation column.
-    QWidget* sidebar = nullptr;
-    QPushButton* btn_toggle_menu = nullptr;
-    QPushButton* btn_home = nullptr;
-    QPushButton* btn_branch = nullptr;
-    QPushButton* btn_clients = nullptr;
-    QPushButton* btn_staff = nullptr;
-    QPushButton* btn_finance = nullptr;
-    QPushButton* btn_archive = nullptr;
-    QPushButton* btn_settings = nullptr;
-    QLabel* brand_icon = nullptr;
-    QLabel* brand_text = nullptr;
-    // Top bar and page header.
-    QLabel* page_title = nullptr;
-    QLabel* page_subtitle = nullptr;
-    QLineEdit* search_input = nullptr;
-    QPushButton* btn_filter = nullptr;
-    QPushButton* btn_sort = nullptr;
-    QPushButton* btn_add = nullptr;
-    // Toast strip.
-    QWidget* notification_widget = nullptr;
-    QLabel* label_notification_icon = nullptr;
-    QLabel* label_notification = nullptr;
-    // Page stacks and tables.
-    QStackedWidget* stackedWidget_main = nullptr; // object "stackedWidget"
-    QWidget* page_menu = nullptr;
-    QStackedWidget* stackedWidget_pages = nullptr; // object "stackedWidget_2"
-    QWidget* home_page = nullptr;                  // object "page_home"
-    QWidget* page_clients = nullptr;
-    QWidget* page_branch = nullptr;
-    QWidget* page_staff = nullptr;
-    QWidget* page_empty = nullptr;
-    QLabel* label_empty_title = nullptr;
-    QLabel* label_empty_text = nullptr;
-    QWidget* page_add = nullptr;
-    QTableWidget* table_clients = nullptr;
-    QTableWidget* table_branch = nullptr;
-    QTableWidget* table_staff = nullptr;
-    // Client and branch form.
-    QLineEdit* input_number = nullptr;
-    QCheckBox* check_auto_number = nullptr;
-    QLabel* label_number_validation = nullptr;
-    QComboBox* input_branch = nullptr;
-    QDateEdit* input_date = nullptr;
-    QLineEdit* input_name = nullptr;
-    QLineEdit* input_id = nullptr;
-    QLineEdit* input_address = nullptr;
-    QLineEdit* input_type = nullptr;
-    QTextEdit* input_comment = nullptr;
-    QWidget* phones_container = nullptr; // optional
-    QVBoxLayout* phones_container_layout = nullptr;
-    QWidget* phones_widget = nullptr;
-    QComboBox* input_phone_type = nullptr;
-    QComboBox* input_phone_code = nullptr;
-    QLineEdit* input_phone = nullptr;
-    QPushButton* btn_add_phone = nullptr;
-    QWidget* emails_container = nullptr; // optional
-    QVBoxLayout* emails_container_layout = nullptr;
-    QWidget* emails_widget = nullptr;
-    QComboBox* input_email_type = nullptr;
-    QLineEdit* input_email = nullptr;
-    QLabel* label_email_validation = nullptr;
-    QPushButton* btn_add_email = nullptr;
-    QWidget* services_container = nullptr; // optional
-    QVBoxLayout* services_container_layout = nullptr;
-    QWidget* services_widget = nullptr;
-    QComboBox* input_service_name = nullptr;
-    QLineEdit* input_service_price = nullptr;
-    QComboBox* input_service_currency = nullptr;
-    QPushButton* btn_add_service = nullptr;
-    QLineEdit* input_total = nullptr;
-    QPushButton* btn_save = nullptr;
-    QPushButton* btn_cancel = nullptr;
-    // Information panel.
-    QWidget* info_panel = nullptr;
-    QPushButton* btn_edit = nullptr;
-    QPushButton* btn_more = nullptr;
-    QLabel* label_value_name = nullptr;
-    QLabel* label_value_id = nullptr;
-    QLabel* label_value_number = nullptr;
-    QLabel* label_value_date = nullptr;
-    QLabel* label_value_branch = nullptr;
-    QLabel* label_value_address = nullptr;
-    QLabel* label_value_type = nullptr;
-    QLabel* label_value_phones = nullptr;
-    QLabel* label_value_email = nullptr;
-    QLabel* label_value_services = nullptr;
-    QLabel* label_value_amount = nullptr;
-    QLabel* label_value_comment = nullptr;
-    // The captions above the values (optional): a branch's card names its
-    // rows differently from a client's.
-    QLabel* label_caption_number = nullptr;
-    QLabel* label_caption_date = nullptr;
-    QLabel* label_caption_branch = nullptr;
-    QLabel* label_caption_address = nullptr;
-    QLabel* label_caption_type = nullptr;
-    QLabel* label_caption_phones = nullptr;
-    QLabel* label_caption_email = nullptr;
-    QLabel* label_caption_services = nullptr;
-    QLabel* label_caption_amount = nullptr;
-    QLabel* label_caption_comment = nullptr;
-    // The scrolling parts of the form and of the panel (optional).
-    QScrollArea* form_scroll_area = nullptr; // object "scrollArea_4"
-    QScrollArea* info_scroll_area = nullptr;
-    // Settings panel.
-    QWidget* settings_panel = nullptr;
-    QLabel* label_settings = nullptr;
-    QPushButton* btn_settings_back = nullptr;
-    QStackedWidget* stackedWidget_3 = nullptr;
-    QWidget* page_menu_2 = nullptr;
-    QWidget* page_settings_2 = nullptr;
-    QPushButton* btn_tables = nullptr;
-    QPushButton* btn_import = nullptr;
-    QPushButton* btn_export = nullptr;
-    QWidget* settings_language_item = nullptr;
-    QLabel* label_language_icon = nullptr;
-    QLabel* label_language_title = nullptr;
-    QLabel* label_language_value = nullptr;
-    QWidget* settings_theme_item = nullptr;
-    QLabel* label_theme_icon = nullptr;
-    QLabel* label_theme_title = nullptr;
-    QLabel* label_theme_value = nullptr;
-    QCheckBox* cb_number = nullptr;
-    QCheckBox* cb_date = nullptr;
-    QCheckBox* cb_name = nullptr;
-    QCheckBox* cb_address = nullptr;
-    QCheckBox* cb_phone = nullptr;
-    QCheckBox* cb_amount = nullptr;
-    QCheckBox* cb_branch = nullptr;
-    QPushButton* btn_reset = nullptr;
-    QLabel* label_version = nullptr; // optional
+#define KESTRO_FORM_MEMBER(Class, member, object_name, need) Class* member = nullptr;
+    KESTRO_FORM_OBJECTS(KESTRO_FORM_MEMBER)
+#undef KESTRO_FORM_MEMBER
 };
 
 namespace form_objects {
+
+enum class Need { required, needed, optional };
+
+// A row of the table, as text.
+struct Entry {
+    const char* member;
+    const char* object_name;
+    const char* class_name;
+    Need need;
+};
+
+// The table's rows, in its order.
+std::span<const Entry> table();
 
 // Every object of the table found below `root` (an object of another class
 // counts as absent); absent ones stay null.
