@@ -6,6 +6,7 @@
 #include "client_form_driver.h"
 #include "core/services/file_service.h"
 #include "ui/qt/utils/dialogs.h"
+#include "ui/qt/utils/docs_folder.h"
 #include "ui/qt/utils/qt_translation.h"
 #include "ui/qt/windows/components/table.h"
 
@@ -52,7 +53,7 @@ private slots:
         reset_state();
         write_register(CLIENTS, CITIES);
     }
-    void cleanup() { file_service::set_folder_opener({}); }
+    void cleanup() { docs_folder::set_folder_opener({}); }
 
     void card_texts_data();
     void card_texts();
@@ -314,7 +315,7 @@ void TestInfoPanel::deleting() {
 
 void TestInfoPanel::documents_folder() {
     QStringList opened;
-    file_service::set_folder_opener([&opened](const QString& folder) { opened << folder; });
+    docs_folder::set_folder_opener([&opened](const QString& folder) { opened << folder; });
     auto window = make_window();
     show(*window);
     ui(window).btn_clients->click();
