@@ -31,6 +31,9 @@ public:
     bool shows_current_register() const;
     // The card of the branch on `row` of the branch table.
     void show_branch_info(int row);
+    // Selects the row of the branch `code` and shows its card; nothing when
+    // the table has no such row.
+    void show_branch_card(const QString& code);
     std::optional<QString> get_selected_branch_code() const;
 
     void show_branch_menu(const QString& code, const QPoint& global_pos);
