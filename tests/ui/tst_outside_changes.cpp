@@ -54,6 +54,13 @@ void replace_outside(const char* file, const Json& value) {
     QVERIFY(out.commit());
 }
 
+void backdate(const QString& path) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-10),
+                             QFileDevice::FileModificationTime));
+}
+
 Json stored(const char* file) {
     return Json::parse(test_env::read_file(storage::file_path(file)).toStdString());
 }
@@ -130,6 +137,11 @@ void TestOutsideChanges::init() {
     reset_state();
     write_theme(QStringLiteral("dark"));
     write_register(QByteArray::fromStdString(make_register(80).dump(4)), CITIES);
+    // Files written a moment before they are read are read again at the next
+    // check (their time may not show a change made within the same tick), as
+    // another program's would be; the register here is an older one.
+    for (const char* file : {storage::CLIENTS_FILE, storage::CITIES_FILE})
+        backdate(storage::file_path(file));
     window = make_window();
     window->resize(1200, 700);
     window->show();
