@@ -139,6 +139,10 @@ void TestBranchService::deletion_tests_data() {
     // may have filed the client after the guard was asked).
     QTest::newRow("filed under the branch by code only")
         << QByteArray(R"([{"number": "05/000001", "city_code": "12"}])") << false << false;
+    // The guard and the deletion ask one question: a number that still
+    // begins with the code keeps the branch, whatever the record's code says.
+    QTest::newRow("numbered under the branch, filed under another")
+        << QByteArray(R"([{"number": "12/000001", "city_code": "05"}])") << false << false;
     QTest::newRow("no code, prefix only: migration makes the guard see it")
         << QByteArray(R"([{"number": "12/000007"}])") << false << false;
 }

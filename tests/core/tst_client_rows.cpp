@@ -2,7 +2,7 @@
 // the sum per currency in the amount cell and on the card, never one sum,
 // while the stored amount stays the row's sort value.
 
-#include "core/services/client_rows.h"
+#include "core/storage/client_rows.h"
 #include "core/storage/register_cache.h"
 
 #include <QtTest>

@@ -3,6 +3,7 @@
 
 #include "core/errors.h"
 #include "core/services/client_service.h"
+#include "core/storage/client_records.h"
 #include "core/storage/storage.h"
 #include "support/test_env.h"
 
@@ -118,7 +119,7 @@ void TestClientService::migration() {
     QFETCH(QByteArray, migrated);
     QFETCH(bool, changed);
     Json clients = Json::array({Json::parse(record.constData())});
-    QCOMPARE(client_service::migrate_clients(clients), changed);
+    QCOMPARE(client_records::migrate_clients(clients), changed);
     const Json expected = Json::parse(migrated.constData());
     QCOMPARE(clients[0].dump(), expected.dump()); // dump compares member order too
 }

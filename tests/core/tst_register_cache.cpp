@@ -4,8 +4,8 @@
 // page's view state (search, branch, sort) over it; the generation that
 // tells a listing whether the register changed since.
 
-#include "core/services/client_rows.h"
 #include "core/services/client_view.h"
+#include "core/storage/client_rows.h"
 #include "core/storage/register_cache.h"
 #include "core/storage/storage.h"
 #include "support/test_env.h"

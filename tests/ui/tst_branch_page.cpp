@@ -443,12 +443,13 @@ void TestBranchPage::delete_guards_data() {
     QTest::addColumn<QByteArray>("clients");
     QTest::addColumn<bool>("asked");
     QTest::addColumn<QString>("message");
-    // Filed under the branch: refused before any question.
+    // Filed under the branch, or filed elsewhere but numbered under it: the
+    // branch is in use either way, and the guard says so before any question
+    // (the service, asking the same, refuses a client filed meanwhile).
     QTest::newRow("branch code") << QByteArray(R"([{"number": "05/000001", "city_code": "01"}])")
                                  << false << "Нельзя удалить филиал — есть объекты";
-    // Filed elsewhere but numbered under the branch: refused by the service.
     QTest::newRow("number prefix") << QByteArray(R"([{"number": "01/000001", "city_code": "02"}])")
-                                   << true << "Нельзя удалить филиал: есть объекты";
+                                   << false << "Нельзя удалить филиал — есть объекты";
 }
 
 void TestBranchPage::delete_guards() {
@@ -572,7 +573,8 @@ void TestBranchPage::edit_saves_the_branch_in_place() {
 
     ui(window).input_name->setText(QStringLiteral("  Центр-2  "));
     ui(window).input_address->setText(QStringLiteral("ул. Руставели, 3"));
-    const QByteArray clients_before = test_env::read_file(storage::file_path(storage::CLIENTS_FILE));
+    const QByteArray clients_before =
+        test_env::read_file(storage::file_path(storage::CLIENTS_FILE));
     ui(window).btn_save->click();
     QCOMPARE(ui(window).label_notification->text(), QStringLiteral("Филиал обновлен"));
     QCOMPARE(window->form_mode(), FormMode::view);

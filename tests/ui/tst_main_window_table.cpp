@@ -1,7 +1,7 @@
 // The records table: the fill from a register (phones, amounts, dates,
 // branches), cell ordering, column visibility, empty states and the hover band.
 
-#include "core/services/client_rows.h"
+#include "core/storage/client_rows.h"
 #include "tst_main_window_fixture.h"
 #include "ui/qt/theme.h"
 #include "ui/qt/windows/components/table.h"

@@ -11,6 +11,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QtTest>
 
@@ -277,6 +278,8 @@ void TestNotification::errors_reach_the_user_in_russian() {
     QCOMPARE(window.text->text(), QStringLiteral("Такой номер уже существует"));
 
     // Any other error is told in Russian; its own text goes to the log only.
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("^Непредвиденная ошибка: .*parse")));
     try {
         const Json parsed = Json::parse("{broken");
         QVERIFY(parsed.is_null());

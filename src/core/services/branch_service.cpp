@@ -1,8 +1,8 @@
 #include "core/services/branch_service.h"
 
 #include "core/errors.h"
+#include "core/services/branch_input.h"
 #include "core/services/city_service.h"
-#include "core/services/client_service.h"
 #include "core/storage/data_lock.h"
 #include "core/storage/register_cache.h"
 
@@ -28,11 +28,11 @@ BranchChanged::BranchChanged(Json current)
       current_(std::move(current)) {}
 
 void update_branch(const QString& code, const Json& data, const std::optional<Json>& opened) {
-    const auto name = data.find("name");
-    if (name != data.end() &&
-        (!name->is_string() ||
-         json_text::from_std(name->get_ref<const std::string&>()).trimmed().isEmpty()))
-        throw UserError(QStringLiteral("Введите название филиала"));
+    // A name given must be one the form would take; a name that is no text is none.
+    if (const auto name = data.find("name"); name != data.end())
+        if (const std::optional<QString> problem = branch_input::name_problem(
+                name->is_string() ? json_text::to_qstring(*name) : QString()))
+            throw UserError(*problem);
     const data_lock::Hold hold;
     if (opened) {
         const Json& cities = register_cache::cities();
@@ -44,22 +44,14 @@ void update_branch(const QString& code, const Json& data, const std::optional<Js
 }
 
 void delete_branch(const QString& code) {
-    const data_lock::Hold hold;
-    // The guard the window asked before its question, asked again on what
+    // The guard the window asked before its question is asked again on what
     // is stored now: another program may have filed a client under the
     // branch meanwhile.
-    if (register_cache::cities().contains(json_text::to_std(code)) &&
-        register_cache::branch_code_in_use(code))
-        throw UserError(QStringLiteral("Нельзя удалить филиал: есть объекты"));
     city_service::delete_city(code);
 }
 
 bool can_delete_branch(const QString& code) {
-    const Json wanted = json_text::from_qstring(code);
-    for (const Json& client : client_service::get_clients_with_city())
-        if (client["city_code"] == wanted)
-            return false;
-    return true;
+    return !register_cache::branch_code_in_use(code);
 }
 
 } // namespace branch_service

@@ -39,10 +39,11 @@ private:
 void update_branch(const QString& code, const Json& data,
                    const std::optional<Json>& opened = std::nullopt);
 // Under the data folder's lock, on the clients as they are then: refused
-// with "Нельзя удалить филиал: есть объекты" while any client carries the
-// code (as "city_code" or as its number's prefix).
+// with "Нельзя удалить филиал: есть объекты" while the branch is in use.
 void delete_branch(const QString& code);
-// False while any client's "city_code" is this code (migrates the listing first).
+// False while the branch is in use: any client carries the code, as its
+// "city_code" or as its number's prefix (register_cache::branch_code_in_use,
+// the one such check, which the deletion asks again).
 bool can_delete_branch(const QString& code);
 
 } // namespace branch_service

@@ -90,13 +90,8 @@ void delete_city(const QString& code) {
     const std::string key = json_text::to_std(code);
     if (!cities.contains(key))
         return;
-    const std::string prefix = key + "/";
-    for (const Json& client : register_cache::clients()) {
-        if (!client.is_object() || !client.contains("number") || !client["number"].is_string())
-            continue;
-        if (client["number"].get_ref<const std::string&>().rfind(prefix, 0) == 0)
-            throw UserError(QStringLiteral("Нельзя удалить филиал: есть объекты"));
-    }
+    if (register_cache::branch_code_in_use(code))
+        throw UserError(QStringLiteral("Нельзя удалить филиал: есть объекты"));
     cities.erase(key);
     register_cache::save_cities(std::move(cities));
 }

@@ -24,8 +24,8 @@ QString add_city(const QString& code, const Json& data);
 QString add_city_to(Json& cities, const QString& code, const Json& data);
 // Merges `data` into the branch. UserError "Филиал не найден".
 void update_city(const QString& code, const Json& data);
-// UserError "Нельзя удалить филиал: есть объекты" while a contract number
-// starts with the code and "/"; an unknown code is no error.
+// UserError "Нельзя удалить филиал: есть объекты" while the branch is in
+// use (register_cache::branch_code_in_use); an unknown code is no error.
 void delete_city(const QString& code);
 
 } // namespace city_service

@@ -10,20 +10,10 @@
 
 namespace client_service {
 
-// Brings older records up to date in place; true when anything changed.
-// Never raises: a record whose total cannot be computed (a price that is no
-// number) keeps no "amount", and members of another type than the records
-// use are left as they are.
-bool migrate_clients(Json& clients);
-
-// Saves migrated records; when that fails, a notice says so and the records
-// stay migrated in memory only.
-void write_back_migrated(const Json& clients);
-
 // Every record (migrated, written back when migration changed something)
 // with "city_code" (null when none or not text) and "city_name" (the
 // branch's current name, or "Unknown") set. File order. A failed write-back
-// does not hide the listing (see write_back_migrated).
+// does not hide the listing (see client_records::write_back_migrated).
 Json get_clients_with_city();
 // The enriched records whose name, number or branch name contains `query`
 // (case-insensitive) and whose branch is `city_code`; absent or empty
@@ -82,7 +72,6 @@ Json add_client_to(Json& clients, Json& data);
 
 // The branch's next contract number: code + "/" + max + 1, at least six digits.
 QString generate_contract_number(const QString& city_code);
-QString generate_contract_number_from(const Json& clients, const QString& city_code);
 
 // The record's phones, or one entry made from the legacy "phone" member.
 Json normalize_phones(const Json& data);

@@ -1,24 +1,18 @@
 #include "core/storage/register_cache.h"
 
 #include "core/errors.h"
-#include "core/services/client_rows.h"
-#include "core/services/client_service.h"
+#include "core/storage/client_records.h"
+#include "core/storage/client_rows.h"
 #include "core/storage/data_lock.h"
 #include "core/storage/file_stamp.h"
+#include "core/storage/register_rows.h"
 #include "core/storage/storage.h"
 #include "core/utils/large_pages.h"
 
 #include <QDateTime>
-#include <QFileInfo>
 #include <QHash>
 
 #include <algorithm>
-#include <charconv>
-#include <cstring>
-#include <functional>
-#include <string>
-#include <string_view>
-#include <unordered_map>
 
 namespace register_cache {
 
@@ -38,262 +32,6 @@ bool is_racy(const FileStamp& stamp) {
         return false;
     const qint64 now_ns = QDateTime::currentMSecsSinceEpoch() * 1'000'000;
     return now_ns - stamp.modified_ns < RACY_WINDOW_NS;
-}
-
-// Builds rows. Texts that many records share (a branch's name, a date, an
-// amount) are made once and shared by every row that shows them.
-class RowMaker {
-public:
-    explicit RowMaker(const Json& cities) : cities(&cities) {}
-
-    Row make(const Json& record);
-    // The parts of a row that show a branch name, after the branches changed.
-    void rename(Row& row);
-
-private:
-    struct Branch {
-        QString code;
-        QString cell;      // the branch cell: the branch's "name" text, or nothing
-        QString city_name; // the name a listing gives, "Unknown" when there is none
-    };
-    struct Date {
-        QString text;
-        qint64 value = 0;  // the header's sort value
-        qint64 julian = 0; // the sort menu's value
-    };
-    struct Amount {
-        client_rows::AmountCell cell;
-        double key = 0.0;
-    };
-
-    // Branches by code, looked up without making a text for each lookup.
-    struct Hash {
-        using is_transparent = void;
-        size_t operator()(std::string_view text) const {
-            return std::hash<std::string_view>()(text);
-        }
-    };
-    const Branch& branch(std::string_view code);
-    const Branch& branch(const QString& code) { return branch(json_text::to_std(code)); }
-    // The branch that a contract number's prefix names.
-    const Branch& branch_of_number(const Json* number, const QString& number_cell);
-    Date date(const Json* value);
-    Amount amount(const Json& record, const Json* value);
-
-    const Json* cities;
-    std::unordered_map<std::string, Branch, Hash, std::equal_to<>> branches;
-    std::unordered_map<std::string, Date> dates;
-    std::unordered_map<quint64, Amount> amounts;
-};
-
-// A text converted from UTF-8 and then held for long: without the spare
-// room the conversion leaves (a Cyrillic text gets room for twice its
-// letters), which would be a third of the rows' memory.
-QString kept_text(const std::string& text) {
-    QString kept = json_text::from_std(text);
-    if (kept.capacity() > kept.size())
-        kept.squeeze();
-    return kept;
-}
-
-// What a record member shows (see client_rows::member_display).
-QString display(const Json* value) {
-    if (!value || value->is_null())
-        return QString();
-    if (value->is_string())
-        return kept_text(value->get_ref<const std::string&>());
-    return json_text::from_std(value->dump());
-}
-
-const RowMaker::Branch& RowMaker::branch(std::string_view code) {
-    const auto found = branches.find(code);
-    if (found != branches.end())
-        return found->second;
-    Branch made;
-    made.code = QString::fromUtf8(code.data(), static_cast<qsizetype>(code.size()));
-    made.city_name = QStringLiteral("Unknown");
-    if (cities->is_object()) {
-        const auto record = cities->find(std::string(code));
-        if (record != cities->end() && record->is_object()) {
-            const auto name = record->find("name");
-            if (name != record->end() && name->is_string()) {
-                made.cell = json_text::to_qstring(*name);
-                made.city_name = made.cell;
-            }
-        }
-    }
-    return branches.emplace(std::string(code), std::move(made)).first->second;
-}
-
-const RowMaker::Branch& RowMaker::branch_of_number(const Json* number, const QString& number_cell) {
-    if (number && number->is_string()) {
-        const std::string_view text = number->get_ref<const std::string&>();
-        return branch(text.substr(0, text.find('/')));
-    }
-    return branch(client_rows::branch_code_of(number_cell));
-}
-
-// The sort menu's number value; contract numbers are read straight from
-// their stored text when the part after the "/" is plain digits.
-qint64 number_key(const Json* number, const QString& number_text) {
-    if (number && number->is_string()) {
-        const std::string_view text = number->get_ref<const std::string&>();
-        const size_t first = text.find('/');
-        if (first == std::string_view::npos)
-            return 0;
-        std::string_view part = text.substr(first + 1);
-        part = part.substr(0, part.find('/'));
-        const bool digits =
-            !part.empty() && part.size() <= 18 &&
-            std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
-        if (digits) {
-            qint64 value = 0;
-            std::from_chars(part.data(), part.data() + part.size(), value);
-            return value;
-        }
-    }
-    return client_rows::number_sort_value(number_text);
-}
-
-RowMaker::Date RowMaker::date(const Json* value) {
-    if (!value || !value->is_string()) {
-        // Not text: shown as its JSON text; only text reads as a date.
-        Date other;
-        other.text = display(value);
-        other.value = client_rows::date_sort_value(other.text);
-        return other;
-    }
-    const std::string& key = value->get_ref<const std::string&>();
-    const auto found = dates.find(key);
-    if (found != dates.end())
-        return found->second;
-    Date made;
-    made.text = json_text::to_qstring(*value);
-    const auto digits = [&](size_t from, size_t count) {
-        int number = 0;
-        for (size_t i = from; i < from + count; ++i) {
-            if (key[i] < '0' || key[i] > '9')
-                return -1;
-            number = number * 10 + (key[i] - '0');
-        }
-        return number;
-    };
-    const int day = key.size() == 10 && key[2] == '.' && key[5] == '.' ? digits(0, 2) : -1;
-    const int month = day >= 0 ? digits(3, 2) : -1;
-    const int year = month >= 0 ? digits(6, 4) : -1;
-    if (year >= 0) {
-        // The usual dd.MM.yyyy, read directly.
-        made.value = qint64(year) * 10000 + month * 100 + day;
-        const QDate parsed(year, month, day);
-        made.julian = parsed.isValid() ? parsed.toJulianDay() : 0;
-    } else {
-        made.value = client_rows::date_sort_value(made.text);
-        made.julian = client_rows::date_julian_value(made.text);
-    }
-    return dates.emplace(key, std::move(made)).first->second;
-}
-
-RowMaker::Amount RowMaker::amount(const Json& record, const Json* value) {
-    if (!value || !value->is_number_float())
-        return {client_rows::amount_cell(record), client_rows::amount_sort_value(record)};
-    const double number = value->get<double>();
-    quint64 bits = 0;
-    std::memcpy(&bits, &number, sizeof bits);
-    const auto found = amounts.find(bits);
-    if (found != amounts.end())
-        return found->second;
-    Amount made{client_rows::amount_cell(record), client_rows::amount_sort_value(record)};
-    return amounts.emplace(bits, made).first->second;
-}
-
-Row RowMaker::make(const Json& record) {
-    Row row;
-    if (!record.is_object())
-        return row;
-    row.listed = true;
-
-    // One pass over the members instead of a search for each.
-    const Json* number = nullptr;
-    const Json* date_member = nullptr;
-    const Json* name = nullptr;
-    const Json* address = nullptr;
-    const Json* city_code = nullptr;
-    const Json* amount_member = nullptr;
-    const Json* services = nullptr;
-    for (const auto& [key, value] : record.get_ref<const Json::object_t&>()) {
-        // By length first: most members are none of these.
-        switch (key.size()) {
-        case 4:
-            if (key == "date")
-                date_member = &value;
-            else if (key == "name")
-                name = &value;
-            break;
-        case 6:
-            if (key == "number")
-                number = &value;
-            else if (key == "amount")
-                amount_member = &value;
-            break;
-        case 7:
-            if (key == "address")
-                address = &value;
-            break;
-        case 8:
-            if (key == "services")
-                services = &value;
-            break;
-        case 9:
-            if (key == "city_code")
-                city_code = &value;
-            break;
-        default:
-            break;
-        }
-    }
-
-    const QString number_cell = display(number);
-    row.cells[NUMBER_COLUMN] = number_cell;
-    const Date day = date(date_member);
-    row.cells[DATE_COLUMN] = day.text;
-    row.date_value = day.value;
-    row.date_key = day.julian;
-    row.cells[NAME_COLUMN] = display(name);
-    row.cells[ADDRESS_COLUMN] = display(address);
-    row.cells[PHONE_COLUMN] = client_rows::phone_cell(record);
-    Amount money = amount(record, amount_member);
-    // Amounts in different currencies are never added up on screen: such a
-    // record shows its sum per currency (and still sorts by its stored amount).
-    std::optional<QString> by_currency =
-        services ? client_rows::amount_by_currency(*services, client_rows::Rounding::whole)
-                 : std::nullopt;
-    row.cells[AMOUNT_COLUMN] = by_currency ? std::move(*by_currency) : std::move(money.cell.text);
-    row.amount_value = money.cell.value;
-    row.amount_key = money.key;
-    row.cells[BRANCH_COLUMN] = branch_of_number(number, number_cell).cell;
-
-    row.has_city_code = city_code && city_code->is_string();
-    row.name_is_text = name && name->is_string();
-    row.number_is_text = number && number->is_string();
-    const QString number_text = number && number->is_string() ? number_cell : QString();
-    row.number_key = number_key(number, number_text);
-    if (row.has_city_code) {
-        const Branch& own = branch(city_code->get_ref<const std::string&>());
-        row.city_code = own.code;
-        row.city_name = own.city_name;
-    } else {
-        row.city_name = QStringLiteral("Unknown");
-    }
-
-    return row;
-}
-
-void RowMaker::rename(Row& row) {
-    if (!row.listed)
-        return;
-    row.cells[BRANCH_COLUMN] = branch(client_rows::branch_code_of(row.cells[NUMBER_COLUMN])).cell;
-    if (row.has_city_code)
-        row.city_name = branch(row.city_code).city_name;
 }
 
 struct State {
@@ -380,7 +118,7 @@ void read_clients(State& s) {
     s.clients_racy = is_racy(s.clients_stamp);
     s.clients = storage::load_data(s.clients_path, Json::array());
     ++s.clients_reads;
-    s.migration_pending = client_service::migrate_clients(s.clients);
+    s.migration_pending = client_records::migrate_clients(s.clients);
 }
 
 // A listing writes back what migration changed. A write that fails keeps the
@@ -405,7 +143,7 @@ void write_back_migration(State& s) {
     if (!s.migration_pending)
         return;
     s.migration_pending = false;
-    client_service::write_back_migrated(s.clients);
+    client_records::write_back_migrated(s.clients);
     s.clients_stamp = stamp_of(s.clients_path);
     s.clients_racy = false;
 }
@@ -427,11 +165,6 @@ int position_of(State& s, const std::optional<QString>& number) {
 }
 
 } // namespace
-
-Row make_row(const Json& record, const Json& cities) {
-    RowMaker maker(cities);
-    return maker.make(record);
-}
 
 void refresh() {
     State& s = state();
@@ -635,7 +368,7 @@ bool number_taken(const QString& number, const std::optional<QString>& except) {
 }
 
 QString next_contract_number(const QString& city_code) {
-    return client_service::generate_contract_number_from(clients(), city_code);
+    return client_records::next_contract_number(clients(), city_code);
 }
 
 bool branch_code_in_use(const QString& code) {

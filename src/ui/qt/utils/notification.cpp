@@ -3,10 +3,9 @@
 #include "core/errors.h"
 #include "ui/qt/utils/resources.h"
 
+#include <QDebug>
 #include <QLabel>
 #include <QTimer>
-
-#include <cstdio>
 
 namespace notification {
 
@@ -133,8 +132,8 @@ void show_error(QWidget* window, const std::exception& error) {
         show_notification(window, message->message(), ToastKind::error);
         return;
     }
-    std::fprintf(stderr, "Непредвиденная ошибка: %s\n", error.what());
-    std::fflush(stderr);
+    qWarning().noquote() << QStringLiteral("Непредвиденная ошибка:")
+                         << QString::fromUtf8(error.what());
     show_notification(window,
                       QStringLiteral("Непредвиденная ошибка, действие не выполнено. "
                                      "Подробности записаны в журнал."),

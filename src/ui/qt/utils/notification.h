@@ -61,8 +61,8 @@ QString toast_style_sheet(const ToastStyle& style);
 void show_notification(QWidget* window, const QString& text, ToastKind kind = ToastKind::info);
 
 // An error toast: a MessageError's message for the user as it is; for any
-// other error a Russian message, with the error's own text written to the
-// standard error stream for whoever looks into it.
+// other error a fixed Russian message, with the error's own text written
+// to the log (qWarning: the standard error stream) for whoever looks into it.
 void show_error(QWidget* window, const std::exception& error);
 
 // Fades out whatever toast `window` shows now and hides it at the end; the hold

@@ -1,6 +1,6 @@
 #include "ui/qt/windows/components/table.h"
 
-#include "core/services/client_rows.h"
+#include "core/storage/client_rows.h"
 #include "core/storage/register_cache.h"
 
 #include <QAbstractItemView>

@@ -1,6 +1,7 @@
 #include "ui/qt/windows/forms/branch_form.h"
 
 #include "core/errors.h"
+#include "core/services/branch_input.h"
 #include "core/services/branch_service.h"
 #include "core/storage/register_cache.h"
 #include "ui/qt/utils/dialogs.h"
@@ -24,7 +25,6 @@
 #include <QTextEdit>
 #include <QTimer>
 
-using form_checks::all_digits;
 using form_checks::set_verdict;
 using info_card::DASH;
 using info_card::or_dash;
@@ -184,21 +184,21 @@ bool BranchForm::validate_branch_code_live() {
     QLabel* verdict = form.label_number_validation;
     const QString code = form.input_number->text().trimmed();
     verdict->show();
-    if (code.size() < 2) {
+    switch (branch_input::check_code(code, register_cache::cities())) {
+    case branch_input::CodeVerdict::too_short:
         set_verdict(verdict, QStringLiteral("\u26A0 Минимум 2 цифры"), theme::Accent::format);
         return false;
-    }
-    if (!all_digits(code)) {
+    case branch_input::CodeVerdict::not_digits:
         set_verdict(verdict, QStringLiteral("\u26A0 Только цифры"), theme::Accent::format);
         return false;
-    }
-    if (code.size() > 4) {
+    case branch_input::CodeVerdict::too_long:
         set_verdict(verdict, QStringLiteral("\u26A0 Максимум 4 цифры"), theme::Accent::format);
         return false;
-    }
-    if (register_cache::cities().contains(json_text::to_std(code))) {
+    case branch_input::CodeVerdict::taken:
         set_verdict(verdict, QStringLiteral("✖ Код уже существует"), theme::Accent::taken);
         return false;
+    case branch_input::CodeVerdict::free:
+        break;
     }
     set_verdict(verdict, QStringLiteral("✔ Код свободен"), theme::Accent::free);
     return true;
@@ -242,22 +242,28 @@ InfoCard BranchForm::branch_preview_card() const {
     return card;
 }
 
+branch_input::BranchInput BranchForm::branch_input_from_form() const {
+    branch_input::BranchInput input;
+    input.name = form.input_name->text();
+    // An edited branch keeps a stored date the box cannot show.
+    input.date = editing_code ? client_form.form_date_text()
+                              : form.input_date->date().toString(QStringLiteral("dd.MM.yyyy"));
+    input.address = form.input_address->text();
+    input.branch_type = form.input_type->text();
+    input.comment = form.input_comment->toPlainText();
+    return input;
+}
+
 void BranchForm::save_branch() {
     const QString code = form.input_number->text().trimmed();
-    const QString name = form.input_name->text().trimmed();
     if (form_page.mode() == FormMode::edit_branch && editing_code) {
-        if (name.isEmpty()) {
-            notification::show_notification(&window, QStringLiteral("Введите название филиала"),
-                                            ToastKind::warning);
+        const branch_input::CheckedBranch checked =
+            branch_input::check_branch(branch_input_from_form());
+        if (!checked.record) {
+            notification::show_notification(&window, checked.problem, ToastKind::warning);
             return;
         }
-        Json record = Json::object();
-        record["name"] = json_text::from_qstring(name);
-        record["date"] = json_text::from_qstring(client_form.form_date_text());
-        record["address"] = json_text::from_qstring(form.input_address->text().trimmed());
-        record["branch_type"] = json_text::from_qstring(form.input_type->text().trimmed());
-        record["comment"] = json_text::from_qstring(form.input_comment->toPlainText().trimmed());
-        if (!store_branch_edit(record))
+        if (!store_branch_edit(*checked.record))
             return;
         notification::show_notification(&window, QStringLiteral("Филиал обновлен"),
                                         ToastKind::success);
@@ -272,21 +278,15 @@ void BranchForm::save_branch() {
                                         ToastKind::warning);
         return;
     }
-    if (name.isEmpty()) {
-        notification::show_notification(&window, QStringLiteral("Введите название филиала"),
-                                        ToastKind::warning);
+    const branch_input::CheckedBranch checked =
+        branch_input::check_branch(branch_input_from_form());
+    if (!checked.record) {
+        notification::show_notification(&window, checked.problem, ToastKind::warning);
         return;
     }
-    Json record = Json::object();
-    record["name"] = json_text::from_qstring(name);
-    record["date"] =
-        json_text::from_qstring(form.input_date->date().toString(QStringLiteral("dd.MM.yyyy")));
-    record["address"] = json_text::from_qstring(form.input_address->text().trimmed());
-    record["branch_type"] = json_text::from_qstring(form.input_type->text().trimmed());
-    record["comment"] = json_text::from_qstring(form.input_comment->toPlainText().trimmed());
     QString stored;
     try {
-        stored = branch_service::add_branch(code, record, automatic);
+        stored = branch_service::add_branch(code, *checked.record, automatic);
     } catch (const UserError& error) {
         notification::show_notification(&window, error.message(), ToastKind::warning);
         return;

@@ -4,6 +4,7 @@
 // panel, saving a new branch, and editing a stored one (its code fixed).
 
 #include "core/json.h"
+#include "core/services/branch_input.h"
 #include "ui/qt/themes/theme_palette.h"
 #include "ui/qt/windows/form_objects.h"
 #include "ui/qt/windows/info_panel/info_card.h"
@@ -53,6 +54,8 @@ private:
     // The empty check line, the card with the live preview, and the signal
     // that the form is open (after its fields are filled).
     void show_opened_form();
+    // The form's fields as the branch rules read them.
+    branch_input::BranchInput branch_input_from_form() const;
     // Stores the edited branch; false when nothing was stored (the reason is shown).
     bool store_branch_edit(const Json& record);
     // Back to the branch table, the branch `code` (if any) selected.

@@ -1,11 +1,10 @@
 #include "ui/qt/windows/forms/client_form.h"
 
-#include "core/constants/currencies.h"
 #include "core/errors.h"
+#include "core/services/client_input.h"
 #include "core/storage/register_cache.h"
 #include "core/utils/numbers.h"
 #include "core/utils/price.h"
-#include "core/utils/validators.h"
 #include "ui/qt/utils/notification.h"
 #include "ui/qt/utils/resources.h"
 #include "ui/qt/windows/forms/form_checks.h"
@@ -19,7 +18,6 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStackedWidget>
@@ -27,10 +25,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-using form_checks::all_digits;
 using form_checks::set_verdict;
-using info_card::DASH;
-using info_card::or_dash;
 using notification::ToastKind;
 
 namespace {
@@ -48,11 +43,6 @@ const char* const STORED_DATE = "stored_date";
 // A branch entry kept for a record whose branch code matches no branch
 // holds the record's stored branch name here.
 constexpr int STORED_BRANCH_NAME_ROLE = Qt::UserRole + 101;
-
-QString after_first_slash(const QString& text) {
-    const qsizetype slash = text.indexOf(u'/');
-    return slash < 0 ? text : text.mid(slash + 1);
-}
 
 // The text of a record's member; an absent member gives "".
 QString member(const Json& record, const char* key) {
@@ -105,53 +95,6 @@ void clear_stored_date(QDateEdit* box) {
 bool shows_stored_date(const QDateEdit* box) {
     return box->property(STORED_DATE).isValid() && !box->specialValueText().isEmpty() &&
            box->date() == box->minimumDate();
-}
-
-QString symbol_of(const QString& code) {
-    return QString::fromUtf8(currencies::symbol_for(code.toUtf8().constData()));
-}
-
-// What the user chose when the record being edited changed under the form.
-enum class ConflictChoice {
-    keep_mine,   // save the form's record over the stored one (or again, as new)
-    take_stored, // load the stored record into the form (or leave the form)
-    cancel,      // neither: the form stays as it is, nothing written
-};
-
-ConflictChoice ask_about_conflict(QWidget* parent, const client_service::EditConflict& conflict,
-                                  const QString& number) {
-    const bool deleted = conflict.kind() == client_service::EditConflict::Kind::deleted;
-    QMessageBox box(QMessageBox::Warning,
-                    deleted ? QStringLiteral("Объект удалён") : QStringLiteral("Объект изменён"),
-                    deleted ? QStringLiteral("Пока вы редактировали объект %1, другой пользователь "
-                                             "удалил его.\n\nСохранить ваш объект заново, как "
-                                             "новый, или закрыть форму без сохранения?")
-                                  .arg(number)
-                            : QStringLiteral("Пока вы редактировали объект %1, другой пользователь "
-                                             "изменил его.\n\nСохранить ваши данные поверх его "
-                                             "изменений или загрузить в форму сохранённую версию "
-                                             "(ваши правки будут отброшены)?")
-                                  .arg(number),
-                    QMessageBox::NoButton, parent);
-    box.setObjectName(QStringLiteral("edit_conflict"));
-    QPushButton* mine = box.addButton(deleted ? QStringLiteral("Сохранить как новый")
-                                              : QStringLiteral("Сохранить мои данные"),
-                                      QMessageBox::AcceptRole);
-    mine->setObjectName(QStringLiteral("conflict_keep_mine"));
-    QPushButton* stored = box.addButton(deleted ? QStringLiteral("Закрыть форму")
-                                                : QStringLiteral("Загрузить сохранённую версию"),
-                                        QMessageBox::DestructiveRole);
-    stored->setObjectName(QStringLiteral("conflict_take_stored"));
-    QPushButton* cancel = box.addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("conflict_cancel"));
-    box.setDefaultButton(cancel);
-    box.setEscapeButton(cancel);
-    box.exec();
-    if (box.clickedButton() == mine)
-        return ConflictChoice::keep_mine;
-    if (box.clickedButton() == stored)
-        return ConflictChoice::take_stored;
-    return ConflictChoice::cancel;
 }
 
 } // namespace
@@ -400,7 +343,7 @@ void ClientForm::clear_client_form() {
 void ClientForm::load_client_to_form(const Json& client) {
     row_groups.remove_added_rows_by_minus_buttons();
 
-    form.input_number->setText(after_first_slash(member(client, "number")));
+    form.input_number->setText(client_input::number_part(member(client, "number")));
     form.input_name->setText(member(client, "name"));
     form.input_id->setText(member(client, "id_code"));
     form.input_address->setText(member(client, "address"));
@@ -520,15 +463,14 @@ void ClientForm::open_edit_from_info() {
 // ---------------------------------------------------------------- number
 
 QString ClientForm::get_contract_number_part_from_form() const {
-    return after_first_slash(form.input_number->text().trimmed());
+    return client_input::number_part(form.input_number->text());
 }
 
 QString ClientForm::get_contract_number_from_form() const {
     const QComboBox* branch = form.input_branch;
-    const QString code = branch->currentIndex() >= 0 ? branch->currentData().toString() : QString();
-    if (branch->currentIndex() < 0 || code.isEmpty())
-        return form.input_number->text().trimmed();
-    return code + u'/' + get_contract_number_part_from_form();
+    return client_input::contract_number(
+        form.input_number->text(),
+        branch->currentIndex() >= 0 ? branch->currentData().toString() : QString());
 }
 
 void ClientForm::generate_number() {
@@ -557,7 +499,7 @@ void ClientForm::toggle_auto_number() {
         generate_number();
         form_checks::set_number_look(form.input_number, *number_palette, true);
     } else {
-        form.input_number->setText(after_first_slash(form.input_number->text().trimmed()));
+        form.input_number->setText(get_contract_number_part_from_form());
         form.input_number->setReadOnly(false);
         form_checks::set_number_look(form.input_number, *number_palette, false);
     }
@@ -593,13 +535,16 @@ void ClientForm::validate_contract_number_live() {
         verdict->setText(QString());
         return;
     }
-    if (!all_digits(part)) {
+    switch (client_input::number_shape(part)) {
+    case client_input::NumberShape::not_digits:
         set_verdict(verdict, QStringLiteral("\u26A0\uFE0F Только цифры"), theme::Accent::format);
         return;
-    }
-    if (part.size() != 6) {
+    case client_input::NumberShape::wrong_length:
         set_verdict(verdict, QStringLiteral("\u26A0\uFE0F Ровно 6 цифр"), theme::Accent::format);
         return;
+    case client_input::NumberShape::empty: // told above
+    case client_input::NumberShape::six_digits:
+        break;
     }
     bool taken = false;
     try {
@@ -619,245 +564,10 @@ void ClientForm::validate_email_live() {
     ClientFormRows::validate_email_field(form.input_email, form.label_email_validation);
 }
 
-// ---------------------------------------------------------------- preview
-
-void ClientForm::update_live_preview() {
-    if (!form_page.client_form_open())
-        return; // the branch form previews itself; a card is not overwritten
-    info_panel.show_card(preview_card());
-}
-
-InfoCard ClientForm::preview_card() const {
-    InfoCard card;
-    card.name = or_dash(form.input_name->text().trimmed());
-    card.id = or_dash(form.input_id->text().trimmed());
-    card.number = or_dash(get_contract_number_from_form());
-    card.date = form_date_text();
-    card.branch = or_dash(form.input_branch->currentText());
-    card.address = or_dash(form.input_address->text().trimmed());
-    card.type = or_dash(form.input_type->text().trimmed());
-
-    QStringList phones;
-    for (const form_rows::PhoneRow& row : form_rows::phone_rows(form.phones_container_layout)) {
-        const QString number = row.number->text().trimmed();
-        if (!number.isEmpty())
-            phones << QStringLiteral("• ") + row.type->currentText() + QStringLiteral(" — ") +
-                          row.code->currentText() + u' ' + number;
-    }
-    card.phones = phones.isEmpty() ? DASH : phones.join(u'\n');
-
-    QStringList emails;
-    const auto email = [&emails](const QComboBox* type, const QLineEdit* field) {
-        const QString address = field->text().trimmed();
-        if (!address.isEmpty())
-            emails << QStringLiteral("• ") + (type ? type->currentText() : QString()) +
-                          QStringLiteral(" — ") + address;
-    };
-    email(form.input_email_type, form.input_email);
-    for (const form_rows::EmailRow& row : form_rows::email_rows(form.emails_container_layout))
-        email(row.type, row.address);
-    card.email = emails.isEmpty() ? DASH : emails.join(u'\n');
-
-    QStringList services;
-    for (const form_rows::ServiceRow& row :
-         form_rows::service_rows(form.services_container_layout)) {
-        const QString name = row.name->currentText().trimmed();
-        const QString price = row.price->text().trimmed();
-        const QString symbol = symbol_of(row.currency ? row.currency->currentText() : QString());
-        if (!name.isEmpty() && !price.isEmpty())
-            services << QStringLiteral("• ") + name + QStringLiteral(" — ") + symbol + u' ' + price;
-        else if (!price.isEmpty())
-            services << QStringLiteral("• — ") + symbol + u' ' + price;
-        else if (!name.isEmpty())
-            services << QStringLiteral("• ") + name;
-    }
-    card.services = services.isEmpty() ? DASH : services.join(u'\n');
-
-    const QString total = form.input_total->text();
-    const qsizetype dash = total.lastIndexOf(DASH);
-    card.amount = or_dash(dash < 0 ? QString() : total.mid(dash + 1).trimmed());
-
-    card.comment = or_dash(info_card::wrap_long_text(form.input_comment->toPlainText().trimmed()));
-    return card;
-}
-
-void ClientForm::update_live_name() {
-    if (form_page.mode() == FormMode::view)
-        return;
-    info_panel.set_name(or_dash(form.input_name->text().trimmed()));
-}
-
-// ---------------------------------------------------------------- saving
-
-void ClientForm::save_client() {
-    QStringList problems;
-
-    const QString part = get_contract_number_part_from_form();
-    const QString number = get_contract_number_from_form();
-    try {
-        if (part.isEmpty())
-            problems << QStringLiteral("Номер договора обязателен");
-        else if (!all_digits(part))
-            problems << QStringLiteral("Номер договора должен содержать только цифры");
-        else if (part.size() != 6)
-            problems << QStringLiteral("Номер договора должен содержать 6 цифр");
-        else if (!automatic_number() && register_cache::number_taken(number, editing_number))
-            problems << QStringLiteral("Номер договора уже занят");
-    } catch (const std::exception& error) {
-        notification::show_error(&window, error);
-        return;
-    }
-
-    Json phones = Json::array();
-    for (const form_rows::PhoneRow& row : form_rows::phone_rows(form.phones_container_layout)) {
-        const QString digits = row.number->text().trimmed();
-        if (digits.isEmpty())
-            continue;
-        if (!all_digits(digits)) {
-            problems << QStringLiteral("Телефон должен содержать только цифры");
-            continue;
-        }
-        phones.push_back({{"type", json_text::to_std(row.type->currentText())},
-                          {"code", json_text::to_std(row.code->currentText().trimmed())},
-                          {"number", json_text::to_std(digits)}});
-    }
-
-    Json emails = Json::array();
-    const auto take_email = [&emails](const QComboBox* type, const QLineEdit* field) {
-        const QString address = field->text().trimmed();
-        if (address.isEmpty())
-            return;
-        emails.push_back({{"type", json_text::to_std(type->currentText())},
-                          {"email", json_text::to_std(address)},
-                          {"warning", validators::validate_email(address).has_value()}});
-    };
-    take_email(form.input_email_type, form.input_email);
-    for (const form_rows::EmailRow& row : form_rows::email_rows(form.emails_container_layout))
-        take_email(row.type, row.address);
-
-    Json services = Json::array();
-    double amount = 0.0;
-    Json totals = Json::object();
-    for (const form_rows::ServiceRow& row :
-         form_rows::service_rows(form.services_container_layout)) {
-        const QString name = row.name->currentText().trimmed();
-        const QString price_field = row.price->text().trimmed();
-        if (name.isEmpty() && price_field.isEmpty())
-            continue;
-        if (name.isEmpty())
-            problems << QStringLiteral("У услуги должно быть название");
-        const std::optional<double> value = price::read(price_field);
-        if (!value) {
-            problems << QStringLiteral("Цена услуги '") + name +
-                            QStringLiteral("' должна быть числом");
-            continue;
-        }
-        const QString currency = row.currency ? row.currency->currentText() : QString();
-        services.push_back({{"name", json_text::to_std(name)},
-                            {"price", *value},
-                            {"currency", json_text::to_std(currency)}});
-        amount += *value;
-        const std::string code = json_text::to_std(currency.trimmed());
-        if (!code.empty())
-            totals[code] = totals.value(code, 0.0) + *value;
-    }
-
-    if (!problems.isEmpty()) {
-        notification::show_notification(&window, problems.join(QStringLiteral(" • ")),
-                                        ToastKind::warning);
-        return;
-    }
-
+QString ClientForm::record_branch_name() const {
     const QComboBox* branch_box = form.input_branch;
     const int branch = branch_box->currentIndex();
-    const QString code = branch >= 0 ? branch_box->currentData().toString() : QString();
-    const QString branch_name =
-        form_rows::is_unlisted(branch_box, branch)
-            ? branch_box->itemData(branch, STORED_BRANCH_NAME_ROLE).toString()
-            : branch_box->currentText();
-
-    Json record = Json::object();
-    record["number"] = json_text::to_std(number);
-    record["city_code"] = json_text::to_std(code);
-    record["city_name"] = json_text::to_std(branch_name);
-    record["date"] = json_text::to_std(form_date_text());
-    record["name"] = json_text::to_std(form.input_name->text().trimmed());
-    record["id_code"] = json_text::to_std(form.input_id->text().trimmed());
-    record["address"] = json_text::to_std(form.input_address->text().trimmed());
-    record["emails"] = std::move(emails);
-    record["phones"] = std::move(phones);
-    record["object_type"] = json_text::to_std(form.input_type->text().trimmed());
-    record["services"] = std::move(services);
-    record["amount"] = amount;
-    record["totals_by_currency"] = std::move(totals);
-    record["comment"] = json_text::to_std(form.input_comment->toPlainText().trimmed());
-
-    const std::optional<client_service::SavedClient> saved = store_client_record(record);
-    if (!saved)
-        return;
-    QString message = QStringLiteral("Клиент добавлен");
-    if (saved->replaced)
-        message = QStringLiteral("Клиент обновлен");
-    else if (saved->drawn_again)
-        message = QStringLiteral("Клиент добавлен под номером %1 (%2 уже занят)")
-                      .arg(saved->number, number);
-    notification::show_notification(&window, message, ToastKind::success);
-    // The record is stored: the form is closed whatever the reload below meets.
-    editing_number.reset();
-    editing_record.reset();
-    form_page.set_mode(FormMode::view);
-    form.check_auto_number->setEnabled(true);
-    try {
-        // The register cache already holds the record; showing the clients
-        // page re-fills the table from it (a refresh_data() first would fill
-        // it twice, half a second each at 100,000 clients).
-        pages.show_page(PageMode::clients);
-    } catch (const std::exception& error) {
-        notification::show_error(&window, error);
-    }
-}
-
-bool ClientForm::automatic_number() const {
-    return form_page.mode() == FormMode::add && form.check_auto_number->isChecked();
-}
-
-std::optional<client_service::SavedClient> ClientForm::store_client_record(const Json& record) {
-    // Under the data folder's lock the core checks the record being edited
-    // and the number again; when the record changed meanwhile, the user says
-    // what to do.
-    std::optional<Json> opened = editing_record;
-    const bool automatic = automatic_number();
-    for (;;) {
-        try {
-            return client_service::save_client_record(record, opened, automatic);
-        } catch (const client_service::EditConflict& conflict) {
-            const bool deleted = conflict.kind() == client_service::EditConflict::Kind::deleted;
-            switch (ask_about_conflict(&window, conflict, editing_number.value_or(QString()))) {
-            case ConflictChoice::keep_mine:
-                opened = deleted ? std::nullopt : std::optional<Json>(conflict.current());
-                continue;
-            case ConflictChoice::take_stored:
-                if (deleted) {
-                    cancel_client_form();
-                } else {
-                    editing_record = conflict.current();
-                    load_client_to_form(conflict.current());
-                    emit ClientForm::opened(); // filled anew: nothing typed in it yet
-                    notification::show_notification(
-                        &window, QStringLiteral("В форму загружена сохранённая версия объекта"),
-                        ToastKind::info);
-                }
-                return std::nullopt;
-            case ConflictChoice::cancel:
-                return std::nullopt;
-            }
-        } catch (const UserError& refusal) {
-            notification::show_notification(&window, refusal.message(), ToastKind::warning);
-            return std::nullopt; // nothing was written; the form stays as it is
-        } catch (const std::exception& error) {
-            // Nothing was written (a busy folder says so); the form stays as it is.
-            notification::show_error(&window, error);
-            return std::nullopt;
-        }
-    }
+    return form_rows::is_unlisted(branch_box, branch)
+               ? branch_box->itemData(branch, STORED_BRANCH_NAME_ROLE).toString()
+               : branch_box->currentText();
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The client form on `page_add`: opening it to add or edit, loading a record
 // into it, the contract number (automatic or typed) with its live check, the
-// e-mail checks, its live preview in the information panel, and saving with
-// its validation. The row groups are ClientFormRows.
+// e-mail checks, its live preview in the information panel
+// (client_form_preview.cpp), and saving through the core's checks
+// (client_form_save.cpp). The row groups are ClientFormRows.
 
 #include "core/json.h"
 #include "core/services/client_service.h"
@@ -78,6 +79,9 @@ signals:
 
 private:
     void connect_fields();
+    // The branch name a saved record keeps: the chosen branch's, or the
+    // stored one of a branch that is no longer listed.
+    QString record_branch_name() const;
     // Stores the form's record through the client service, asking the user
     // when the record being edited was changed or deleted meanwhile; no
     // value when nothing was stored (the reason is shown).

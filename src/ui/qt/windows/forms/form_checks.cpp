@@ -5,13 +5,6 @@
 
 namespace form_checks {
 
-bool all_digits(const QString& text) {
-    for (const QChar c : text)
-        if (c < u'0' || c > u'9')
-            return false;
-    return true;
-}
-
 void set_verdict(QLabel* label, const QString& text, theme::Accent accent) {
     label->setText(text);
     label->setStyleSheet(theme::check_label_style(accent));

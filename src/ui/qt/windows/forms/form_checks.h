@@ -12,8 +12,6 @@ class QLineEdit;
 
 namespace form_checks {
 
-// Whether every character is one of 0-9 (true for "").
-bool all_digits(const QString& text);
 // Writes a verdict under the field in its accent (format problem, taken,
 // free) of the current look.
 void set_verdict(QLabel* label, const QString& text, theme::Accent accent);

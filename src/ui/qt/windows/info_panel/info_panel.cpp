@@ -1,7 +1,7 @@
 #include "ui/qt/windows/info_panel/info_panel.h"
 
 #include "core/errors.h"
-#include "core/services/client_rows.h"
+#include "core/storage/client_rows.h"
 #include "core/storage/register_cache.h"
 #include "core/utils/numbers.h"
 #include "ui/qt/utils/docs_folder.h"

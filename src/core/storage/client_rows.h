@@ -60,8 +60,6 @@ std::optional<QString> record_amount_by_currency(const Json& client, Rounding ro
 qint64 date_sort_value(const QString& date);
 // The branch code of a contract number: the part before the first "/".
 QString branch_code_of(const QString& number);
-// The branch cell: the name of the branch that the number's prefix names.
-QString branch_cell(const Json& cities, const QString& number);
 
 // `text` in lower case, as QString::toLower gives it; Latin, Cyrillic and
 // Georgian text is lowered here directly, which is several times quicker.

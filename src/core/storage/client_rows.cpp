@@ -1,4 +1,4 @@
-#include "core/services/client_rows.h"
+#include "core/storage/client_rows.h"
 
 #include "core/constants/currencies.h"
 #include "core/utils/numbers.h"
@@ -319,15 +319,6 @@ qint64 date_sort_value(const QString& date) {
 QString branch_code_of(const QString& number) {
     const qsizetype slash = number.indexOf(QLatin1Char('/'));
     return slash < 0 ? number : number.left(slash);
-}
-
-QString branch_cell(const Json& cities, const QString& number) {
-    if (!cities.is_object())
-        return QString();
-    const auto branch = cities.find(json_text::to_std(branch_code_of(number)));
-    if (branch == cities.end() || !branch->is_object())
-        return QString();
-    return json_text::member_text(*branch, "name");
 }
 
 char16_t lower_simple(char16_t c) {

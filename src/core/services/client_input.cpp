@@ -1,0 +1,152 @@
+#include "core/services/client_input.h"
+
+#include "core/storage/register_cache.h"
+#include "core/utils/price.h"
+#include "core/utils/validators.h"
+
+#include <algorithm>
+
+namespace client_input {
+
+namespace {
+
+// The number's problem, if any: only the first rule it fails is told.
+std::optional<QString> number_problem(const ClientInput& input) {
+    switch (number_shape(number_part(input.number_field))) {
+    case NumberShape::empty:
+        return QStringLiteral("Номер договора обязателен");
+    case NumberShape::not_digits:
+        return QStringLiteral("Номер договора должен содержать только цифры");
+    case NumberShape::wrong_length:
+        return QStringLiteral("Номер договора должен содержать 6 цифр");
+    case NumberShape::six_digits:
+        break;
+    }
+    if (!input.automatic_number &&
+        register_cache::number_taken(contract_number(input.number_field, input.branch_code),
+                                     input.editing_number))
+        return QStringLiteral("Номер договора уже занят");
+    return std::nullopt;
+}
+
+Json phone_entries(const std::vector<Phone>& phones, QStringList& problems) {
+    Json entries = Json::array();
+    for (const Phone& phone : phones) {
+        const QString digits = phone.number.trimmed();
+        if (digits.isEmpty())
+            continue;
+        if (!all_digits(digits)) {
+            problems << QStringLiteral("Телефон должен содержать только цифры");
+            continue;
+        }
+        entries.push_back({{"type", json_text::to_std(phone.type)},
+                           {"code", json_text::to_std(phone.code.trimmed())},
+                           {"number", json_text::to_std(digits)}});
+    }
+    return entries;
+}
+
+// Addresses never block saving: one that looks wrong is kept with a warning.
+Json email_entries(const std::vector<Email>& emails) {
+    Json entries = Json::array();
+    for (const Email& email : emails) {
+        const QString address = email.address.trimmed();
+        if (address.isEmpty())
+            continue;
+        entries.push_back({{"type", json_text::to_std(email.type)},
+                           {"email", json_text::to_std(address)},
+                           {"warning", validators::validate_email(address).has_value()}});
+    }
+    return entries;
+}
+
+struct Services {
+    Json lines = Json::array();
+    double amount = 0.0;          // every price, currencies ignored
+    Json totals = Json::object(); // per non-empty currency code, in order of first use
+};
+
+Services service_lines(const std::vector<Service>& services, QStringList& problems) {
+    Services taken;
+    for (const Service& service : services) {
+        const QString name = service.name.trimmed();
+        const QString price_text = service.price.trimmed();
+        if (name.isEmpty() && price_text.isEmpty())
+            continue;
+        if (name.isEmpty())
+            problems << QStringLiteral("У услуги должно быть название");
+        const std::optional<double> value = price::read(price_text);
+        if (!value) {
+            problems << QStringLiteral("Цена услуги '") + name +
+                            QStringLiteral("' должна быть числом");
+            continue;
+        }
+        taken.lines.push_back({{"name", json_text::to_std(name)},
+                               {"price", *value},
+                               {"currency", json_text::to_std(service.currency)}});
+        taken.amount += *value;
+        const std::string code = json_text::to_std(service.currency.trimmed());
+        if (!code.empty())
+            taken.totals[code] = taken.totals.value(code, 0.0) + *value;
+    }
+    return taken;
+}
+
+} // namespace
+
+bool all_digits(const QString& text) {
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+QString number_part(const QString& number_field) {
+    const QString text = number_field.trimmed();
+    const qsizetype slash = text.indexOf(u'/');
+    return slash < 0 ? text : text.mid(slash + 1);
+}
+
+QString contract_number(const QString& number_field, const QString& branch_code) {
+    if (branch_code.isEmpty())
+        return number_field.trimmed();
+    return branch_code + u'/' + number_part(number_field);
+}
+
+NumberShape number_shape(const QString& part) {
+    if (part.isEmpty())
+        return NumberShape::empty;
+    if (!all_digits(part))
+        return NumberShape::not_digits;
+    if (part.size() != 6)
+        return NumberShape::wrong_length;
+    return NumberShape::six_digits;
+}
+
+CheckedClient check_client(const ClientInput& input) {
+    CheckedClient checked;
+    if (const std::optional<QString> problem = number_problem(input))
+        checked.problems << *problem;
+    Json phones = phone_entries(input.phones, checked.problems);
+    Json emails = email_entries(input.emails);
+    Services services = service_lines(input.services, checked.problems);
+    if (!checked.problems.isEmpty())
+        return checked;
+
+    Json record = Json::object();
+    record["number"] = json_text::to_std(contract_number(input.number_field, input.branch_code));
+    record["city_code"] = json_text::to_std(input.branch_code);
+    record["city_name"] = json_text::to_std(input.branch_name);
+    record["date"] = json_text::to_std(input.date);
+    record["name"] = json_text::to_std(input.name.trimmed());
+    record["id_code"] = json_text::to_std(input.id_code.trimmed());
+    record["address"] = json_text::to_std(input.address.trimmed());
+    record["emails"] = std::move(emails);
+    record["phones"] = std::move(phones);
+    record["object_type"] = json_text::to_std(input.object_type.trimmed());
+    record["services"] = std::move(services.lines);
+    record["amount"] = services.amount;
+    record["totals_by_currency"] = std::move(services.totals);
+    record["comment"] = json_text::to_std(input.comment.trimmed());
+    checked.record = std::move(record);
+    return checked;
+}
+
+} // namespace client_input

@@ -1,0 +1,81 @@
+#pragma once
+// What the client form typed, checked and turned into a record: the
+// contract number's shape and composition, the phones, e-mails and priced
+// services, the totals. The form only gathers its fields' texts into a
+// ClientInput and shows what check_client() answers.
+
+#include "core/json.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace client_input {
+
+struct Phone {
+    QString type;
+    QString code;   // the code box's text, e.g. "🇬🇪 +995"
+    QString number; // as typed
+};
+
+struct Email {
+    QString type;
+    QString address; // as typed
+};
+
+struct Service {
+    QString name;     // as typed or chosen
+    QString price;    // as typed
+    QString currency; // the currency box's text
+};
+
+// The client form's fields as texts. Rows come in the order the form shows
+// them, the first row first; empty rows are left in (the check skips them).
+struct ClientInput {
+    // The number field as typed: the six digits alone, or a whole number
+    // with a branch prefix (an automatic one).
+    QString number_field;
+    QString branch_code; // the chosen branch's code; "" without a branch
+    QString branch_name; // the name the record keeps for its branch
+    QString date;        // as stored: dd.MM.yyyy, or a loaded date kept as it was
+    QString name;
+    QString id_code;
+    QString address;
+    QString object_type;
+    QString comment;
+    std::vector<Phone> phones;
+    std::vector<Email> emails;
+    std::vector<Service> services;
+    // The number is the one numbering proposes (a new record, box checked):
+    // it is drawn again when stored, so it is not checked for being taken.
+    bool automatic_number = false;
+    // The stored number of the record being edited; it does not count as taken.
+    std::optional<QString> editing_number;
+};
+
+// Whether every character is one of 0-9 (true for "").
+bool all_digits(const QString& text);
+
+// The number part: the trimmed field text after its first slash, or all of
+// it when it has none.
+QString number_part(const QString& number_field);
+// The full contract number: the branch code, a slash and the number part;
+// without a branch code, the trimmed field text as it is.
+QString contract_number(const QString& number_field, const QString& branch_code);
+
+// What a number part looks like, tested in this order.
+enum class NumberShape { empty, not_digits, wrong_length, six_digits };
+NumberShape number_shape(const QString& part);
+
+// The record the form stores, or the problems that keep it from being
+// stored (Russian, in the order found). Reads the register only to tell
+// whether a typed number is taken; a register that cannot be read raises.
+struct CheckedClient {
+    std::optional<Json> record;
+    QStringList problems;
+};
+CheckedClient check_client(const ClientInput& input);
+
+} // namespace client_input

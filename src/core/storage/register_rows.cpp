@@ -1,0 +1,230 @@
+#include "core/storage/register_rows.h"
+
+#include <QDate>
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
+namespace register_cache {
+
+namespace {
+
+// A text converted from UTF-8 and then held for long: without the spare
+// room the conversion leaves (a Cyrillic text gets room for twice its
+// letters), which would be a third of the rows' memory.
+QString kept_text(const std::string& text) {
+    QString kept = json_text::from_std(text);
+    if (kept.capacity() > kept.size())
+        kept.squeeze();
+    return kept;
+}
+
+// What a record member shows (see client_rows::member_display).
+QString display(const Json* value) {
+    if (!value || value->is_null())
+        return QString();
+    if (value->is_string())
+        return kept_text(value->get_ref<const std::string&>());
+    return json_text::from_std(value->dump());
+}
+
+// The sort menu's number value; contract numbers are read straight from
+// their stored text when the part after the "/" is plain digits.
+qint64 number_key(const Json* number, const QString& number_text) {
+    if (number && number->is_string()) {
+        const std::string_view text = number->get_ref<const std::string&>();
+        const size_t first = text.find('/');
+        if (first == std::string_view::npos)
+            return 0;
+        std::string_view part = text.substr(first + 1);
+        part = part.substr(0, part.find('/'));
+        const bool digits =
+            !part.empty() && part.size() <= 18 &&
+            std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+        if (digits) {
+            qint64 value = 0;
+            std::from_chars(part.data(), part.data() + part.size(), value);
+            return value;
+        }
+    }
+    return client_rows::number_sort_value(number_text);
+}
+
+} // namespace
+
+const RowMaker::Branch& RowMaker::branch(std::string_view code) {
+    const auto found = branches.find(code);
+    if (found != branches.end())
+        return found->second;
+    Branch made;
+    made.code = QString::fromUtf8(code.data(), static_cast<qsizetype>(code.size()));
+    made.city_name = QStringLiteral("Unknown");
+    if (cities->is_object()) {
+        const auto record = cities->find(std::string(code));
+        if (record != cities->end() && record->is_object()) {
+            const auto name = record->find("name");
+            if (name != record->end() && name->is_string()) {
+                made.cell = json_text::to_qstring(*name);
+                made.city_name = made.cell;
+            }
+        }
+    }
+    return branches.emplace(std::string(code), std::move(made)).first->second;
+}
+
+const RowMaker::Branch& RowMaker::branch_of_number(const Json* number, const QString& number_cell) {
+    if (number && number->is_string()) {
+        const std::string_view text = number->get_ref<const std::string&>();
+        return branch(text.substr(0, text.find('/')));
+    }
+    return branch(client_rows::branch_code_of(number_cell));
+}
+
+RowMaker::Date RowMaker::date(const Json* value) {
+    if (!value || !value->is_string()) {
+        // Not text: shown as its JSON text; only text reads as a date.
+        Date other;
+        other.text = display(value);
+        other.value = client_rows::date_sort_value(other.text);
+        return other;
+    }
+    const std::string& key = value->get_ref<const std::string&>();
+    const auto found = dates.find(key);
+    if (found != dates.end())
+        return found->second;
+    Date made;
+    made.text = json_text::to_qstring(*value);
+    const auto digits = [&](size_t from, size_t count) {
+        int number = 0;
+        for (size_t i = from; i < from + count; ++i) {
+            if (key[i] < '0' || key[i] > '9')
+                return -1;
+            number = number * 10 + (key[i] - '0');
+        }
+        return number;
+    };
+    const int day = key.size() == 10 && key[2] == '.' && key[5] == '.' ? digits(0, 2) : -1;
+    const int month = day >= 0 ? digits(3, 2) : -1;
+    const int year = month >= 0 ? digits(6, 4) : -1;
+    if (year >= 0) {
+        // The usual dd.MM.yyyy, read directly.
+        made.value = qint64(year) * 10000 + month * 100 + day;
+        const QDate parsed(year, month, day);
+        made.julian = parsed.isValid() ? parsed.toJulianDay() : 0;
+    } else {
+        made.value = client_rows::date_sort_value(made.text);
+        made.julian = client_rows::date_julian_value(made.text);
+    }
+    return dates.emplace(key, std::move(made)).first->second;
+}
+
+RowMaker::Amount RowMaker::amount(const Json& record, const Json* value) {
+    if (!value || !value->is_number_float())
+        return {client_rows::amount_cell(record), client_rows::amount_sort_value(record)};
+    const double number = value->get<double>();
+    quint64 bits = 0;
+    std::memcpy(&bits, &number, sizeof bits);
+    const auto found = amounts.find(bits);
+    if (found != amounts.end())
+        return found->second;
+    Amount made{client_rows::amount_cell(record), client_rows::amount_sort_value(record)};
+    return amounts.emplace(bits, made).first->second;
+}
+
+Row RowMaker::make(const Json& record) {
+    Row row;
+    if (!record.is_object())
+        return row;
+    row.listed = true;
+
+    // One pass over the members instead of a search for each.
+    const Json* number = nullptr;
+    const Json* date_member = nullptr;
+    const Json* name = nullptr;
+    const Json* address = nullptr;
+    const Json* city_code = nullptr;
+    const Json* amount_member = nullptr;
+    const Json* services = nullptr;
+    for (const auto& [key, value] : record.get_ref<const Json::object_t&>()) {
+        // By length first: most members are none of these.
+        switch (key.size()) {
+        case 4:
+            if (key == "date")
+                date_member = &value;
+            else if (key == "name")
+                name = &value;
+            break;
+        case 6:
+            if (key == "number")
+                number = &value;
+            else if (key == "amount")
+                amount_member = &value;
+            break;
+        case 7:
+            if (key == "address")
+                address = &value;
+            break;
+        case 8:
+            if (key == "services")
+                services = &value;
+            break;
+        case 9:
+            if (key == "city_code")
+                city_code = &value;
+            break;
+        default:
+            break;
+        }
+    }
+
+    const QString number_cell = display(number);
+    row.cells[NUMBER_COLUMN] = number_cell;
+    const Date day = date(date_member);
+    row.cells[DATE_COLUMN] = day.text;
+    row.date_value = day.value;
+    row.date_key = day.julian;
+    row.cells[NAME_COLUMN] = display(name);
+    row.cells[ADDRESS_COLUMN] = display(address);
+    row.cells[PHONE_COLUMN] = client_rows::phone_cell(record);
+    Amount money = amount(record, amount_member);
+    // Amounts in different currencies are never added up on screen: such a
+    // record shows its sum per currency (and still sorts by its stored amount).
+    std::optional<QString> by_currency =
+        services ? client_rows::amount_by_currency(*services, client_rows::Rounding::whole)
+                 : std::nullopt;
+    row.cells[AMOUNT_COLUMN] = by_currency ? std::move(*by_currency) : std::move(money.cell.text);
+    row.amount_value = money.cell.value;
+    row.amount_key = money.key;
+    row.cells[BRANCH_COLUMN] = branch_of_number(number, number_cell).cell;
+
+    row.has_city_code = city_code && city_code->is_string();
+    row.name_is_text = name && name->is_string();
+    row.number_is_text = number && number->is_string();
+    const QString number_text = number && number->is_string() ? number_cell : QString();
+    row.number_key = number_key(number, number_text);
+    if (row.has_city_code) {
+        const Branch& own = branch(city_code->get_ref<const std::string&>());
+        row.city_code = own.code;
+        row.city_name = own.city_name;
+    } else {
+        row.city_name = QStringLiteral("Unknown");
+    }
+
+    return row;
+}
+
+void RowMaker::rename(Row& row) {
+    if (!row.listed)
+        return;
+    row.cells[BRANCH_COLUMN] = branch(client_rows::branch_code_of(row.cells[NUMBER_COLUMN])).cell;
+    if (row.has_city_code)
+        row.city_name = branch(row.city_code).city_name;
+}
+
+Row make_row(const Json& record, const Json& cities) {
+    RowMaker maker(cities);
+    return maker.make(record);
+}
+
+} // namespace register_cache

@@ -1,0 +1,253 @@
+// The client form's rules without a window: the contract number's shape and
+// composition, the problems that block saving (their messages and order),
+// and the record built from what was typed.
+
+#include "core/services/client_input.h"
+#include "core/storage/register_cache.h"
+#include "core/storage/storage.h"
+#include "support/test_env.h"
+
+#include <QtTest>
+
+using client_input::ClientInput;
+
+Q_DECLARE_METATYPE(ClientInput)
+
+namespace {
+
+// A form filled as a user would for a new client of branch 01: every rule passes.
+ClientInput valid_input() {
+    ClientInput input;
+    input.number_field = QStringLiteral("000100");
+    input.branch_code = QStringLiteral("01");
+    input.branch_name = QStringLiteral("Тбилиси");
+    input.date = QStringLiteral("05.03.2024");
+    input.name = QStringLiteral("  Нино  ");
+    input.services.push_back(
+        {QStringLiteral("Охрана"), QStringLiteral("150"), QStringLiteral("GEL")});
+    return input;
+}
+
+std::vector<std::string> keys_of(const Json& record) {
+    std::vector<std::string> keys;
+    for (auto it = record.begin(); it != record.end(); ++it)
+        keys.push_back(it.key());
+    return keys;
+}
+
+} // namespace
+
+class TestClientInput : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        test_env::fresh_data_dir();
+        test_env::write_file(storage::file_path(storage::CLIENTS_FILE),
+                             R"([{"number": "01/000007", "city_code": "01"}])");
+        register_cache::reset();
+    }
+
+    void number_composition_data();
+    void number_composition();
+    void problems_data();
+    void problems();
+    void record_from_the_fields();
+    void prices_and_totals_data();
+    void prices_and_totals();
+};
+
+void TestClientInput::number_composition_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("branch");
+    QTest::addColumn<QString>("part");
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<int>("shape");
+    using client_input::NumberShape;
+    QTest::newRow("six digits") << " 000012 "
+                                << "05"
+                                << "000012"
+                                << "05/000012" << int(NumberShape::six_digits);
+    QTest::newRow("automatic number") << "05/000013"
+                                      << "05"
+                                      << "000013"
+                                      << "05/000013" << int(NumberShape::six_digits);
+    QTest::newRow("a typed prefix gives way to the branch")
+        << "07/000013"
+        << "05"
+        << "000013"
+        << "05/000013" << int(NumberShape::six_digits);
+    QTest::newRow("no branch: the field as it is") << " 07/000013 "
+                                                   << ""
+                                                   << "000013"
+                                                   << "07/000013" << int(NumberShape::six_digits);
+    QTest::newRow("empty") << "  "
+                           << "05"
+                           << ""
+                           << "05/" << int(NumberShape::empty);
+    QTest::newRow("letter") << "12a456"
+                            << "05"
+                            << "12a456"
+                            << "05/12a456" << int(NumberShape::not_digits);
+    QTest::newRow("other digits than 0-9") << "١٢٣٤٥٦"
+                                           << "05"
+                                           << "١٢٣٤٥٦"
+                                           << "05/١٢٣٤٥٦" << int(NumberShape::not_digits);
+    QTest::newRow("five digits") << "00001"
+                                 << "05"
+                                 << "00001"
+                                 << "05/00001" << int(NumberShape::wrong_length);
+}
+
+void TestClientInput::number_composition() {
+    QFETCH(QString, field);
+    QFETCH(QString, branch);
+    QFETCH(QString, part);
+    QFETCH(QString, number);
+    QFETCH(int, shape);
+    QCOMPARE(client_input::number_part(field), part);
+    QCOMPARE(client_input::contract_number(field, branch), number);
+    QCOMPARE(int(client_input::number_shape(part)), shape);
+}
+
+void TestClientInput::problems_data() {
+    QTest::addColumn<ClientInput>("input");
+    QTest::addColumn<QStringList>("problems");
+
+    ClientInput input = valid_input();
+    input.number_field.clear();
+    QTest::newRow("no number") << input << QStringList{"Номер договора обязателен"};
+    input.number_field = QStringLiteral("12a456");
+    QTest::newRow("letters") << input
+                             << QStringList{"Номер договора должен содержать только цифры"};
+    input.number_field = QStringLiteral("12345");
+    QTest::newRow("five digits") << input << QStringList{"Номер договора должен содержать 6 цифр"};
+    input.number_field = QStringLiteral("000007");
+    QTest::newRow("taken") << input << QStringList{"Номер договора уже занят"};
+    input.editing_number = QStringLiteral("01/000007");
+    QTest::newRow("the edited record's own number") << input << QStringList{};
+    input.editing_number.reset();
+    input.number_field = QStringLiteral("01/000007");
+    input.automatic_number = true; // drawn again when stored
+    QTest::newRow("automatic number is not checked") << input << QStringList{};
+
+    input = valid_input();
+    input.phones = {{"Основной", "🇬🇪 +995", "555 12"},
+                    {"Рабочий", "🇬🇪 +995", "  "},
+                    {"Рабочий", "🇬🇪 +995", "x1"}};
+    QTest::newRow("each bad phone once") << input
+                                         << QStringList{"Телефон должен содержать только цифры",
+                                                        "Телефон должен содержать только цифры"};
+
+    input = valid_input();
+    input.emails = {{"Основная", "not an address"}};
+    QTest::newRow("a strange address does not block") << input << QStringList{};
+
+    input = valid_input();
+    input.services = {{"", "10", "GEL"}};
+    QTest::newRow("price without a name") << input << QStringList{"У услуги должно быть название"};
+    input.services = {{"Охрана", "", "GEL"}};
+    QTest::newRow("name without a price")
+        << input << QStringList{"Цена услуги 'Охрана' должна быть числом"};
+    input.services = {{"Охрана", "12.5.1", "GEL"}, {"Уборка", "1e3", "USD"}};
+    QTest::newRow("no plain decimal") << input
+                                      << QStringList{"Цена услуги 'Охрана' должна быть числом",
+                                                     "Цена услуги 'Уборка' должна быть числом"};
+    input.services = {{" ", " ", "GEL"}, {"Охрана", "0", "GEL"}};
+    QTest::newRow("an empty row is skipped, a price of 0 passes") << input << QStringList{};
+
+    // Every problem at once, in the order the form is read.
+    input = valid_input();
+    input.number_field = QStringLiteral("1");
+    input.phones = {{"Основной", "🇬🇪 +995", "abc"}};
+    input.services = {{"", "x", "GEL"}};
+    QTest::newRow("all in order") << input
+                                  << QStringList{"Номер договора должен содержать 6 цифр",
+                                                 "Телефон должен содержать только цифры",
+                                                 "У услуги должно быть название",
+                                                 "Цена услуги '' должна быть числом"};
+}
+
+void TestClientInput::problems() {
+    QFETCH(ClientInput, input);
+    QFETCH(QStringList, problems);
+    const client_input::CheckedClient checked = client_input::check_client(input);
+    QCOMPARE(checked.problems, problems);
+    QCOMPARE(checked.record.has_value(), problems.isEmpty());
+}
+
+void TestClientInput::record_from_the_fields() {
+    ClientInput input = valid_input();
+    input.id_code = QStringLiteral(" 01010 ");
+    input.address = QStringLiteral(" Руставели 1 ");
+    input.object_type = QStringLiteral(" Квартира ");
+    input.comment = QStringLiteral(" ключи у соседа \n");
+    input.phones = {{"Основной", " 🇬🇪 +995 ", " 555123 "}, {"Рабочий", "🇬🇪 +995", ""}};
+    input.emails = {{"Основная", " nino@example.com "}, {"Рабочая", ""}, {"Другая", "nino@"}};
+    const client_input::CheckedClient checked = client_input::check_client(input);
+    QVERIFY(checked.record);
+    const Json& record = *checked.record;
+    QCOMPARE(keys_of(record),
+             (std::vector<std::string>{"number", "city_code", "city_name", "date", "name",
+                                       "id_code", "address", "emails", "phones", "object_type",
+                                       "services", "amount", "totals_by_currency", "comment"}));
+    QCOMPARE(record["number"], Json("01/000100"));
+    QCOMPARE(record["city_code"], Json("01"));
+    QCOMPARE(record["city_name"], Json("Тбилиси"));
+    QCOMPARE(record["date"], Json("05.03.2024"));
+    QCOMPARE(record["name"], Json("Нино"));
+    QCOMPARE(record["id_code"], Json("01010"));
+    QCOMPARE(record["address"], Json("Руставели 1"));
+    QCOMPARE(record["object_type"], Json("Квартира"));
+    QCOMPARE(record["comment"], Json("ключи у соседа"));
+    QCOMPARE(record["phones"],
+             Json::parse(R"([{"type": "Основной", "code": "🇬🇪 +995", "number": "555123"}])"));
+    QCOMPARE(record["emails"], Json::parse(R"([
+        {"type": "Основная", "email": "nino@example.com", "warning": false},
+        {"type": "Другая", "email": "nino@", "warning": true}])"));
+    QCOMPARE(record["services"],
+             Json::parse(R"([{"name": "Охрана", "price": 150.0, "currency": "GEL"}])"));
+}
+
+void TestClientInput::prices_and_totals_data() {
+    QTest::addColumn<QStringList>("prices");
+    QTest::addColumn<QStringList>("currencies");
+    QTest::addColumn<double>("amount");
+    QTest::addColumn<QByteArray>("totals");
+    QTest::newRow("one currency") << QStringList{"100", "50.5"} << QStringList{"GEL", "GEL"}
+                                  << 150.5 << QByteArray(R"({"GEL": 150.5})");
+    QTest::newRow("comma as decimal separator")
+        << QStringList{"12,5"} << QStringList{"USD"} << 12.5 << QByteArray(R"({"USD": 12.5})");
+    QTest::newRow("per currency, in order of first use")
+        << QStringList{"10", "300", "5"} << QStringList{"USD", "GEL", "USD"} << 315.0
+        << QByteArray(R"({"USD": 15.0, "GEL": 300.0})");
+    QTest::newRow("a negative price subtracts")
+        << QStringList{"100", "-5"} << QStringList{"GEL", "GEL"} << 95.0
+        << QByteArray(R"({"GEL": 95.0})");
+    QTest::newRow("zero counts under its currency")
+        << QStringList{"0"} << QStringList{"EUR"} << 0.0 << QByteArray(R"({"EUR": 0.0})");
+    QTest::newRow("no currency: in the amount only")
+        << QStringList{"7", "3"} << QStringList{" ", "GEL "} << 10.0
+        << QByteArray(R"({"GEL": 3.0})");
+}
+
+void TestClientInput::prices_and_totals() {
+    QFETCH(QStringList, prices);
+    QFETCH(QStringList, currencies);
+    QFETCH(double, amount);
+    QFETCH(QByteArray, totals);
+    ClientInput input = valid_input();
+    input.services.clear();
+    for (qsizetype i = 0; i < prices.size(); ++i)
+        input.services.push_back({QStringLiteral("Услуга %1").arg(i), prices[i], currencies[i]});
+    const client_input::CheckedClient checked = client_input::check_client(input);
+    QVERIFY2(checked.record, qPrintable(checked.problems.join(u'|')));
+    QCOMPARE((*checked.record)["amount"].get<double>(), amount);
+    QCOMPARE((*checked.record)["totals_by_currency"], Json::parse(totals.constData()));
+    // The currency is stored as the box shows it.
+    QCOMPARE((*checked.record)["services"].back()["currency"],
+             Json(json_text::to_std(currencies.back())));
+}
+
+QTEST_GUILESS_MAIN(TestClientInput)
+#include "tst_client_input.moc"
