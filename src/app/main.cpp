@@ -2,10 +2,10 @@
 // the data folder (with what interrupted saves left in it removed), then the
 // application.
 
-#include "app/app_main.h"
 #include "core/storage/storage.h"
 #include "core/utils/error_report.h"
 #include "core/utils/instance_guard.h"
+#include "ui/qt/qt_app.h"
 #include "ui/qt/resources_rc.h"
 
 #include <exception>
@@ -23,7 +23,7 @@ int run(int& argc, char** argv) {
         // Temporary files of saves that were interrupted (none of a save
         // another computer is making now: see the data folder's lock).
         storage::remove_stale_temp_files();
-        return app_main::run_app(argc, argv);
+        return qt_app::run_app(argc, argv);
     } catch (...) {
         error_report::report(std::current_exception());
         return 1;

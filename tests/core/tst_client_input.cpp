@@ -55,6 +55,7 @@ private slots:
     void record_from_the_fields();
     void prices_and_totals_data();
     void prices_and_totals();
+    void stored_record_back_in_the_form();
 };
 
 void TestClientInput::number_composition_data() {
@@ -247,6 +248,44 @@ void TestClientInput::prices_and_totals() {
     // The currency is stored as the box shows it.
     QCOMPARE((*checked.record)["services"].back()["currency"],
              Json(json_text::to_std(currencies.back())));
+}
+
+void TestClientInput::stored_record_back_in_the_form() {
+    // A record the form stored reads back into the same fields and, saved
+    // unchanged, is the same record again.
+    ClientInput typed = valid_input();
+    typed.number_field = QStringLiteral("000007");
+    typed.phones = {{"Рабочий", "🇺🇸 +1", "5551234"}};
+    typed.emails = {{"Основная", "nino@example.com"}};
+    typed.services = {{"Охрана", "150", "GEL"}, {"Уборка", "12,25", "USD"}};
+    typed.editing_number = QStringLiteral("01/000007");
+    const Json stored = *client_input::check_client(typed).record;
+
+    ClientInput loaded = client_input::from_record(stored);
+    QCOMPARE(loaded.number_field, QStringLiteral("000007"));
+    QCOMPARE(loaded.branch_code, QStringLiteral("01"));
+    QCOMPARE(loaded.branch_name, QStringLiteral("Тбилиси"));
+    QCOMPARE(loaded.services[0].price, QStringLiteral("150.0"));
+    QCOMPARE(loaded.services[1].price, QStringLiteral("12.25"));
+    loaded.editing_number = QStringLiteral("01/000007");
+    QCOMPARE(*client_input::check_client(loaded).record, stored);
+
+    // Older or hand-made entries: bare values, members missing.
+    const ClientInput old = client_input::from_record(Json::parse(R"({
+        "number": "05/000012", "date": 20240105, "phones": ["555"],
+        "emails": [{"email": "a@b.ge"}], "services": [{"name": "X", "price": "10"}, 7]})"));
+    QCOMPARE(old.number_field, QStringLiteral("000012"));
+    QCOMPARE(old.branch_code, QString());
+    QCOMPARE(old.date, QStringLiteral("20240105"));
+    QCOMPARE(old.phones.size(), size_t(1));
+    QCOMPARE(old.phones[0].type, QStringLiteral("Основной"));
+    QCOMPARE(old.phones[0].code, QStringLiteral("🇬🇪 +995"));
+    QCOMPARE(old.phones[0].number, QStringLiteral("555"));
+    QCOMPARE(old.emails[0].type, QStringLiteral("Основная"));
+    QCOMPARE(old.services.size(), size_t(2));
+    QCOMPARE(old.services[0].price, QStringLiteral("10"));
+    QCOMPARE(old.services[1].name, QString());
+    QCOMPARE(client_input::from_record(Json::array()).name, QString());
 }
 
 QTEST_GUILESS_MAIN(TestClientInput)

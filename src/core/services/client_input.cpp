@@ -1,6 +1,7 @@
 #include "core/services/client_input.h"
 
 #include "core/storage/register_cache.h"
+#include "core/utils/numbers.h"
 #include "core/utils/price.h"
 #include "core/utils/validators.h"
 
@@ -9,6 +10,10 @@
 namespace client_input {
 
 namespace {
+
+const QString DEFAULT_PHONE_TYPE = QStringLiteral("Основной");
+const QString DEFAULT_PHONE_CODE = QStringLiteral("🇬🇪 +995");
+const QString DEFAULT_EMAIL_TYPE = QStringLiteral("Основная");
 
 // The number's problem, if any: only the first rule it fails is told.
 std::optional<QString> number_problem(const ClientInput& input) {
@@ -92,6 +97,44 @@ Services service_lines(const std::vector<Service>& services, QStringList& proble
     return taken;
 }
 
+// The text of a record's member; an absent member gives "".
+QString member(const Json& record, const char* key) {
+    if (!record.is_object())
+        return {};
+    const auto found = record.find(key);
+    return found == record.end() ? QString() : numbers::to_text(*found);
+}
+
+QString member_or(const Json& entry, const char* key, const QString& fallback) {
+    if (!entry.is_object() || !entry.contains(key))
+        return fallback;
+    return member(entry, key);
+}
+
+// An entry of a list that is a bare value rather than a record is its text.
+QString entry_text(const Json& entry, const char* key) {
+    return entry.is_object() ? member(entry, key) : numbers::to_text(entry);
+}
+
+// A price as the price field shows it for editing.
+QString price_text(const Json& entry) {
+    if (!entry.is_object() || !entry.contains("price"))
+        return {};
+    const Json& value = entry["price"];
+    if (value.is_number())
+        return price::to_text(value.get<double>());
+    return numbers::to_text(value);
+}
+
+// The list of a record member, or an empty list.
+const Json& list_member(const Json& record, const char* key) {
+    static const Json empty = Json::array();
+    if (!record.is_object())
+        return empty;
+    const auto found = record.find(key);
+    return found != record.end() && found->is_array() ? *found : empty;
+}
+
 } // namespace
 
 bool all_digits(const QString& text) {
@@ -147,6 +190,30 @@ CheckedClient check_client(const ClientInput& input) {
     record["comment"] = json_text::to_std(input.comment.trimmed());
     checked.record = std::move(record);
     return checked;
+}
+
+ClientInput from_record(const Json& client) {
+    ClientInput input;
+    input.number_field = number_part(member(client, "number"));
+    input.branch_code = member(client, "city_code");
+    input.branch_name = member(client, "city_name");
+    input.date = member(client, "date");
+    input.name = member(client, "name");
+    input.id_code = member(client, "id_code");
+    input.address = member(client, "address");
+    input.object_type = member(client, "object_type");
+    input.comment = member(client, "comment");
+    for (const Json& entry : list_member(client, "phones"))
+        input.phones.push_back({member_or(entry, "type", DEFAULT_PHONE_TYPE),
+                                member_or(entry, "code", DEFAULT_PHONE_CODE),
+                                entry_text(entry, "number")});
+    for (const Json& entry : list_member(client, "emails"))
+        input.emails.push_back(
+            {member_or(entry, "type", DEFAULT_EMAIL_TYPE), entry_text(entry, "email")});
+    for (const Json& entry : list_member(client, "services"))
+        input.services.push_back(
+            {member(entry, "name"), price_text(entry), member(entry, "currency")});
+    return input;
 }
 
 } // namespace client_input

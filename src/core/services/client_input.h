@@ -78,4 +78,11 @@ struct CheckedClient {
 };
 CheckedClient check_client(const ClientInput& input);
 
+// A stored record as the form shows it for editing: every member as text
+// (an absent one as ""), the number field with the number part only, the
+// branch's stored code and name, rows for every stored phone, e-mail and
+// service (a phone or e-mail type or phone code the entry lacks is the
+// form's default; a price as price::to_text writes it). Never raises.
+ClientInput from_record(const Json& client);
+
 } // namespace client_input

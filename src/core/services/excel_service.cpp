@@ -7,6 +7,7 @@
 #include "core/services/import_service.h"
 #include "core/services/xlsx/xlsx_reader.h"
 #include "core/services/xlsx/xlsx_writer.h"
+#include "core/storage/client_records.h"
 #include "core/storage/data_lock.h"
 #include "core/storage/register_cache.h"
 #include "core/utils/numbers.h"
@@ -351,10 +352,7 @@ Json normalize_excel_phones(const CellValue& value) {
             piece = piece.mid(code.size()).trimmed();
         if (piece.isEmpty())
             continue;
-        Json entry = Json::object();
-        entry["code"] = phones::DEFAULT_PHONE_CODE;
-        entry["number"] = json_text::from_qstring(piece);
-        phones.push_back(std::move(entry));
+        phones.push_back(client_records::default_phone_entry(json_text::from_qstring(piece)));
     }
     return phones;
 }

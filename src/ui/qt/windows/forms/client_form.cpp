@@ -3,8 +3,6 @@
 #include "core/errors.h"
 #include "core/services/client_input.h"
 #include "core/storage/register_cache.h"
-#include "core/utils/numbers.h"
-#include "core/utils/price.h"
 #include "ui/qt/utils/notification.h"
 #include "ui/qt/utils/resources.h"
 #include "ui/qt/windows/forms/form_checks.h"
@@ -32,9 +30,6 @@ namespace {
 
 const QString DATE_FORMAT = QStringLiteral("dd.MM.yyyy");
 const QString EMPTY_TOTAL = QStringLiteral("Итоговая сумма —");
-const QString DEFAULT_PHONE_TYPE = QStringLiteral("Основной");
-const QString DEFAULT_PHONE_CODE = QStringLiteral("🇬🇪 +995");
-const QString DEFAULT_EMAIL_TYPE = QStringLiteral("Основная");
 const QString WHITE = QStringLiteral("#ffffff");
 
 // The date box keeps a loaded date that is not dd.MM.yyyy as this property
@@ -43,39 +38,6 @@ const char* const STORED_DATE = "stored_date";
 // A branch entry kept for a record whose branch code matches no branch
 // holds the record's stored branch name here.
 constexpr int STORED_BRANCH_NAME_ROLE = Qt::UserRole + 101;
-
-// The text of a record's member; an absent member gives "".
-QString member(const Json& record, const char* key) {
-    if (!record.is_object())
-        return {};
-    const auto found = record.find(key);
-    return found == record.end() ? QString() : numbers::to_text(*found);
-}
-
-QString member_or(const Json& entry, const char* key, const QString& fallback) {
-    if (!entry.is_object() || !entry.contains(key))
-        return fallback;
-    return member(entry, key);
-}
-
-// A price as the price field shows it for editing.
-QString price_text(const Json& entry) {
-    if (!entry.is_object() || !entry.contains("price"))
-        return {};
-    const Json& value = entry["price"];
-    if (value.is_number())
-        return price::to_text(value.get<double>());
-    return numbers::to_text(value);
-}
-
-// The list of a record member, or an empty list.
-const Json& list_member(const Json& record, const char* key) {
-    static const Json empty = Json::array();
-    if (!record.is_object())
-        return empty;
-    const auto found = record.find(key);
-    return found != record.end() && found->is_array() ? *found : empty;
-}
 
 void set_stored_date(QDateEdit* box, const QString& text) {
     box->setProperty(STORED_DATE, text);
@@ -342,22 +304,23 @@ void ClientForm::clear_client_form() {
 
 void ClientForm::load_client_to_form(const Json& client) {
     row_groups.remove_added_rows_by_minus_buttons();
+    const client_input::ClientInput stored = client_input::from_record(client);
 
-    form.input_number->setText(client_input::number_part(member(client, "number")));
-    form.input_name->setText(member(client, "name"));
-    form.input_id->setText(member(client, "id_code"));
-    form.input_address->setText(member(client, "address"));
-    form.input_type->setText(member(client, "object_type"));
-    form.input_comment->setPlainText(member(client, "comment"));
+    form.input_number->setText(stored.number_field);
+    form.input_name->setText(stored.name);
+    form.input_id->setText(stored.id_code);
+    form.input_address->setText(stored.address);
+    form.input_type->setText(stored.object_type);
+    form.input_comment->setPlainText(stored.comment);
 
     // The branch; one that no longer exists stays offered for this record.
     QComboBox* branch_box = form.input_branch;
-    const QString code = member(client, "city_code");
+    const QString& code = stored.branch_code;
     const int branch = branch_box->findData(code);
     if (branch >= 0) {
         branch_box->setCurrentIndex(branch);
     } else {
-        const QString stored_name = member(client, "city_name");
+        const QString& stored_name = stored.branch_name;
         {
             const QSignalBlocker blocker(branch_box);
             branch_box->addItem(stored_name.isEmpty() ? code : stored_name, code);
@@ -372,47 +335,39 @@ void ClientForm::load_client_to_form(const Json& client) {
         branch_box->setCurrentIndex(added);
     }
 
-    set_form_date(member(client, "date"));
+    set_form_date(stored.date);
 
-    const auto fill_phone = [](const form_rows::PhoneRow& row, const Json& entry) {
-        form_rows::show_value(row.type, member_or(entry, "type", DEFAULT_PHONE_TYPE));
-        form_rows::show_value(row.code, member_or(entry, "code", DEFAULT_PHONE_CODE));
-        row.number->setText(entry.is_object() ? member(entry, "number") : numbers::to_text(entry));
-    };
-    const Json& phones = list_member(client, "phones");
-    for (size_t i = 0; i < phones.size(); ++i) {
+    for (size_t i = 0; i < stored.phones.size(); ++i) {
         if (i > 0)
             row_groups.add_phone_row();
-        fill_phone(form_rows::phone_rows(form.phones_container_layout).back(), phones[i]);
+        const form_rows::PhoneRow row = form_rows::phone_rows(form.phones_container_layout).back();
+        form_rows::show_value(row.type, stored.phones[i].type);
+        form_rows::show_value(row.code, stored.phones[i].code);
+        row.number->setText(stored.phones[i].number);
     }
 
-    const Json& emails = list_member(client, "emails");
-    for (size_t i = 0; i < emails.size(); ++i) {
-        const Json& entry = emails[i];
-        const QString type = member_or(entry, "type", DEFAULT_EMAIL_TYPE);
-        const QString address =
-            entry.is_object() ? member(entry, "email") : numbers::to_text(entry);
+    for (size_t i = 0; i < stored.emails.size(); ++i) {
+        const client_input::Email& email = stored.emails[i];
         if (i == 0) {
-            form_rows::show_value(form.input_email_type, type);
-            form.input_email->setText(address);
+            form_rows::show_value(form.input_email_type, email.type);
+            form.input_email->setText(email.address);
             continue;
         }
         row_groups.add_email_row();
         const form_rows::EmailRow row = form_rows::email_rows(form.emails_container_layout).back();
-        form_rows::show_value(row.type, type);
-        row.address->setText(address);
+        form_rows::show_value(row.type, email.type);
+        row.address->setText(email.address);
     }
 
-    const Json& services = list_member(client, "services");
-    for (size_t i = 0; i < services.size(); ++i) {
+    for (size_t i = 0; i < stored.services.size(); ++i) {
         if (i > 0)
             row_groups.add_service_row();
         const form_rows::ServiceRow row =
             form_rows::service_rows(form.services_container_layout).back();
         // A name from outside the lists goes before "Свой вариант...".
-        form_rows::show_value(row.name, member(services[i], "name"), row.name->count() - 1);
-        row.price->setText(price_text(services[i]));
-        form_rows::show_value(row.currency, member(services[i], "currency"));
+        form_rows::show_value(row.name, stored.services[i].name, row.name->count() - 1);
+        row.price->setText(stored.services[i].price);
+        form_rows::show_value(row.currency, stored.services[i].currency);
     }
 
     row_groups.update_total();
