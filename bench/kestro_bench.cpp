@@ -54,6 +54,7 @@
 #ifdef KESTRO_BENCH_WINDOW
 #include "listing_bench.h"
 #include "ui/qt/resources_rc.h"
+#include "ui/qt/windows/clients/clients_page.h"
 #include "ui/qt/windows/main_window.h"
 
 #include <QApplication>
@@ -277,30 +278,31 @@ void run_save(const QString& dir) {
                        QDir(dir).filePath("save/state"));
     resources_rc::register_resources();
     MainWindow window;
+    const FormObjects form = form_objects::find(window);
     window.resize(1400, 860);
     window.show();
 
-    const double listing = seconds_of([&] { window.btn_clients->click(); });
-    const int row = window.table_clients->rowCount() / 2;
+    const double listing = seconds_of([&] { form.btn_clients->click(); });
+    const int row = form.table_clients->rowCount() / 2;
     const double opening = seconds_of([&] {
-        emit window.table_clients->itemClicked(window.table_clients->item(row, 0));
-        window.btn_edit->click();
+        emit form.table_clients->itemClicked(form.table_clients->item(row, 0));
+        form.btn_edit->click();
     });
-    window.input_name->setText(QStringLiteral("Изменённое имя"));
-    const double edited = seconds_of([&] { window.btn_save->click(); });
-    window.btn_add->click();
-    window.input_name->setText(QStringLiteral("Новый клиент"));
-    window.input_service_price->setText(QStringLiteral("100"));
-    const double added = seconds_of([&] { window.btn_save->click(); });
+    form.input_name->setText(QStringLiteral("Изменённое имя"));
+    const double edited = seconds_of([&] { form.btn_save->click(); });
+    form.btn_add->click();
+    form.input_name->setText(QStringLiteral("Новый клиент"));
+    form.input_service_price->setText(QStringLiteral("100"));
+    const double added = seconds_of([&] { form.btn_save->click(); });
     std::printf("save: %d clients: clients page %.3f s, open a card for editing %.3f s\n",
                 register_cache::size() - 1, listing, opening);
     std::printf("save: one edited client + refresh %.3f s; one new client + refresh %.3f s (%s)\n",
-                edited, added, qPrintable(window.label_notification->text()));
+                edited, added, qPrintable(form.label_notification->text()));
     // Where the time goes: the register written back whole, and the table re-filled.
     const Json& first = register_cache::clients()[0];
     const double write = seconds_of(
         [&] { register_cache::save_client(first, json_text::member_text(first, "number")); });
-    const double fill = seconds_of([&] { window.load_data(); });
+    const double fill = seconds_of([&] { window.clients_page().load_data(); });
     std::printf("save: of which writing the register %.3f s, re-filling the table %.3f s\n", write,
                 fill);
     // The naive path: the whole text made first, then written in one piece.

@@ -153,6 +153,8 @@ int window_run(int argc, char** argv) {
     };
 
     MainWindow window;
+
+    const FormObjects form = form_objects::find(window);
     if (reread)
         storage::load_clients();
     theme::apply_theme(app);
@@ -165,13 +167,13 @@ int window_run(int argc, char** argv) {
 
     const double shown_ms = (monotonic_ns() - spawned) / 1e6;
 
-    PaintProbe table_probe(window.table_clients->viewport());
+    PaintProbe table_probe(form.table_clients->viewport());
     before_listing();
-    window.btn_clients->click();
+    form.btn_clients->click();
     until_painted(table_probe);
 
     const double filled_ms = (monotonic_ns() - spawned) / 1e6;
-    const int total_rows = window.table_clients->rowCount();
+    const int total_rows = form.table_clients->rowCount();
 
     const auto timed = [&](const std::function<void()>& action) {
         idle(300);
@@ -190,17 +192,17 @@ int window_run(int argc, char** argv) {
     int few_rows = 0;
     int whole_rows = 0;
     for (int i = 0; i < repeats; ++i) {
-        window.search_input->setText(FEW_QUERY);
-        few.push_back(timed([&] { send_key(window.search_input, Qt::Key_unknown, FEW_KEY); }));
-        few_rows = window.table_clients->rowCount();
+        form.search_input->setText(FEW_QUERY);
+        few.push_back(timed([&] { send_key(form.search_input, Qt::Key_unknown, FEW_KEY); }));
+        few_rows = form.table_clients->rowCount();
 
-        window.search_input->selectAll();
-        whole.push_back(timed([&] { send_key(window.search_input, Qt::Key_Backspace, {}); }));
-        whole_rows = window.table_clients->rowCount();
+        form.search_input->selectAll();
+        whole.push_back(timed([&] { send_key(form.search_input, Qt::Key_Backspace, {}); }));
+        whole_rows = form.table_clients->rowCount();
 
         const QString entry = i % 2 ? QStringLiteral("Дата (сначала новые)")
                                     : QStringLiteral("Сумма (от большей к меньшей)");
-        window.btn_sort->click();
+        form.btn_sort->click();
         ModernMenu* menu = open_menu();
         if (!menu) {
             std::fprintf(stderr, "kestro_bench: the sort menu did not open\n");

@@ -95,7 +95,7 @@ void add_icon_grid(QWidget* host, const ThemePalette& palette) {
     grid->addLayout(tints, 4, 0, 1, 9);
 }
 
-QWidget* toast(QWidget* parent, const QString& kind, const QString& text) {
+QWidget* toast(QWidget* parent, notification::ToastKind kind, const QString& text) {
     auto* frame = new ToastFrame;
     frame->setParent(parent);
     auto* layout = new QHBoxLayout(frame);
@@ -114,7 +114,7 @@ QWidget* toast(QWidget* parent, const QString& kind, const QString& text) {
     layout->addWidget(container);
     layout->addStretch();
     notification::show_notification(frame, text, kind);
-    frame->notification_fade_in->setCurrentTime(notification::FADE_IN_MS);
+    frame->notification_fade_in()->setCurrentTime(notification::FADE_IN_MS);
     return frame;
 }
 
@@ -152,10 +152,12 @@ QImage render_theme(const QString& setting, const QDir& out) {
     row->addWidget(check);
     outer->addWidget(controls);
 
-    outer->addWidget(toast(&window, "success", "Клиент сохранён"));
-    outer->addWidget(toast(&window, "warning", "Укажите имя • Неверный номер"));
-    outer->addWidget(toast(&window, "error", "Такой номер уже существует"));
-    outer->addWidget(toast(&window, "info", "Импортировано: 12, пропущено: 3"));
+    outer->addWidget(toast(&window, notification::ToastKind::success, "Клиент сохранён"));
+    outer->addWidget(
+        toast(&window, notification::ToastKind::warning, "Укажите имя • Неверный номер"));
+    outer->addWidget(toast(&window, notification::ToastKind::error, "Такой номер уже существует"));
+    outer->addWidget(
+        toast(&window, notification::ToastKind::info, "Импортировано: 12, пропущено: 3"));
     outer->addStretch();
 
     window.show();

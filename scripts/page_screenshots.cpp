@@ -13,7 +13,9 @@
 #include "ui/qt/resources_rc.h"
 #include "ui/qt/theme.h"
 #include "ui/qt/utils/dialogs.h"
+#include "ui/qt/windows/info_panel/info_panel.h"
 #include "ui/qt/windows/main_window.h"
+#include "ui/qt/windows/settings/exchange.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -131,35 +133,36 @@ int main(int argc, char** argv) {
     qt_app::KestroApplication app(argc, argv);
     settings::set_theme(look);
     MainWindow window;
+    const FormObjects form = form_objects::find(window);
     theme::apply_theme(app);
     window.resize(1200, 640);
     window.show();
     settle();
 
     // The clients page.
-    window.btn_clients->click();
+    form.btn_clients->click();
     settle();
     save(&window, QDir(out).filePath("clients" + suffix + ".png"));
 
     // A client whose services are in dollars and in euros, with its card,
     // in a window wide enough for the whole table beside the card.
     window.resize(1560, 640);
-    window.on_row_selected(window.table_clients->item(1, 0));
+    window.info_panel().on_row_selected(form.table_clients->item(1, 0));
     settle();
     save(&window, QDir(out).filePath("clients-mixed-currency" + suffix + ".png"));
-    window.clear_selection();
+    window.info_panel().clear_selection();
     window.resize(1200, 640);
     settle();
 
     // The branches page with the first branch's card.
-    window.btn_branch->click();
-    window.on_row_selected(window.table_branch->item(0, 0));
+    form.btn_branch->click();
+    window.info_panel().on_row_selected(form.table_branch->item(0, 0));
     settle();
     save(&window, QDir(out).filePath("branches" + suffix + ".png"));
 
     // The settings panel over the clients page.
-    window.btn_clients->click();
-    window.btn_settings->click();
+    form.btn_clients->click();
+    form.btn_settings->click();
     settle();
     save(&window, QDir(out).filePath("settings" + suffix + ".png"));
 
@@ -177,6 +180,6 @@ int main(int argc, char** argv) {
         preview->reject();
     });
     poll.start(50);
-    window.import_data();
+    window.exchange().import_data();
     return 0;
 }

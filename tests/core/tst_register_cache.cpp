@@ -13,6 +13,9 @@
 #include <QThread>
 #include <QtTest>
 
+Q_DECLARE_METATYPE(register_cache::SortKey)
+Q_DECLARE_METATYPE(register_cache::SortOrder)
+
 namespace {
 
 QString clients_path() {
@@ -223,39 +226,35 @@ void TestRegisterCache::search_in_other_scripts() {
 }
 
 void TestRegisterCache::sort_is_stable_data() {
-    QTest::addColumn<QString>("key");
-    QTest::addColumn<QString>("direction");
-    QTest::addColumn<QStringList>("order");
-    QTest::newRow("number asc") << "number"
-                                << "asc" << QStringList{"x", "02/000003", "01/000010", "01/000011"};
-    QTest::newRow("number desc") << "number"
-                                 << "desc"
+    using register_cache::SortKey;
+    using register_cache::SortOrder;
+    QTest::addColumn<SortKey>("key");
+    QTest::addColumn<SortOrder>("order");
+    QTest::addColumn<QStringList>("numbers");
+    QTest::newRow("number asc") << SortKey::number << SortOrder::ascending
+                                << QStringList{"x", "02/000003", "01/000010", "01/000011"};
+    QTest::newRow("number desc") << SortKey::number << SortOrder::descending
                                  << QStringList{"01/000011", "01/000010", "02/000003", "x"};
-    QTest::newRow("date new first")
-        << "date"
-        << "desc" << QStringList{"01/000011", "02/000003", "01/000010", "x"};
-    QTest::newRow("date old first")
-        << "date"
-        << "asc" << QStringList{"x", "01/000010", "02/000003", "01/000011"};
+    QTest::newRow("date new first") << SortKey::date << SortOrder::descending
+                                    << QStringList{"01/000011", "02/000003", "01/000010", "x"};
+    QTest::newRow("date old first") << SortKey::date << SortOrder::ascending
+                                    << QStringList{"x", "01/000010", "02/000003", "01/000011"};
     QTest::newRow("amount desc, equal keep order")
-        << "amount"
-        << "desc" << QStringList{"01/000010", "02/000003", "01/000011", "x"};
+        << SortKey::amount << SortOrder::descending
+        << QStringList{"01/000010", "02/000003", "01/000011", "x"};
     QTest::newRow("amount asc, equal keep order")
-        << "amount"
-        << "asc" << QStringList{"x", "01/000011", "01/000010", "02/000003"};
-    QTest::newRow("unknown key") << "name"
-                                 << "asc"
-                                 << QStringList{"01/000010", "02/000003", "01/000011", "x"};
+        << SortKey::amount << SortOrder::ascending
+        << QStringList{"x", "01/000011", "01/000010", "02/000003"};
 }
 
 void TestRegisterCache::sort_is_stable() {
-    QFETCH(QString, key);
-    QFETCH(QString, direction);
-    QFETCH(QStringList, order);
+    QFETCH(register_cache::SortKey, key);
+    QFETCH(register_cache::SortOrder, order);
+    QFETCH(QStringList, numbers);
     storage::save_clients(Json::array(
         {record("01/000010", "a", "01.03.2024", 100), record("02/000003", "b", "05.03.2024", 100),
          record("01/000011", "c", "01.04.2024", 50), record("x", "d", "", 0)}));
-    QCOMPARE(numbers_of(register_cache::sorted(key, direction)), order);
+    QCOMPARE(numbers_of(register_cache::sorted(key, order)), numbers);
 }
 
 void TestRegisterCache::numbering_and_lookup() {

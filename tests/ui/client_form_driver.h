@@ -25,6 +25,8 @@
 
 namespace form_driver {
 
+using window_fixture::ui;
+
 // The branches and clients most cases start from.
 inline const QByteArray CITIES = R"({"05": {"name": "Центр"}, "07": {"name": "Запад"}})";
 inline const QByteArray CLIENTS = R"([
@@ -120,7 +122,8 @@ inline void type_custom_service(QComboBox* combo, const QString& name) {
 }
 
 inline QString toast(MainWindow& window) {
-    return window.notification_widget->isHidden() ? QString() : window.label_notification->text();
+    return ui(window).notification_widget->isHidden() ? QString()
+                                                      : ui(window).label_notification->text();
 }
 
 inline QByteArray clients_file() {
@@ -133,12 +136,12 @@ inline Json clients_json() {
 
 // Opens the clients page and the form for a new client.
 inline void open_add_form(MainWindow& window) {
-    window.btn_clients->click();
-    window.btn_add->click();
+    ui(window).btn_clients->click();
+    ui(window).btn_add->click();
 }
 
 inline QTableWidgetItem* client_cell(MainWindow& window, const QString& number) {
-    const auto found = window.table_clients->findItems(number, Qt::MatchExactly);
+    const auto found = ui(window).table_clients->findItems(number, Qt::MatchExactly);
     for (QTableWidgetItem* item : found)
         if (item->column() == 0)
             return item;
@@ -148,7 +151,7 @@ inline QTableWidgetItem* client_cell(MainWindow& window, const QString& number) 
 // Clicks a row of the clients table the way the table reports a click.
 inline void click_row(MainWindow& window, const QString& number) {
     QTableWidgetItem* item = client_cell(window, number);
-    emit window.table_clients->itemClicked(item);
+    emit ui(window).table_clients->itemClicked(item);
 }
 
 // Answers the next modal box or menu that opens with `respond`.

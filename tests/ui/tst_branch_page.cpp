@@ -96,84 +96,84 @@ private:
     std::unique_ptr<MainWindow> branches_window() {
         auto window = shown_window();
         if (window)
-            window->btn_branch->click();
+            ui(window).btn_branch->click();
         return window;
     }
-    void open_form(MainWindow& window) { QTest::mouseClick(window.btn_add, Qt::LeftButton); }
+    void open_form(MainWindow& window) { QTest::mouseClick(ui(window).btn_add, Qt::LeftButton); }
     void type_code(MainWindow& window, const QString& code) {
-        window.check_auto_number->setChecked(false);
-        window.input_number->clear();
-        window.input_number->setText(code);
+        ui(window).check_auto_number->setChecked(false);
+        ui(window).input_number->clear();
+        ui(window).input_number->setText(code);
     }
 };
 
 void TestBranchPage::empty_page_and_first_branch() {
     auto window = branches_window();
     QVERIFY(window);
-    QCOMPARE(window->mode, QStringLiteral("branches"));
-    QCOMPARE(window->stackedWidget_pages->currentWidget(), window->page_empty);
-    QCOMPARE(window->label_empty_title->text(), QStringLiteral("Начните с первого филиала"));
-    QCOMPARE(window->label_empty_text->text(),
+    QCOMPARE(window->page_mode(), PageMode::branches);
+    QCOMPARE(ui(window).stackedWidget_pages->currentWidget(), ui(window).page_empty);
+    QCOMPARE(ui(window).label_empty_title->text(), QStringLiteral("Начните с первого филиала"));
+    QCOMPARE(ui(window).label_empty_text->text(),
              QStringLiteral("Филиалы используются для организации клиентов,\n"
                             "договоров и сотрудников."));
-    QCOMPARE(window->page_title->text(), QStringLiteral("Филиалы"));
-    QCOMPARE(window->page_subtitle->text(), QStringLiteral("Всего: 0"));
-    QCOMPARE(window->btn_add->text(), QStringLiteral("Добавить филиал"));
-    QVERIFY(!window->btn_filter->isVisible());
+    QCOMPARE(ui(window).page_title->text(), QStringLiteral("Филиалы"));
+    QCOMPARE(ui(window).page_subtitle->text(), QStringLiteral("Всего: 0"));
+    QCOMPARE(ui(window).btn_add->text(), QStringLiteral("Добавить филиал"));
+    QVERIFY(!ui(window).btn_filter->isVisible());
 
     open_form(*window);
-    QCOMPARE(window->info_mode, QStringLiteral("add_branch"));
-    QCOMPARE(window->stackedWidget_pages->currentWidget(), window->page_add);
-    QCOMPARE(window->page_title->text(), QStringLiteral("Добавление филиала"));
-    QCOMPARE(window->page_subtitle->text(), QStringLiteral("Создание нового филиала"));
-    QCOMPARE(window->input_number->text(), QStringLiteral("01"));
-    QVERIFY(window->input_number->isReadOnly());
-    QVERIFY(window->check_auto_number->isChecked());
-    QVERIFY(window->check_auto_number->text().isEmpty());
-    QCOMPARE(window->label_number_validation->text(), QStringLiteral(" "));
-    QVERIFY(!window->input_branch->isVisible());
-    QVERIFY(!window->input_id->isVisible());
-    QVERIFY(!window->input_total->isVisible());
-    QVERIFY(!window->input_phone->isVisible());
-    QVERIFY(!window->input_service_name->isVisible());
-    QCOMPARE(window->input_name->placeholderText(), QStringLiteral("Название филиала"));
-    QCOMPARE(window->input_type->placeholderText(), QStringLiteral("Тип филиала"));
-    QVERIFY(window->info_panel->isVisible());
-    QVERIFY(!window->btn_more->isVisible());
-    QCOMPARE(window->btn_edit->text(), QStringLiteral("  Очистить"));
+    QCOMPARE(window->form_mode(), FormMode::add_branch);
+    QCOMPARE(ui(window).stackedWidget_pages->currentWidget(), ui(window).page_add);
+    QCOMPARE(ui(window).page_title->text(), QStringLiteral("Добавление филиала"));
+    QCOMPARE(ui(window).page_subtitle->text(), QStringLiteral("Создание нового филиала"));
+    QCOMPARE(ui(window).input_number->text(), QStringLiteral("01"));
+    QVERIFY(ui(window).input_number->isReadOnly());
+    QVERIFY(ui(window).check_auto_number->isChecked());
+    QVERIFY(ui(window).check_auto_number->text().isEmpty());
+    QCOMPARE(ui(window).label_number_validation->text(), QStringLiteral(" "));
+    QVERIFY(!ui(window).input_branch->isVisible());
+    QVERIFY(!ui(window).input_id->isVisible());
+    QVERIFY(!ui(window).input_total->isVisible());
+    QVERIFY(!ui(window).input_phone->isVisible());
+    QVERIFY(!ui(window).input_service_name->isVisible());
+    QCOMPARE(ui(window).input_name->placeholderText(), QStringLiteral("Название филиала"));
+    QCOMPARE(ui(window).input_type->placeholderText(), QStringLiteral("Тип филиала"));
+    QVERIFY(ui(window).info_panel->isVisible());
+    QVERIFY(!ui(window).btn_more->isVisible());
+    QCOMPARE(ui(window).btn_edit->text(), QStringLiteral("  Очистить"));
 
     // The preview follows every field.
-    QCOMPARE(window->label_value_id->text(), QStringLiteral("Код: 01"));
-    QCOMPARE(window->label_value_name->text(), QStringLiteral("—"));
-    QCOMPARE(window->label_value_type->text(), QStringLiteral("Филиал"));
-    QCOMPARE(window->label_value_services->text(), QStringLiteral("Клиентов: 0"));
-    QCOMPARE(window->input_date->date(), QDate::currentDate());
-    window->input_date->setDate(QDate(2024, 3, 5));
-    window->input_name->setText(QStringLiteral("Центр"));
-    window->input_address->setText(QStringLiteral("ул. Руставели, 1"));
-    window->input_type->setText(QStringLiteral("Офис"));
-    window->input_comment->setPlainText(QStringLiteral("  ") + QString(40, u'ж'));
-    QCOMPARE(window->label_value_name->text(), QStringLiteral("Центр"));
-    QCOMPARE(window->label_value_branch->text(), QStringLiteral("Центр"));
-    QCOMPARE(window->label_value_date->text(), QStringLiteral("05.03.2024"));
-    QCOMPARE(window->label_value_type->text(), QStringLiteral("Офис"));
-    QCOMPARE(window->label_value_comment->text(),
+    QCOMPARE(ui(window).label_value_id->text(), QStringLiteral("Код: 01"));
+    QCOMPARE(ui(window).label_value_name->text(), QStringLiteral("—"));
+    QCOMPARE(ui(window).label_value_type->text(), QStringLiteral("Филиал"));
+    QCOMPARE(ui(window).label_value_services->text(), QStringLiteral("Клиентов: 0"));
+    QCOMPARE(ui(window).input_date->date(), QDate::currentDate());
+    ui(window).input_date->setDate(QDate(2024, 3, 5));
+    ui(window).input_name->setText(QStringLiteral("Центр"));
+    ui(window).input_address->setText(QStringLiteral("ул. Руставели, 1"));
+    ui(window).input_type->setText(QStringLiteral("Офис"));
+    ui(window).input_comment->setPlainText(QStringLiteral("  ") + QString(40, u'ж'));
+    QCOMPARE(ui(window).label_value_name->text(), QStringLiteral("Центр"));
+    QCOMPARE(ui(window).label_value_branch->text(), QStringLiteral("Центр"));
+    QCOMPARE(ui(window).label_value_date->text(), QStringLiteral("05.03.2024"));
+    QCOMPARE(ui(window).label_value_type->text(), QStringLiteral("Офис"));
+    QCOMPARE(ui(window).label_value_comment->text(),
              QString(30, u'ж') + QStringLiteral("\n") + QString(10, u'ж'));
 
-    QTest::mouseClick(window->btn_save, Qt::LeftButton);
-    QCOMPARE(window->label_notification->text(), QStringLiteral("Филиал добавлен"));
-    QCOMPARE(window->info_mode, QStringLiteral("view"));
-    QCOMPARE(window->mode, QStringLiteral("branches"));
-    QCOMPARE(window->table, window->table_branch);
-    QCOMPARE(window->stackedWidget_pages->currentWidget(), window->page_branch);
-    QCOMPARE(window->table_branch->rowCount(), 1);
-    QCOMPARE(window->table_branch->columnCount(), 2);
-    QCOMPARE(window->table_branch->horizontalHeaderItem(0)->text(), QStringLiteral("Код"));
-    QCOMPARE(window->table_branch->horizontalHeaderItem(1)->text(), QStringLiteral("Название"));
-    QCOMPARE(window->table_branch->item(0, 0)->text(), QStringLiteral("01"));
-    QCOMPARE(window->table_branch->item(0, 1)->text(), QStringLiteral("Центр"));
-    QCOMPARE(window->page_subtitle->text(), QStringLiteral("Всего: 1"));
-    QVERIFY(!window->info_panel->isVisible());
+    QTest::mouseClick(ui(window).btn_save, Qt::LeftButton);
+    QCOMPARE(ui(window).label_notification->text(), QStringLiteral("Филиал добавлен"));
+    QCOMPARE(window->form_mode(), FormMode::view);
+    QCOMPARE(window->page_mode(), PageMode::branches);
+    QCOMPARE(window->active_table().table(), ui(window).table_branch);
+    QCOMPARE(ui(window).stackedWidget_pages->currentWidget(), ui(window).page_branch);
+    QCOMPARE(ui(window).table_branch->rowCount(), 1);
+    QCOMPARE(ui(window).table_branch->columnCount(), 2);
+    QCOMPARE(ui(window).table_branch->horizontalHeaderItem(0)->text(), QStringLiteral("Код"));
+    QCOMPARE(ui(window).table_branch->horizontalHeaderItem(1)->text(), QStringLiteral("Название"));
+    QCOMPARE(ui(window).table_branch->item(0, 0)->text(), QStringLiteral("01"));
+    QCOMPARE(ui(window).table_branch->item(0, 1)->text(), QStringLiteral("Центр"));
+    QCOMPARE(ui(window).page_subtitle->text(), QStringLiteral("Всего: 1"));
+    QVERIFY(!ui(window).info_panel->isVisible());
 
     const Json branch = stored_cities()["01"];
     QCOMPARE(keys_of(branch), QStringList({"name", "date", "address", "branch_type", "comment"}));
@@ -197,10 +197,10 @@ void TestBranchPage::proposed_code() {
     auto window = branches_window();
     QVERIFY(window);
     open_form(*window);
-    QCOMPARE(window->input_number->text(), code);
+    QCOMPARE(ui(window).input_number->text(), code);
     // The proposed code passes the check once typed as it is.
     type_code(*window, code);
-    QCOMPARE(window->label_number_validation->text(), QStringLiteral("✔ Код свободен"));
+    QCOMPARE(ui(window).label_number_validation->text(), QStringLiteral("✔ Код свободен"));
 }
 
 void TestBranchPage::code_check_data() {
@@ -238,17 +238,17 @@ void TestBranchPage::code_check() {
     QVERIFY(window);
     open_form(*window);
     type_code(*window, code);
-    QVERIFY(window->label_number_validation->isVisible());
-    QCOMPARE(window->label_number_validation->text(), verdict);
-    QCOMPARE(window->label_number_validation->styleSheet(),
+    QVERIFY(ui(window).label_number_validation->isVisible());
+    QCOMPARE(ui(window).label_number_validation->text(), verdict);
+    QCOMPARE(ui(window).label_number_validation->styleSheet(),
              QStringLiteral("color: %1; font-size: 11px; padding-left: 6px;").arg(colour));
-    QCOMPARE(window->validate_branch_code_live(), verdict.startsWith(u'✔'));
+    QCOMPARE(window->branch_form().validate_branch_code_live(), verdict.startsWith(u'✔'));
 
     // Switching the automatic code back on proposes a code and blanks the verdict.
-    window->check_auto_number->setChecked(true);
-    QCOMPARE(window->input_number->text(), QStringLiteral("02"));
-    QCOMPARE(window->label_number_validation->text(), QStringLiteral(" "));
-    QVERIFY(window->input_number->isReadOnly());
+    ui(window).check_auto_number->setChecked(true);
+    QCOMPARE(ui(window).input_number->text(), QStringLiteral("02"));
+    QCOMPARE(ui(window).label_number_validation->text(), QStringLiteral(" "));
+    QVERIFY(ui(window).input_number->isReadOnly());
 }
 
 void TestBranchPage::saving_refuses_data() {
@@ -277,11 +277,11 @@ void TestBranchPage::saving_refuses() {
     open_form(*window);
     if (!code.isEmpty())
         type_code(*window, code);
-    window->input_name->setText(name);
-    QTest::mouseClick(window->btn_save, Qt::LeftButton);
-    QCOMPARE(window->label_notification->text(), message);
-    QCOMPARE(window->info_mode, QStringLiteral("add_branch"));
-    QCOMPARE(window->stackedWidget_pages->currentWidget(), window->page_add);
+    ui(window).input_name->setText(name);
+    QTest::mouseClick(ui(window).btn_save, Qt::LeftButton);
+    QCOMPARE(ui(window).label_notification->text(), message);
+    QCOMPARE(window->form_mode(), FormMode::add_branch);
+    QCOMPARE(ui(window).stackedWidget_pages->currentWidget(), ui(window).page_add);
     QCOMPARE(test_env::read_file(cities_path()), before);
 }
 
@@ -290,18 +290,18 @@ void TestBranchPage::cancel_returns_to_page() {
     auto window = branches_window();
     QVERIFY(window);
     open_form(*window);
-    QTest::mouseClick(window->btn_cancel, Qt::LeftButton);
-    QCOMPARE(window->info_mode, QStringLiteral("view"));
-    QCOMPARE(window->mode, QStringLiteral("branches"));
-    QCOMPARE(window->stackedWidget_pages->currentWidget(), window->page_branch);
-    QCOMPARE(window->table_branch->rowCount(), 1);
+    QTest::mouseClick(ui(window).btn_cancel, Qt::LeftButton);
+    QCOMPARE(window->form_mode(), FormMode::view);
+    QCOMPARE(window->page_mode(), PageMode::branches);
+    QCOMPARE(ui(window).stackedWidget_pages->currentWidget(), ui(window).page_branch);
+    QCOMPARE(ui(window).table_branch->rowCount(), 1);
 
     // The client form opened afterwards shows everything the branch form hid.
-    window->btn_clients->click();
-    QTest::mouseClick(window->btn_add, Qt::LeftButton);
-    QVERIFY(window->input_branch->isVisible());
-    QVERIFY(window->input_id->isVisible());
-    QVERIFY(window->input_total->isVisible());
+    ui(window).btn_clients->click();
+    QTest::mouseClick(ui(window).btn_add, Qt::LeftButton);
+    QVERIFY(ui(window).input_branch->isVisible());
+    QVERIFY(ui(window).input_id->isVisible());
+    QVERIFY(ui(window).input_total->isVisible());
 }
 
 void TestBranchPage::card_counts_clients() {
@@ -316,23 +316,24 @@ void TestBranchPage::card_counts_clients() {
                        "02": {"name": "Юг"}})");
     auto window = branches_window();
     QVERIFY(window);
-    QCOMPARE(window->page_subtitle->text(), QStringLiteral("Всего: 2"));
-    window->on_row_selected(window->table_branch->item(0, 1));
-    QVERIFY(window->info_panel->isVisible());
-    QCOMPARE(window->label_value_name->text(), QStringLiteral("Центр"));
-    QCOMPARE(window->label_value_id->text(), QStringLiteral("Код: 01"));
-    QCOMPARE(window->label_value_number->text(), QStringLiteral("—"));
-    QCOMPARE(window->label_value_date->text(), QStringLiteral("05.03.2024"));
-    QCOMPARE(window->label_value_address->text(), QStringLiteral("ул. Пекина, 1"));
-    QCOMPARE(window->label_value_type->text(), QStringLiteral("Филиал"));
-    QCOMPARE(window->label_value_services->text(), QStringLiteral("Клиентов: 3"));
-    QCOMPARE(window->label_value_comment->text(), QStringLiteral("Главный"));
-    QCOMPARE(window->get_selected_branch_code(), std::optional<QString>(QStringLiteral("01")));
+    QCOMPARE(ui(window).page_subtitle->text(), QStringLiteral("Всего: 2"));
+    window->info_panel().on_row_selected(ui(window).table_branch->item(0, 1));
+    QVERIFY(ui(window).info_panel->isVisible());
+    QCOMPARE(ui(window).label_value_name->text(), QStringLiteral("Центр"));
+    QCOMPARE(ui(window).label_value_id->text(), QStringLiteral("Код: 01"));
+    QCOMPARE(ui(window).label_value_number->text(), QStringLiteral("—"));
+    QCOMPARE(ui(window).label_value_date->text(), QStringLiteral("05.03.2024"));
+    QCOMPARE(ui(window).label_value_address->text(), QStringLiteral("ул. Пекина, 1"));
+    QCOMPARE(ui(window).label_value_type->text(), QStringLiteral("Филиал"));
+    QCOMPARE(ui(window).label_value_services->text(), QStringLiteral("Клиентов: 3"));
+    QCOMPARE(ui(window).label_value_comment->text(), QStringLiteral("Главный"));
+    QCOMPARE(window->branches_page().get_selected_branch_code(),
+             std::optional<QString>(QStringLiteral("01")));
 
-    window->on_row_selected(window->table_branch->item(1, 0));
-    QCOMPARE(window->label_value_services->text(), QStringLiteral("Клиентов: 1"));
-    QCOMPARE(window->label_value_date->text(), QStringLiteral("—"));
-    QCOMPARE(window->label_value_comment->text(), QStringLiteral("—"));
+    window->info_panel().on_row_selected(ui(window).table_branch->item(1, 0));
+    QCOMPARE(ui(window).label_value_services->text(), QStringLiteral("Клиентов: 1"));
+    QCOMPARE(ui(window).label_value_date->text(), QStringLiteral("—"));
+    QCOMPARE(ui(window).label_value_comment->text(), QStringLiteral("—"));
 }
 
 void TestBranchPage::menu_entries_follow_the_look_data() {
@@ -361,9 +362,9 @@ void TestBranchPage::menu_entries_follow_the_look() {
     });
     auto window = branches_window();
     QVERIFY(window);
-    window->on_row_selected(window->table_branch->item(0, 0));
+    window->info_panel().on_row_selected(ui(window).table_branch->item(0, 0));
     bool seen = false;
-    with_popup([&] { QTest::mouseClick(window->btn_more, Qt::LeftButton); },
+    with_popup([&] { QTest::mouseClick(ui(window).btn_more, Qt::LeftButton); },
                [&](QMenu* menu) {
                    seen = true;
                    QCOMPARE(menu->actions().size(), 2);
@@ -376,7 +377,7 @@ void TestBranchPage::menu_entries_follow_the_look() {
                                      menu->actionGeometry(rename).center());
                });
     QVERIFY(seen);
-    QCOMPARE(window->table_branch->item(0, 1)->text(), QStringLiteral("Север"));
+    QCOMPARE(ui(window).table_branch->item(0, 1)->text(), QStringLiteral("Север"));
 }
 
 void TestBranchPage::rename_keeps_other_members() {
@@ -392,19 +393,19 @@ void TestBranchPage::rename_keeps_other_members() {
     });
     auto window = branches_window();
     QVERIFY(window);
-    window->rename_branch(QStringLiteral("01"));
+    window->branches_page().rename_branch(QStringLiteral("01"));
     QCOMPARE(asked_title, QStringLiteral("Переименование"));
     QCOMPARE(asked_label, QStringLiteral("Введите новое название:"));
     QCOMPARE(asked_initial, QStringLiteral("Центр"));
     const Json branch = stored_cities()["01"];
     QCOMPARE(QString::fromStdString(branch["name"].get<std::string>()), QStringLiteral("Север"));
     QCOMPARE(keys_of(branch), QStringList({"name", "date", "address", "branch_type", "comment"}));
-    QCOMPARE(window->table_branch->item(0, 1)->text(), QStringLiteral("Север"));
+    QCOMPARE(ui(window).table_branch->item(0, 1)->text(), QStringLiteral("Север"));
     // Clients keep the branch name they were saved with; the clients table
     // shows the branch's new name.
     QVERIFY(test_env::read_file(storage::file_path(storage::CLIENTS_FILE)).contains("Центр"));
-    window->btn_clients->click();
-    QCOMPARE(window->table_clients->item(0, 6)->text(), QStringLiteral("Север"));
+    ui(window).btn_clients->click();
+    QCOMPARE(ui(window).table_clients->item(0, 6)->text(), QStringLiteral("Север"));
 }
 
 void TestBranchPage::rename_blank_or_cancelled_changes_nothing_data() {
@@ -422,9 +423,9 @@ void TestBranchPage::rename_blank_or_cancelled_changes_nothing() {
     });
     auto window = branches_window();
     QVERIFY(window);
-    window->rename_branch(QStringLiteral("01"));
+    window->branches_page().rename_branch(QStringLiteral("01"));
     QCOMPARE(test_env::read_file(cities_path()), before);
-    QCOMPARE(window->table_branch->item(0, 1)->text(), QStringLiteral("Центр"));
+    QCOMPARE(ui(window).table_branch->item(0, 1)->text(), QStringLiteral("Центр"));
 }
 
 void TestBranchPage::delete_guards_data() {
@@ -452,11 +453,11 @@ void TestBranchPage::delete_guards() {
     });
     auto window = branches_window();
     QVERIFY(window);
-    window->delete_branch(QStringLiteral("01"));
+    window->branches_page().delete_branch(QStringLiteral("01"));
     QCOMPARE(question, asked);
-    QCOMPARE(window->label_notification->text(), message);
+    QCOMPARE(ui(window).label_notification->text(), message);
     QCOMPARE(test_env::read_file(cities_path()), before);
-    QCOMPARE(window->table_branch->rowCount(), 2);
+    QCOMPARE(ui(window).table_branch->rowCount(), 2);
 }
 
 void TestBranchPage::delete_empty_branch() {
@@ -465,22 +466,22 @@ void TestBranchPage::delete_empty_branch() {
     dialogs::answer_yes_no([&](const QString&, const QString&) { return answer; });
     auto window = branches_window();
     QVERIFY(window);
-    window->on_row_selected(window->table_branch->item(1, 0));
+    window->info_panel().on_row_selected(ui(window).table_branch->item(1, 0));
 
-    window->delete_branch(QStringLiteral("02"));
-    QCOMPARE(window->table_branch->rowCount(), 2);
+    window->branches_page().delete_branch(QStringLiteral("02"));
+    QCOMPARE(ui(window).table_branch->rowCount(), 2);
 
     answer = true;
-    window->delete_branch(QStringLiteral("02"));
-    QCOMPARE(window->table_branch->rowCount(), 1);
-    QCOMPARE(window->page_subtitle->text(), QStringLiteral("Всего: 1"));
-    QVERIFY(!window->info_panel->isVisible());
+    window->branches_page().delete_branch(QStringLiteral("02"));
+    QCOMPARE(ui(window).table_branch->rowCount(), 1);
+    QCOMPARE(ui(window).page_subtitle->text(), QStringLiteral("Всего: 1"));
+    QVERIFY(!ui(window).info_panel->isVisible());
     QVERIFY(!stored_cities().contains("02"));
 
     // The last branch gone, the page shows its empty state again.
-    window->delete_branch(QStringLiteral("01"));
-    QCOMPARE(window->stackedWidget_pages->currentWidget(), window->page_empty);
-    QCOMPARE(window->page_subtitle->text(), QStringLiteral("Всего: 0"));
+    window->branches_page().delete_branch(QStringLiteral("01"));
+    QCOMPARE(ui(window).stackedWidget_pages->currentWidget(), ui(window).page_empty);
+    QCOMPARE(ui(window).page_subtitle->text(), QStringLiteral("Всего: 0"));
 }
 
 void TestBranchPage::failed_write_keeps_branches_data() {
@@ -507,16 +508,16 @@ void TestBranchPage::failed_write_keeps_branches() {
     const data_lock::Hold hold; // the lock's own file is written before the disk is full
     test_env::with_file_size_limit(0, [&] {
         if (deleting)
-            window->delete_branch(QStringLiteral("02"));
+            window->branches_page().delete_branch(QStringLiteral("02"));
         else
-            window->rename_branch(QStringLiteral("01"));
+            window->branches_page().rename_branch(QStringLiteral("01"));
     });
 
-    QVERIFY(window->label_notification->text().startsWith(QStringLiteral("Не удалось")));
-    QVERIFY(window->notification_widget->styleSheet().contains(QStringLiteral("239,68,68")));
+    QVERIFY(ui(window).label_notification->text().startsWith(QStringLiteral("Не удалось")));
+    QVERIFY(ui(window).notification_widget->styleSheet().contains(QStringLiteral("239,68,68")));
     QCOMPARE(test_env::read_file(path), before);
-    QCOMPARE(window->table_branch->rowCount(), 2);
-    QCOMPARE(window->table_branch->item(0, 1)->text(), QStringLiteral("Центр"));
+    QCOMPARE(ui(window).table_branch->rowCount(), 2);
+    QCOMPARE(ui(window).table_branch->item(0, 1)->text(), QStringLiteral("Центр"));
 }
 
 QTEST_MAIN(TestBranchPage)

@@ -6,7 +6,7 @@
 #include "client_form_driver.h"
 #include "core/storage/register_cache.h"
 #include "ui/qt/theme.h"
-#include "ui/qt/windows/components/service_combo.h"
+#include "ui/qt/windows/forms/service_combo.h"
 
 #include <QCheckBox>
 #include <QSettings>
@@ -88,7 +88,7 @@ void TestClientForm::new_client_is_saved_in_the_record_layout() {
     auto window = make_window();
     show(*window);
     open_add_form(*window);
-    QCOMPARE(window->info_mode, QStringLiteral("add"));
+    QCOMPARE(window->form_mode(), FormMode::add);
     QCOMPARE(line(window.get(), "input_number")->text(), QStringLiteral("05/000013"));
 
     type_into(line(window.get(), "input_name"), QStringLiteral("ООО Гамма"));
@@ -158,23 +158,24 @@ void TestClientForm::new_client_is_saved_in_the_record_layout() {
     QCOMPARE(dump(clients_json()), dump(expected));
 
     QCOMPARE(toast(*window), QStringLiteral("Клиент добавлен"));
-    QCOMPARE(window->info_mode, QStringLiteral("view"));
-    QVERIFY(!window->editing_client_number);
-    QCOMPARE(window->mode, QStringLiteral("clients"));
-    QCOMPARE(window->stackedWidget_pages->currentWidget(), window->page_clients);
-    QCOMPARE(window->table_clients->rowCount(), 3);
-    QCOMPARE(window->table_clients->item(2, 0)->text(), QStringLiteral("05/000013"));
-    QVERIFY(window->info_panel->isHidden());
+    QCOMPARE(window->form_mode(), FormMode::view);
+    QVERIFY(!window->client_form().editing_client_number());
+    QCOMPARE(window->page_mode(), PageMode::clients);
+    QCOMPARE(ui(window).stackedWidget_pages->currentWidget(), ui(window).page_clients);
+    QCOMPARE(ui(window).table_clients->rowCount(), 3);
+    QCOMPARE(ui(window).table_clients->item(2, 0)->text(), QStringLiteral("05/000013"));
+    QVERIFY(ui(window).info_panel->isHidden());
 }
 
 void TestClientForm::edit_moves_client_to_another_branch() {
     auto window = make_window();
     show(*window);
-    window->btn_clients->click();
+    ui(window).btn_clients->click();
     click_row(*window, QStringLiteral("05/000007"));
     button(window.get(), "btn_edit")->click();
-    QCOMPARE(window->info_mode, QStringLiteral("edit"));
-    QCOMPARE(window->editing_client_number, std::optional<QString>(QStringLiteral("05/000007")));
+    QCOMPARE(window->form_mode(), FormMode::edit);
+    QCOMPARE(window->client_form().editing_client_number(),
+             std::optional<QString>(QStringLiteral("05/000007")));
     QCOMPARE(line(window.get(), "input_number")->text(), QStringLiteral("000007"));
     QVERIFY(!find<QCheckBox>(window.get(), "check_auto_number")->isEnabled());
 
@@ -196,7 +197,7 @@ void TestClientForm::edit_moves_client_to_another_branch() {
         "amount": 150.0, "totals_by_currency": {"USD": 150.0}, "comment": ""})");
     QCOMPARE(dump(clients_json()), dump(expected));
     QCOMPARE(toast(*window), QStringLiteral("Клиент обновлен"));
-    QVERIFY(!window->editing_client_number);
+    QVERIFY(!window->client_form().editing_client_number());
     QVERIFY(find<QCheckBox>(window.get(), "check_auto_number")->isEnabled());
 }
 
@@ -266,8 +267,8 @@ void TestClientForm::validation_messages() {
 
     QCOMPARE(toast(*window), message);
     QCOMPARE(clients_file(), before);
-    QCOMPARE(window->info_mode, QStringLiteral("add"));
-    QCOMPARE(window->stackedWidget_pages->currentWidget(), window->page_add);
+    QCOMPARE(window->form_mode(), FormMode::add);
+    QCOMPARE(ui(window).stackedWidget_pages->currentWidget(), ui(window).page_add);
     QCOMPARE(line(window.get(), "input_number")->text(), number_part);
     QCOMPARE(rows(window.get(), "services_container_layout"), qMax<qsizetype>(1, prices.size()));
 }
@@ -319,10 +320,10 @@ void TestClientForm::add_button_by_section() {
     auto window = make_window();
     show(*window);
     find<QPushButton>(window.get(), section.toLatin1().constData())->click();
-    window->btn_add->click();
+    ui(window).btn_add->click();
     QCOMPARE(toast(*window), message);
-    QCOMPARE(window->info_mode, QStringLiteral("view"));
-    QVERIFY(window->stackedWidget_pages->currentWidget() != window->page_add);
+    QCOMPARE(window->form_mode(), FormMode::view);
+    QVERIFY(ui(window).stackedWidget_pages->currentWidget() != ui(window).page_add);
 }
 
 void TestClientForm::reopened_form_is_empty() {
@@ -339,8 +340,8 @@ void TestClientForm::reopened_form_is_empty() {
         type_into(in_row<QLineEdit>(window.get(), "services_container_layout", 1, 1),
                   QStringLiteral("7"));
         button(window.get(), leave)->click();
-        QCOMPARE(window->info_mode, QStringLiteral("view"));
-        QCOMPARE(window->mode, QStringLiteral("clients"));
+        QCOMPARE(window->form_mode(), FormMode::view);
+        QCOMPARE(window->page_mode(), PageMode::clients);
 
         open_add_form(*window);
         QCoreApplication::processEvents();
@@ -352,7 +353,7 @@ void TestClientForm::reopened_form_is_empty() {
         QCOMPARE(rows(window.get(), "emails_container_layout"), 0);
         QCOMPARE(rows(window.get(), "services_container_layout"), 1);
         QCOMPARE(line(window.get(), "input_total")->text(), QStringLiteral("Итоговая сумма —"));
-        QCOMPARE(window->label_value_name->text(), QStringLiteral("—"));
+        QCOMPARE(ui(window).label_value_name->text(), QStringLiteral("—"));
         button(window.get(), "btn_cancel")->click();
     }
 }
@@ -367,7 +368,7 @@ void TestClientForm::automatic_numbering() {
     // Grey and text colours of the current look.
     QVERIFY(
         number->styleSheet().contains(QString::fromUtf8(theme::current_palette().text_secondary)));
-    QCOMPARE(window->label_value_number->text(), QStringLiteral("05/000013"));
+    QCOMPARE(ui(window).label_value_number->text(), QStringLiteral("05/000013"));
 
     choose(box(window.get(), "input_branch"), QStringLiteral("Запад"));
     QCOMPARE(number->text(), QStringLiteral("07/000001"));
@@ -378,10 +379,10 @@ void TestClientForm::automatic_numbering() {
     QCOMPARE(number->text(), QStringLiteral("000013"));
     QVERIFY(!number->isReadOnly());
     QVERIFY(number->styleSheet().contains(QString::fromUtf8(theme::current_palette().text)));
-    QCOMPARE(window->get_contract_number_from_form(), QStringLiteral("05/000013"));
+    QCOMPARE(window->client_form().get_contract_number_from_form(), QStringLiteral("05/000013"));
     // A typed branch prefix gives way to the selected branch.
     type_into(number, QStringLiteral("07/000020"));
-    QCOMPARE(window->get_contract_number_from_form(), QStringLiteral("05/000020"));
+    QCOMPARE(window->client_form().get_contract_number_from_form(), QStringLiteral("05/000020"));
     choose(box(window.get(), "input_branch"), QStringLiteral("Запад"));
     QCOMPARE(number->text(), QStringLiteral("07/000020"));
 }
@@ -431,7 +432,7 @@ void TestClientForm::number_labels() {
     auto window = make_window();
     show(*window);
     if (editing) {
-        window->btn_clients->click();
+        ui(window).btn_clients->click();
         click_row(*window, QStringLiteral("05/000007"));
         button(window.get(), "btn_edit")->click();
     } else {
@@ -513,7 +514,7 @@ void TestClientForm::running_total() {
                services[i].second);
     }
     QCOMPARE(line(window.get(), "input_total")->text(), total);
-    QCOMPARE(window->label_value_amount->text(), amount);
+    QCOMPARE(ui(window).label_value_amount->text(), amount);
 }
 
 void TestClientForm::removing_a_service_row_updates_total_and_preview() {
@@ -526,15 +527,16 @@ void TestClientForm::removing_a_service_row_updates_total_and_preview() {
               QStringLiteral("50"));
     QCOMPARE(line(window.get(), "input_total")->text(),
              QStringLiteral("Итоговая сумма — ₾ 150.0"));
-    QCOMPARE(window->label_value_services->text().count(u'\n'), 1);
+    QCOMPARE(ui(window).label_value_services->text().count(u'\n'), 1);
 
-    find<QPushButton>(window->page_add, "btn_round_remove")->click();
+    find<QPushButton>(ui(window).page_add, "btn_round_remove")->click();
     QCoreApplication::processEvents();
     QCOMPARE(rows(window.get(), "services_container_layout"), 1);
     QCOMPARE(line(window.get(), "input_total")->text(),
              QStringLiteral("Итоговая сумма — ₾ 100.0"));
-    QCOMPARE(window->label_value_services->text(), QStringLiteral("• Монтаж — ₾ 100"));
-    QCOMPARE(window->label_value_amount->text(), QStringLiteral("₾ 100.0"));
+    QCOMPARE(ui(window).label_value_services->text(),
+             QStringLiteral("• Монтаж — ₾ 100"));
+    QCOMPARE(ui(window).label_value_amount->text(), QStringLiteral("₾ 100.0"));
 }
 
 void TestClientForm::service_names_of_ones_own() {
@@ -554,19 +556,20 @@ void TestClientForm::service_names_of_ones_own() {
 
     // A built-in name typed by hand is no name of one's own, but the last one.
     type_custom_service(second, QStringLiteral("Доставка"));
-    QVERIFY(window->get_custom_services().isEmpty());
-    QCOMPARE(window->get_last_service(), QStringLiteral("Доставка"));
+    QVERIFY(window->client_form().rows().get_custom_services().isEmpty());
+    QCOMPARE(window->client_form().rows().get_last_service(), QStringLiteral("Доставка"));
     QCOMPARE(second->currentText(), QStringLiteral("Доставка"));
     QVERIFY(!second->isEditable());
 
     // One letter is dropped: the box shows the last service again.
     type_custom_service(second, QStringLiteral("П"));
-    QVERIFY(window->get_custom_services().isEmpty());
+    QVERIFY(window->client_form().rows().get_custom_services().isEmpty());
     QCOMPARE(second->currentText(), QStringLiteral("Доставка"));
 
     type_custom_service(second, QStringLiteral("  Покраска "));
     type_custom_service(second, QStringLiteral("Окраска"));
-    QCOMPARE(window->get_custom_services(), (QStringList{"Покраска", "Окраска"}));
+    QCOMPARE(window->client_form().rows().get_custom_services(),
+             (QStringList{"Покраска", "Окраска"}));
     const QStringList listed{"Монтаж",   "Доставка", "Ремонт",
                              "Покраска", "Окраска",  "Свой вариант..."};
     QCOMPARE(entries_of(first), listed);
@@ -583,7 +586,7 @@ void TestClientForm::service_names_of_ones_own() {
     QVERIFY(qobject_cast<ServiceComboDelegate*>(first->itemDelegate()));
     QCOMPARE(first->view()->viewport()->property("service_combo").value<QObject*>(), first);
 
-    QCOMPARE(window->label_value_services->text(), QStringLiteral("• Ремонт\n• Окраска"));
+    QCOMPARE(ui(window).label_value_services->text(), QStringLiteral("• Ремонт\n• Окраска"));
 }
 
 void TestClientForm::forgetting_a_service_name() {
@@ -602,9 +605,9 @@ void TestClientForm::forgetting_a_service_name() {
     choose(second, QStringLiteral("Окраска"));
     choose(first, QStringLiteral("Покраска"));
 
-    window->delete_custom_service(QStringLiteral("Монтаж")); // built-ins stay
-    window->delete_custom_service(QStringLiteral("Покраска"));
-    QCOMPARE(window->get_custom_services(), QStringList{"Окраска"});
+    window->client_form().rows().delete_custom_service(QStringLiteral("Монтаж")); // built-ins stay
+    window->client_form().rows().delete_custom_service(QStringLiteral("Покраска"));
+    QCOMPARE(window->client_form().rows().get_custom_services(), QStringList{"Окраска"});
     QCOMPARE(entries_of(first),
              (QStringList{"Монтаж", "Доставка", "Ремонт", "Окраска", "Свой вариант..."}));
     // Nothing is left to show the forgotten name: the box falls back to the
@@ -639,8 +642,8 @@ void TestClientForm::stored_service_names_that_are_no_list() {
     auto window = make_window();
     show(*window);
     open_add_form(*window);
-    QVERIFY(window->get_custom_services().isEmpty());
-    QCOMPARE(window->get_last_service(), QStringLiteral("Ремонт"));
+    QVERIFY(window->client_form().rows().get_custom_services().isEmpty());
+    QCOMPARE(window->client_form().rows().get_last_service(), QStringLiteral("Ремонт"));
     QCOMPARE(box(window.get(), "input_service_name")->currentText(), QStringLiteral("Ремонт"));
 }
 
@@ -672,7 +675,7 @@ void TestClientForm::unlisted_values_round_trip_unchanged() {
 
     auto window = make_window();
     show(*window);
-    window->btn_clients->click();
+    ui(window).btn_clients->click();
     click_row(*window, QStringLiteral("99/000003"));
     button(window.get(), "btn_edit")->click();
 
@@ -704,9 +707,9 @@ void TestClientForm::unlisted_values_round_trip_unchanged() {
                                       service_combo::default_services()));
     QCOMPARE(name->itemText(name->count() - 1), QStringLiteral("Свой вариант..."));
     QCOMPARE(find<QDateEdit>(window.get(), "input_date")->text(), QStringLiteral("⚠ 2024-03-05"));
-    QCOMPARE(window->label_value_date->text(), QStringLiteral("2024-03-05"));
-    QCOMPARE(window->label_value_branch->text(), QStringLiteral("Старый филиал"));
-    QCOMPARE(window->label_value_number->text(), QStringLiteral("99/000003"));
+    QCOMPARE(ui(window).label_value_date->text(), QStringLiteral("2024-03-05"));
+    QCOMPARE(ui(window).label_value_branch->text(), QStringLiteral("Старый филиал"));
+    QCOMPARE(ui(window).label_value_number->text(), QStringLiteral("99/000003"));
     QCOMPARE(line(window.get(), "input_service_price")->text(), QStringLiteral("10.0"));
     QCOMPARE(in_row<QLineEdit>(window.get(), "services_container_layout", 1, 1)->text(),
              QStringLiteral("0.30000000000000004"));
@@ -731,7 +734,7 @@ void TestClientForm::unlisted_value_replaced_by_a_choice() {
     store_register(clients, CITIES);
     auto window = make_window();
     show(*window);
-    window->btn_clients->click();
+    ui(window).btn_clients->click();
     click_row(*window, QStringLiteral("99/000003"));
     button(window.get(), "btn_edit")->click();
     choose(box(window.get(), "input_service_currency"), QStringLiteral("USD"));
@@ -771,11 +774,11 @@ void TestClientForm::failed_write_changes_nothing() {
 
     QVERIFY(!toast(*window).isEmpty());
     QVERIFY(toast(*window) != QStringLiteral("Клиент добавлен"));
-    QVERIFY(window->notification_widget->styleSheet().contains(QStringLiteral("239,68,68")));
+    QVERIFY(ui(window).notification_widget->styleSheet().contains(QStringLiteral("239,68,68")));
     QCOMPARE(clients_file(), before);
     QVERIFY(!register_cache::find(QStringLiteral("05/000013")));
-    QCOMPARE(window->info_mode, QStringLiteral("add"));
-    QCOMPARE(window->stackedWidget_pages->currentWidget(), window->page_add);
+    QCOMPARE(window->form_mode(), FormMode::add);
+    QCOMPARE(ui(window).stackedWidget_pages->currentWidget(), ui(window).page_add);
     QCOMPARE(line(window.get(), "input_name")->text(), QStringLiteral("Новый"));
     QCOMPARE(line(window.get(), "input_number")->text(), QStringLiteral("05/000013"));
 

@@ -79,7 +79,7 @@ void press(QDialog* dialog, const char* button) {
     QTest::mouseClick(dialog->findChild<QPushButton*>(button), Qt::LeftButton);
 }
 
-QString toast_kind_background(const QString& kind) {
+QString toast_kind_background(notification::ToastKind kind) {
     return QString::fromUtf8(notification::toast_style(kind).background);
 }
 
@@ -116,13 +116,13 @@ private:
     std::unique_ptr<MainWindow> settings_window() {
         auto window = shown_window();
         if (window)
-            window->btn_settings->click();
+            ui(window).btn_settings->click();
         return window;
     }
-    void expect_toast(const MainWindow& window, const QString& text, const QString& kind) {
-        QVERIFY(window.notification_widget->isVisible());
-        QCOMPARE(window.label_notification->text(), text);
-        QVERIFY(window.notification_widget->styleSheet().contains(toast_kind_background(kind)));
+    void expect_toast(const MainWindow& window, const QString& text, notification::ToastKind kind) {
+        QVERIFY(ui(window).notification_widget->isVisible());
+        QCOMPARE(ui(window).label_notification->text(), text);
+        QVERIFY(ui(window).notification_widget->styleSheet().contains(toast_kind_background(kind)));
     }
 };
 
@@ -136,7 +136,7 @@ void TestExchange::preview_marks_duplicates_and_import_counts() {
     QVERIFY(window);
 
     const bool seen = with_preview(
-        [&] { QTest::mouseClick(window->btn_import, Qt::LeftButton); },
+        [&] { QTest::mouseClick(ui(window).btn_import, Qt::LeftButton); },
         [&](QDialog* dialog) {
             QCOMPARE(dialog->windowTitle(), QStringLiteral("Предпросмотр импорта"));
             QCOMPARE(dialog->size(), QSize(900, 500));
@@ -158,9 +158,9 @@ void TestExchange::preview_marks_duplicates_and_import_counts() {
     QVERIFY(seen);
 
     expect_toast(*window, QStringLiteral("Импорт: добавлено 3, пропущено 2"),
-                 QStringLiteral("info"));
-    QCOMPARE(window->table_clients->rowCount(), 5);
-    QCOMPARE(window->stackedWidget_pages->currentWidget(), window->page_clients);
+                 notification::ToastKind::info);
+    QCOMPARE(ui(window).table_clients->rowCount(), 5);
+    QCOMPARE(ui(window).stackedWidget_pages->currentWidget(), ui(window).page_clients);
     QCOMPARE(register_cache::cities().size(), size_t(3));
 
     // What was there before the import is kept beside the files.
@@ -176,7 +176,7 @@ void TestExchange::import_marks_duplicates_again_when_it_runs() {
     dialogs::answer_open_path([book](const QString&) { return book; });
     auto window = settings_window();
     QVERIFY(window);
-    QVERIFY(with_preview([&] { window->import_data(); },
+    QVERIFY(with_preview([&] { window->exchange().import_data(); },
                          [&](QDialog* dialog) {
                              QCOMPARE(dialog->findChild<QLabel*>("preview_counts")->text(),
                                       QStringLiteral("Всего: 5 | Дубликаты: 2"));
@@ -191,8 +191,8 @@ void TestExchange::import_marks_duplicates_again_when_it_runs() {
                          }));
     expect_toast(*window,
                  QStringLiteral("Импорт: добавлено 2, пропущено 3 (занято после предпросмотра: 1)"),
-                 QStringLiteral("info"));
-    QCOMPARE(window->table_clients->rowCount(), 5);
+                 notification::ToastKind::info);
+    QCOMPARE(ui(window).table_clients->rowCount(), 5);
 }
 
 void TestExchange::cancel_leaves_files_as_they_were() {
@@ -201,12 +201,12 @@ void TestExchange::cancel_leaves_files_as_they_were() {
     dialogs::answer_open_path([book](const QString&) { return book; });
     auto window = settings_window();
     QVERIFY(window);
-    QVERIFY(with_preview([&] { window->import_data(); },
+    QVERIFY(with_preview([&] { window->exchange().import_data(); },
                          [](QDialog* dialog) { press(dialog, "btn_preview_cancel"); }));
     QCOMPARE(test_env::read_file(clients_path()), CLIENTS);
     QCOMPARE(test_env::read_file(cities_path()), CITIES);
     QVERIFY(snapshots::stamps().isEmpty());
-    QVERIFY(!window->notification_widget->isVisible());
+    QVERIFY(!ui(window).notification_widget->isVisible());
 }
 
 void TestExchange::unreadable_workbook_gives_error_data() {
@@ -227,11 +227,12 @@ void TestExchange::unreadable_workbook_gives_error() {
     auto window = settings_window();
     QVERIFY(window);
 
-    QVERIFY(
-        !with_preview([&] { window->import_data(); }, [](QDialog* dialog) { dialog->reject(); }));
-    QVERIFY(window->notification_widget->isVisible());
-    QVERIFY(window->notification_widget->styleSheet().contains(toast_kind_background("error")));
-    QVERIFY(!window->label_notification->text().isEmpty());
+    QVERIFY(!with_preview([&] { window->exchange().import_data(); },
+                          [](QDialog* dialog) { dialog->reject(); }));
+    QVERIFY(ui(window).notification_widget->isVisible());
+    QVERIFY(ui(window).notification_widget->styleSheet().contains(
+        toast_kind_background(notification::ToastKind::error)));
+    QVERIFY(!ui(window).label_notification->text().isEmpty());
     QCOMPARE(test_env::read_file(clients_path()), CLIENTS);
     QCOMPARE(test_env::read_file(cities_path()), CITIES);
 }
@@ -242,10 +243,10 @@ void TestExchange::cancelled_file_dialog_does_nothing() {
     dialogs::answer_save_path([](const QString&) { return QString(); });
     auto window = settings_window();
     QVERIFY(window);
-    QVERIFY(
-        !with_preview([&] { window->import_data(); }, [](QDialog* dialog) { dialog->reject(); }));
-    window->export_data();
-    QVERIFY(!window->notification_widget->isVisible());
+    QVERIFY(!with_preview([&] { window->exchange().import_data(); },
+                          [](QDialog* dialog) { dialog->reject(); }));
+    window->exchange().export_data();
+    QVERIFY(!ui(window).notification_widget->isVisible());
 }
 
 void TestExchange::export_writes_the_register() {
@@ -256,8 +257,9 @@ void TestExchange::export_writes_the_register() {
     });
     auto window = settings_window();
     QVERIFY(window);
-    QTest::mouseClick(window->btn_export, Qt::LeftButton);
-    expect_toast(*window, QStringLiteral("Файл успешно экспортирован"), QStringLiteral("success"));
+    QTest::mouseClick(ui(window).btn_export, Qt::LeftButton);
+    expect_toast(*window, QStringLiteral("Файл успешно экспортирован"),
+                 notification::ToastKind::success);
     QCOMPARE(excel_service::read_excel_data(target).size(), size_t(2));
 }
 
@@ -268,11 +270,11 @@ void TestExchange::exported_register_imports_as_all_taken() {
     dialogs::answer_open_path([target](const QString&) { return target; });
     auto window = settings_window();
     QVERIFY(window);
-    window->export_data();
+    window->exchange().export_data();
     const QByteArray clients = test_env::read_file(clients_path());
 
     const bool seen =
-        with_preview([&] { window->import_data(); },
+        with_preview([&] { window->exchange().import_data(); },
                      [](QDialog* dialog) {
                          auto* table = dialog->findChild<QTableWidget*>("preview_table");
                          QCOMPARE(table->rowCount(), 2);
@@ -284,7 +286,7 @@ void TestExchange::exported_register_imports_as_all_taken() {
                      });
     QVERIFY(seen);
     expect_toast(*window, QStringLiteral("Импорт: добавлено 0, пропущено 2"),
-                 QStringLiteral("info"));
+                 notification::ToastKind::info);
     QCOMPARE(test_env::read_file(clients_path()), clients);
     QVERIFY(snapshots::stamps().isEmpty());
 }
@@ -298,9 +300,10 @@ void TestExchange::export_of_empty_register_writes_nothing() {
     });
     auto window = settings_window();
     QVERIFY(window);
-    window->export_data();
+    window->exchange().export_data();
     QVERIFY(asked);
-    expect_toast(*window, QStringLiteral("Нет данных для экспорта"), QStringLiteral("warning"));
+    expect_toast(*window, QStringLiteral("Нет данных для экспорта"),
+                 notification::ToastKind::warning);
     QVERIFY(!QFile::exists(target));
 }
 
@@ -314,16 +317,18 @@ void TestExchange::failed_export_keeps_previous_file() {
     dialogs::answer_save_path([target](const QString&) { return target; });
     auto window = settings_window();
     QVERIFY(window);
-    window->export_data();
-    QVERIFY(window->notification_widget->styleSheet().contains(toast_kind_background("error")));
-    QVERIFY(!window->label_notification->text().isEmpty());
+    window->exchange().export_data();
+    QVERIFY(ui(window).notification_widget->styleSheet().contains(
+        toast_kind_background(notification::ToastKind::error)));
+    QVERIFY(!ui(window).label_notification->text().isEmpty());
     QCOMPARE(test_env::read_file(target), QByteArray("previous file"));
 
     // A folder that does not exist: an error, and no file anywhere.
     const QString missing = QDir(test_env::temp_dir()).filePath("gone/export.xlsx");
     dialogs::answer_save_path([missing](const QString&) { return missing; });
-    window->export_data();
-    QVERIFY(window->notification_widget->styleSheet().contains(toast_kind_background("error")));
+    window->exchange().export_data();
+    QVERIFY(ui(window).notification_widget->styleSheet().contains(
+        toast_kind_background(notification::ToastKind::error)));
     QVERIFY(!QFile::exists(missing));
 }
 

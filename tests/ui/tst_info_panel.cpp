@@ -21,12 +21,12 @@ struct Card {
 };
 
 Card card_of(const MainWindow& w) {
-    return {w.label_value_name->text(),   w.label_value_id->text(),
-            w.label_value_number->text(), w.label_value_date->text(),
-            w.label_value_branch->text(), w.label_value_address->text(),
-            w.label_value_type->text(),   w.label_value_phones->text(),
-            w.label_value_email->text(),  w.label_value_services->text(),
-            w.label_value_amount->text(), w.label_value_comment->text()};
+    return {ui(w).label_value_name->text(),   ui(w).label_value_id->text(),
+            ui(w).label_value_number->text(), ui(w).label_value_date->text(),
+            ui(w).label_value_branch->text(), ui(w).label_value_address->text(),
+            ui(w).label_value_type->text(),   ui(w).label_value_phones->text(),
+            ui(w).label_value_email->text(),  ui(w).label_value_services->text(),
+            ui(w).label_value_amount->text(), ui(w).label_value_comment->text()};
 }
 
 QStringList fields(const Card& c) {
@@ -155,18 +155,18 @@ void TestInfoPanel::card_texts() {
     write_register("[" + record + "]", CITIES);
     auto window = make_window();
     show(*window);
-    window->btn_clients->click();
-    emit window->table_clients->itemClicked(window->table_clients->item(0, 2));
-    QVERIFY(!window->info_panel->isHidden());
+    ui(window).btn_clients->click();
+    emit ui(window).table_clients->itemClicked(ui(window).table_clients->item(0, 2));
+    QVERIFY(!ui(window).info_panel->isHidden());
     QCOMPARE(fields(card_of(*window)), card);
-    QCOMPARE(window->selected_info_row, std::optional<int>(0));
-    QCOMPARE(table::selected_info_row(window->table_clients), std::optional<int>(0));
+    QCOMPARE(window->info_panel().selected_row(), std::optional<int>(0));
+    QCOMPARE(table::selected_info_row(ui(window).table_clients), std::optional<int>(0));
 }
 
 void TestInfoPanel::card_from_cells_when_the_record_is_gone() {
     auto window = make_window();
     show(*window);
-    window->btn_clients->click();
+    ui(window).btn_clients->click();
     // Another program removes the first client after the table was filled.
     Json clients = Json::parse(CLIENTS.toStdString());
     clients.erase(clients.begin());
@@ -180,79 +180,80 @@ void TestInfoPanel::card_from_cells_when_the_record_is_gone() {
 void TestInfoPanel::clicking_rows_opens_switches_and_closes() {
     auto window = make_window();
     show(*window);
-    window->btn_clients->click();
+    ui(window).btn_clients->click();
     click_row(*window, QStringLiteral("05/000007"));
-    QVERIFY(!window->info_panel->isHidden());
-    QCOMPARE(window->label_value_name->text(), QStringLiteral("Альфа"));
-    QCOMPARE(window->btn_edit->text(), QStringLiteral("  Редактировать"));
-    QVERIFY(!window->btn_more->isHidden());
+    QVERIFY(!ui(window).info_panel->isHidden());
+    QCOMPARE(ui(window).label_value_name->text(), QStringLiteral("Альфа"));
+    QCOMPARE(ui(window).btn_edit->text(), QStringLiteral("  Редактировать"));
+    QVERIFY(!ui(window).btn_more->isHidden());
 
     click_row(*window, QStringLiteral("05/000012"));
-    QVERIFY(!window->info_panel->isHidden());
-    QCOMPARE(window->label_value_name->text(), QStringLiteral("Бета"));
-    QCOMPARE(window->selected_info_row, std::optional<int>(1));
+    QVERIFY(!ui(window).info_panel->isHidden());
+    QCOMPARE(ui(window).label_value_name->text(), QStringLiteral("Бета"));
+    QCOMPARE(window->info_panel().selected_row(), std::optional<int>(1));
 
     click_row(*window, QStringLiteral("05/000012"));
-    QVERIFY(window->info_panel->isHidden());
-    QVERIFY(!window->selected_info_row);
-    QVERIFY(!table::selected_info_row(window->table_clients));
-    QVERIFY(!window->get_selected_client_number());
+    QVERIFY(ui(window).info_panel->isHidden());
+    QVERIFY(!window->info_panel().selected_row());
+    QVERIFY(!table::selected_info_row(ui(window).table_clients));
+    QVERIFY(!window->info_panel().get_selected_client_number());
 }
 
 void TestInfoPanel::reloading_keeps_the_card() {
     auto window = make_window();
     show(*window);
-    window->btn_clients->click();
+    ui(window).btn_clients->click();
     click_row(*window, QStringLiteral("05/000012"));
     window->refresh_data();
-    QVERIFY(!window->info_panel->isHidden());
-    QCOMPARE(window->label_value_name->text(), QStringLiteral("Бета"));
-    QCOMPARE(window->get_selected_client_number(), std::optional<QString>("05/000012"));
+    QVERIFY(!ui(window).info_panel->isHidden());
+    QCOMPARE(ui(window).label_value_name->text(), QStringLiteral("Бета"));
+    QCOMPARE(window->info_panel().get_selected_client_number(),
+             std::optional<QString>("05/000012"));
 }
 
 void TestInfoPanel::edit_button_by_state() {
     auto window = make_window();
     show(*window);
     open_add_form(*window);
-    QCOMPARE(window->btn_edit->text(), QStringLiteral("  Очистить"));
-    QCOMPARE(window->settings_button_icons.value(window->btn_edit), QStringLiteral("clear.svg"));
-    QVERIFY(window->btn_more->isHidden());
-    QVERIFY(!window->info_panel->isHidden());
+    QCOMPARE(ui(window).btn_edit->text(), QStringLiteral("  Очистить"));
+    QCOMPARE(window->info_panel().edit_icon(), QStringLiteral("clear.svg"));
+    QVERIFY(ui(window).btn_more->isHidden());
+    QVERIFY(!ui(window).info_panel->isHidden());
 
     // While the form is open the button clears it.
     type_into(line(window.get(), "input_name"), QStringLiteral("Черновик"));
     button(window.get(), "btn_add_phone")->click();
-    window->btn_edit->click();
+    ui(window).btn_edit->click();
     QCoreApplication::processEvents();
     QVERIFY(line(window.get(), "input_name")->text().isEmpty());
     QCOMPARE(rows(window.get(), "phones_container_layout"), 1);
-    QCOMPARE(window->info_mode, QStringLiteral("add"));
+    QCOMPARE(window->form_mode(), FormMode::add);
 
     button(window.get(), "btn_cancel")->click();
     click_row(*window, QStringLiteral("05/000007"));
-    QCOMPARE(window->btn_edit->text(), QStringLiteral("  Редактировать"));
-    QCOMPARE(window->settings_button_icons.value(window->btn_edit), QStringLiteral("edit.svg"));
-    window->btn_edit->click();
-    QCOMPARE(window->info_mode, QStringLiteral("edit"));
-    QCOMPARE(window->page_title->text(), QStringLiteral("Редактировать объект"));
-    QCOMPARE(window->page_subtitle->text(), QStringLiteral("Редактирование клиента"));
-    QCOMPARE(window->label_value_name->text(), QStringLiteral("Альфа"));
-    QCOMPARE(window->label_value_services->text(), QStringLiteral("• Монтаж — $ 150.0"));
+    QCOMPARE(ui(window).btn_edit->text(), QStringLiteral("  Редактировать"));
+    QCOMPARE(window->info_panel().edit_icon(), QStringLiteral("edit.svg"));
+    ui(window).btn_edit->click();
+    QCOMPARE(window->form_mode(), FormMode::edit);
+    QCOMPARE(ui(window).page_title->text(), QStringLiteral("Редактировать объект"));
+    QCOMPARE(ui(window).page_subtitle->text(), QStringLiteral("Редактирование клиента"));
+    QCOMPARE(ui(window).label_value_name->text(), QStringLiteral("Альфа"));
+    QCOMPARE(ui(window).label_value_services->text(), QStringLiteral("• Монтаж — $ 150.0"));
 }
 
 void TestInfoPanel::editing_a_client_that_is_gone() {
     auto window = make_window();
     show(*window);
-    window->btn_clients->click();
+    ui(window).btn_clients->click();
     click_row(*window, QStringLiteral("05/000007"));
     Json clients = Json::parse(CLIENTS.toStdString());
     clients.erase(clients.begin());
     write_register(QByteArray::fromStdString(clients.dump()), CITIES);
-    window->btn_edit->click();
+    ui(window).btn_edit->click();
     QCOMPARE(toast(*window), QStringLiteral("Клиент не найден"));
-    QCOMPARE(window->info_mode, QStringLiteral("view"));
-    QVERIFY(!window->editing_client_number);
-    QCOMPARE(window->stackedWidget_pages->currentWidget(), window->page_clients);
+    QCOMPARE(window->form_mode(), FormMode::view);
+    QVERIFY(!window->client_form().editing_client_number());
+    QCOMPARE(ui(window).stackedWidget_pages->currentWidget(), ui(window).page_clients);
 }
 
 void TestInfoPanel::deleting_data() {
@@ -265,8 +266,8 @@ void TestInfoPanel::deleting() {
     QFETCH(bool, yes);
     auto window = make_window();
     show(*window);
-    window->btn_clients->click();
-    QCOMPARE(window->page_subtitle->text(), QStringLiteral("Всего: 2"));
+    ui(window).btn_clients->click();
+    QCOMPARE(ui(window).page_subtitle->text(), QStringLiteral("Всего: 2"));
     click_row(*window, QStringLiteral("05/000007"));
     const QByteArray before = clients_file();
 
@@ -283,7 +284,7 @@ void TestInfoPanel::deleting() {
         });
         pick_menu_entry(menu, QStringLiteral("Удалить"));
     });
-    window->btn_more->click();
+    ui(window).btn_more->click();
 
     // The question names the client and answers in Russian.
     QCOMPARE(question, QStringLiteral("Удаление | Удалить объект 05/000007 — Альфа?"));
@@ -292,15 +293,15 @@ void TestInfoPanel::deleting() {
         Json expected = Json::parse(CLIENTS.toStdString());
         expected.erase(expected.begin());
         QCOMPARE(clients_json().dump(), expected.dump());
-        QVERIFY(window->info_panel->isHidden());
-        QVERIFY(!window->selected_info_row);
-        QCOMPARE(window->page_subtitle->text(), QStringLiteral("Всего: 1"));
-        QCOMPARE(window->table_clients->rowCount(), 1);
+        QVERIFY(ui(window).info_panel->isHidden());
+        QVERIFY(!window->info_panel().selected_row());
+        QCOMPARE(ui(window).page_subtitle->text(), QStringLiteral("Всего: 1"));
+        QCOMPARE(ui(window).table_clients->rowCount(), 1);
     } else {
         QCOMPARE(clients_file(), before);
-        QVERIFY(!window->info_panel->isHidden());
-        QCOMPARE(window->label_value_name->text(), QStringLiteral("Альфа"));
-        QCOMPARE(window->page_subtitle->text(), QStringLiteral("Всего: 2"));
+        QVERIFY(!ui(window).info_panel->isHidden());
+        QCOMPARE(ui(window).label_value_name->text(), QStringLiteral("Альфа"));
+        QCOMPARE(ui(window).page_subtitle->text(), QStringLiteral("Всего: 2"));
     }
 }
 
@@ -309,7 +310,7 @@ void TestInfoPanel::documents_folder() {
     file_service::set_folder_opener([&opened](const QString& folder) { opened << folder; });
     auto window = make_window();
     show(*window);
-    window->btn_clients->click();
+    ui(window).btn_clients->click();
     click_row(*window, QStringLiteral("05/000012"));
     const QByteArray before = clients_file();
     when_modal([](QWidget* menu) {
@@ -318,12 +319,12 @@ void TestInfoPanel::documents_folder() {
         QCOMPARE(entries->actions().size(), 2);
         pick_menu_entry(menu, QStringLiteral("Документы"));
     });
-    window->btn_more->click();
+    ui(window).btn_more->click();
     const QString folder = QDir(file_service::docs_base_dir()).filePath("05_000012");
     QCOMPARE(opened, QStringList{folder});
     QVERIFY(QDir(folder).exists());
     QCOMPARE(clients_file(), before);
-    QVERIFY(!window->info_panel->isHidden());
+    QVERIFY(!ui(window).info_panel->isHidden());
 }
 
 void TestInfoPanel::preview_texts() {
@@ -387,7 +388,7 @@ void TestInfoPanel::preview_amount_follows_the_total() {
     show(*window);
     open_add_form(*window);
     type_into(line(window.get(), "input_service_price"), price);
-    QCOMPARE(window->label_value_amount->text(), amount);
+    QCOMPARE(ui(window).label_value_amount->text(), amount);
 }
 
 void TestInfoPanel::wrap_long_text_data() {
@@ -412,7 +413,7 @@ void TestInfoPanel::wrap_long_text_data() {
 void TestInfoPanel::wrap_long_text() {
     QFETCH(QString, text);
     QFETCH(QString, wrapped);
-    QCOMPARE(MainWindow::wrap_long_text(text), wrapped);
+    QCOMPARE(info_card::wrap_long_text(text), wrapped);
 }
 
 QTEST_MAIN(TestInfoPanel)

@@ -100,132 +100,23 @@ void TestMainWindow::broken_form_stops_start() {
 
 void TestMainWindow::form_without_version_label_works() {
     auto window = make_window(without({"label_version"}));
-    QVERIFY(!window->label_version);
+    QVERIFY(!ui(window).label_version);
     QVERIFY(!window->findChild<QLabel*>(QStringLiteral("label_version")));
-    QCOMPARE(window->mode, QStringLiteral("home"));
+    QCOMPARE(window->page_mode(), PageMode::home);
 }
 
 void TestMainWindow::compiled_form_holds_every_object() {
-    // Every object of the form the window looks up, by object name and class.
-    const std::pair<const char*, const char*> objects[] = {
-        {"sidebar", "QWidget"},
-        {"btn_toggle_menu", "QPushButton"},
-        {"btn_home", "QPushButton"},
-        {"btn_branch", "QPushButton"},
-        {"btn_clients", "QPushButton"},
-        {"btn_staff", "QPushButton"},
-        {"btn_finance", "QPushButton"},
-        {"btn_archive", "QPushButton"},
-        {"btn_settings", "QPushButton"},
-        {"brand_icon", "QLabel"},
-        {"brand_text", "QLabel"},
-        {"page_title", "QLabel"},
-        {"page_subtitle", "QLabel"},
-        {"search_input", "QLineEdit"},
-        {"btn_filter", "QPushButton"},
-        {"btn_sort", "QPushButton"},
-        {"btn_add", "QPushButton"},
-        {"notification_widget", "QWidget"},
-        {"label_notification_icon", "QLabel"},
-        {"label_notification", "QLabel"},
-        {"stackedWidget", "QStackedWidget"},
-        {"page_menu", "QWidget"},
-        {"stackedWidget_2", "QStackedWidget"},
-        {"page_home", "QWidget"},
-        {"page_clients", "QWidget"},
-        {"page_branch", "QWidget"},
-        {"page_staff", "QWidget"},
-        {"page_empty", "QWidget"},
-        {"label_empty_title", "QLabel"},
-        {"label_empty_text", "QLabel"},
-        {"page_add", "QWidget"},
-        {"table_clients", "QTableWidget"},
-        {"table_branch", "QTableWidget"},
-        {"table_staff", "QTableWidget"},
-        {"input_number", "QLineEdit"},
-        {"check_auto_number", "QCheckBox"},
-        {"label_number_validation", "QLabel"},
-        {"input_branch", "QComboBox"},
-        {"input_date", "QDateEdit"},
-        {"input_name", "QLineEdit"},
-        {"input_id", "QLineEdit"},
-        {"input_address", "QLineEdit"},
-        {"input_type", "QLineEdit"},
-        {"input_comment", "QTextEdit"},
-        {"phones_container", "QWidget"},
-        {"phones_container_layout", "QVBoxLayout"},
-        {"phones_widget", "QWidget"},
-        {"input_phone_type", "QComboBox"},
-        {"input_phone_code", "QComboBox"},
-        {"input_phone", "QLineEdit"},
-        {"btn_add_phone", "QPushButton"},
-        {"emails_container", "QWidget"},
-        {"emails_container_layout", "QVBoxLayout"},
-        {"emails_widget", "QWidget"},
-        {"input_email_type", "QComboBox"},
-        {"input_email", "QLineEdit"},
-        {"label_email_validation", "QLabel"},
-        {"btn_add_email", "QPushButton"},
-        {"services_container", "QWidget"},
-        {"services_container_layout", "QVBoxLayout"},
-        {"services_widget", "QWidget"},
-        {"input_service_name", "QComboBox"},
-        {"input_service_price", "QLineEdit"},
-        {"input_service_currency", "QComboBox"},
-        {"btn_add_service", "QPushButton"},
-        {"input_total", "QLineEdit"},
-        {"btn_save", "QPushButton"},
-        {"btn_cancel", "QPushButton"},
-        {"info_panel", "QWidget"},
-        {"btn_edit", "QPushButton"},
-        {"btn_more", "QPushButton"},
-        {"label_value_name", "QLabel"},
-        {"label_value_id", "QLabel"},
-        {"label_value_number", "QLabel"},
-        {"label_value_date", "QLabel"},
-        {"label_value_branch", "QLabel"},
-        {"label_value_address", "QLabel"},
-        {"label_value_type", "QLabel"},
-        {"label_value_phones", "QLabel"},
-        {"label_value_email", "QLabel"},
-        {"label_value_services", "QLabel"},
-        {"label_value_amount", "QLabel"},
-        {"label_value_comment", "QLabel"},
-        {"settings_panel", "QWidget"},
-        {"label_settings", "QLabel"},
-        {"btn_settings_back", "QPushButton"},
-        {"stackedWidget_3", "QStackedWidget"},
-        {"page_menu_2", "QWidget"},
-        {"page_settings_2", "QWidget"},
-        {"btn_tables", "QPushButton"},
-        {"btn_import", "QPushButton"},
-        {"btn_export", "QPushButton"},
-        {"settings_language_item", "QWidget"},
-        {"label_language_icon", "QLabel"},
-        {"label_language_title", "QLabel"},
-        {"label_language_value", "QLabel"},
-        {"settings_theme_item", "QWidget"},
-        {"label_theme_icon", "QLabel"},
-        {"label_theme_title", "QLabel"},
-        {"label_theme_value", "QLabel"},
-        {"cb_number", "QCheckBox"},
-        {"cb_date", "QCheckBox"},
-        {"cb_name", "QCheckBox"},
-        {"cb_address", "QCheckBox"},
-        {"cb_phone", "QCheckBox"},
-        {"cb_amount", "QCheckBox"},
-        {"cb_branch", "QCheckBox"},
-        {"btn_reset", "QPushButton"},
-        {"label_version", "QLabel"},
-    };
-    // The form as uic builds it, before the window touches it: each name
-    // once, of its class.
+    // Every object of the table the window looks up, by object name and
+    // class: in the form as uic builds it, before the window touches it,
+    // each name once, of its class.
+    QCOMPARE(form_objects::table().size(), size_t(109));
     QStringList misfits;
     const auto check = [&](QWidget* form) {
-        for (const auto& [name, class_name] : objects) {
-            const QList<QObject*> found = form->findChildren<QObject*>(QLatin1String(name));
-            if (found.size() != 1 || !found.first()->inherits(class_name))
-                misfits << QString::fromLatin1(name);
+        for (const form_objects::Entry& entry : form_objects::table()) {
+            const QList<QObject*> found =
+                form->findChildren<QObject*>(QLatin1String(entry.object_name));
+            if (found.size() != 1 || !found.first()->inherits(entry.class_name))
+                misfits << QString::fromLatin1(entry.object_name);
         }
     };
     const MainWindow window(check);
@@ -234,49 +125,49 @@ void TestMainWindow::compiled_form_holds_every_object() {
 
 void TestMainWindow::shipped_form_holds_the_contract() {
     auto window = make_window();
-    QVERIFY(window->label_version);
-    QCOMPARE(window->label_version->text(), QStringLiteral("Версия ") + version::get_version());
+    QVERIFY(ui(window).label_version);
+    QCOMPARE(ui(window).label_version->text(), QStringLiteral("Версия ") + version::get_version());
     QVERIFY(window->findChildren<QObject*>(QStringLiteral("btn_round_remove")).isEmpty());
-    QCOMPARE(window->stackedWidget_main->objectName(), QStringLiteral("stackedWidget"));
-    QCOMPARE(window->stackedWidget_pages->objectName(), QStringLiteral("stackedWidget_2"));
-    QCOMPARE(window->home_page->objectName(), QStringLiteral("page_home"));
-    QCOMPARE(window->stackedWidget_main->currentWidget(), window->page_menu);
+    QCOMPARE(ui(window).stackedWidget_main->objectName(), QStringLiteral("stackedWidget"));
+    QCOMPARE(ui(window).stackedWidget_pages->objectName(), QStringLiteral("stackedWidget_2"));
+    QCOMPARE(ui(window).home_page->objectName(), QStringLiteral("page_home"));
+    QCOMPARE(ui(window).stackedWidget_main->currentWidget(), ui(window).page_menu);
 
     // Containment the readers rely on.
     const QList<QPair<QWidget*, QWidget*>> inside = {
-        {window->page_clients, window->table_clients},
-        {window->page_branch, window->table_branch},
-        {window->page_staff, window->table_staff},
-        {window->page_empty, window->label_empty_title},
-        {window->page_empty, window->label_empty_text},
-        {window->page_add, window->input_number},
-        {window->page_add, window->input_total},
-        {window->page_add, window->btn_save},
-        {window->notification_widget, window->label_notification},
-        {window->notification_widget, window->label_notification_icon},
-        {window->settings_language_item, window->label_language_value},
-        {window->settings_theme_item, window->label_theme_icon},
-        {window->info_panel, window->btn_more},
-        {window->info_panel, window->label_value_comment},
-        {window->page_settings_2, window->cb_branch},
-        {window->page_settings_2, window->btn_reset},
-        {window->page_menu_2, window->btn_export},
-        {window->sidebar, window->btn_settings},
+        {ui(window).page_clients, ui(window).table_clients},
+        {ui(window).page_branch, ui(window).table_branch},
+        {ui(window).page_staff, ui(window).table_staff},
+        {ui(window).page_empty, ui(window).label_empty_title},
+        {ui(window).page_empty, ui(window).label_empty_text},
+        {ui(window).page_add, ui(window).input_number},
+        {ui(window).page_add, ui(window).input_total},
+        {ui(window).page_add, ui(window).btn_save},
+        {ui(window).notification_widget, ui(window).label_notification},
+        {ui(window).notification_widget, ui(window).label_notification_icon},
+        {ui(window).settings_language_item, ui(window).label_language_value},
+        {ui(window).settings_theme_item, ui(window).label_theme_icon},
+        {ui(window).info_panel, ui(window).btn_more},
+        {ui(window).info_panel, ui(window).label_value_comment},
+        {ui(window).page_settings_2, ui(window).cb_branch},
+        {ui(window).page_settings_2, ui(window).btn_reset},
+        {ui(window).page_menu_2, ui(window).btn_export},
+        {ui(window).sidebar, ui(window).btn_settings},
     };
     for (const auto& [outer, inner] : inside)
         QVERIFY2(outer->isAncestorOf(inner), qPrintable(inner->objectName()));
-    for (QWidget* page : {window->home_page, window->page_clients, window->page_branch,
-                          window->page_staff, window->page_empty, window->page_add})
-        QCOMPARE(page->parentWidget(), window->stackedWidget_pages);
-    QVERIFY(window->toggle_row->layout());
-    QVERIFY(window->sidebar->layout());
+    for (QWidget* page : {ui(window).home_page, ui(window).page_clients, ui(window).page_branch,
+                          ui(window).page_staff, ui(window).page_empty, ui(window).page_add})
+        QCOMPARE(page->parentWidget(), ui(window).stackedWidget_pages);
+    QVERIFY(ui(window).btn_toggle_menu->parentWidget()->layout());
+    QVERIFY(ui(window).sidebar->layout());
     // The brand header stays visible while the sidebar has no width.
-    QVERIFY(!window->sidebar->isAncestorOf(window->brand_text));
-    QVERIFY(!window->sidebar->isAncestorOf(window->settings_panel));
+    QVERIFY(!ui(window).sidebar->isAncestorOf(ui(window).brand_text));
+    QVERIFY(!ui(window).sidebar->isAncestorOf(ui(window).settings_panel));
 
     // Caption labels of the information panel carry infoLabel.
     int captions = 0;
-    for (QLabel* label : window->info_panel->findChildren<QLabel*>())
+    for (QLabel* label : ui(window).info_panel->findChildren<QLabel*>())
         if (label->property("infoLabel").toBool())
             ++captions;
     QCOMPARE(captions, 10);
@@ -291,27 +182,28 @@ void TestMainWindow::form_rows_follow_the_row_rules() {
         return widgets;
     };
 
-    QCOMPARE(window->phones_container_layout->itemAt(0)->widget(), window->phones_widget);
-    QCOMPARE(row_items(window->phones_widget->layout()).mid(0, 4),
-             (QList<QWidget*>{window->input_phone_type, window->input_phone_code,
-                              window->input_phone, window->btn_add_phone}));
-    QVERIFY(qobject_cast<QHBoxLayout*>(window->phones_widget->layout()));
+    QCOMPARE(ui(window).phones_container_layout->itemAt(0)->widget(), ui(window).phones_widget);
+    QCOMPARE(row_items(ui(window).phones_widget->layout()).mid(0, 4),
+             (QList<QWidget*>{ui(window).input_phone_type, ui(window).input_phone_code,
+                              ui(window).input_phone, ui(window).btn_add_phone}));
+    QVERIFY(qobject_cast<QHBoxLayout*>(ui(window).phones_widget->layout()));
 
-    QCOMPARE(window->services_container_layout->itemAt(0)->widget(), window->services_widget);
-    QCOMPARE(row_items(window->services_widget->layout()).mid(0, 4),
-             (QList<QWidget*>{window->input_service_name, window->input_service_price,
-                              window->input_service_currency, window->btn_add_service}));
-    QVERIFY(qobject_cast<QHBoxLayout*>(window->services_widget->layout()));
+    QCOMPARE(ui(window).services_container_layout->itemAt(0)->widget(), ui(window).services_widget);
+    QCOMPARE(row_items(ui(window).services_widget->layout()).mid(0, 4),
+             (QList<QWidget*>{ui(window).input_service_name, ui(window).input_service_price,
+                              ui(window).input_service_currency, ui(window).btn_add_service}));
+    QVERIFY(qobject_cast<QHBoxLayout*>(ui(window).services_widget->layout()));
 
     // The first e-mail row is read by name only, never as a row of the layout.
-    for (int i = 0; i < window->emails_container_layout->count(); ++i)
-        QVERIFY(window->emails_container_layout->itemAt(i)->widget() != window->emails_widget);
-    QVERIFY(window->emails_widget->isAncestorOf(window->input_email));
-    QVERIFY(window->emails_widget->isAncestorOf(window->label_email_validation));
-    QVERIFY(window->emails_widget->isAncestorOf(window->btn_add_email));
+    for (int i = 0; i < ui(window).emails_container_layout->count(); ++i)
+        QVERIFY(ui(window).emails_container_layout->itemAt(i)->widget() !=
+                ui(window).emails_widget);
+    QVERIFY(ui(window).emails_widget->isAncestorOf(ui(window).input_email));
+    QVERIFY(ui(window).emails_widget->isAncestorOf(ui(window).label_email_validation));
+    QVERIFY(ui(window).emails_widget->isAncestorOf(ui(window).btn_add_email));
 
     for (QWidget* optional :
-         {window->phones_container, window->emails_container, window->services_container})
+         {ui(window).phones_container, ui(window).emails_container, ui(window).services_container})
         QVERIFY(optional);
 }
 
@@ -334,23 +226,27 @@ void TestMainWindow::client_form_fits_the_smallest_window() {
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     window->resize(window->minimumSize());
-    window->stackedWidget_pages->setCurrentWidget(window->page_add);
-    window->info_panel->show();
+    ui(window).stackedWidget_pages->setCurrentWidget(ui(window).page_add);
+    ui(window).info_panel->show();
     QCoreApplication::processEvents();
     QCOMPARE(window->size(), QSize(1000, 600));
-    QVERIFY(window->menu_expanded);
+    QVERIFY(window->sidebar().menu_expanded());
 
-    auto* area = window->page_add->findChild<QScrollArea*>();
+    auto* area = ui(window).page_add->findChild<QScrollArea*>();
     QVERIFY(area);
     QWidget* viewport = area->viewport();
     const QList<QWidget*> controls = {
-        window->input_number,       window->check_auto_number,   window->input_branch,
-        window->input_date,         window->input_name,          window->input_id,
-        window->input_type,         window->input_address,       window->input_phone_type,
-        window->input_phone_code,   window->input_phone,         window->btn_add_phone,
-        window->input_email_type,   window->input_email,         window->btn_add_email,
-        window->input_service_name, window->input_service_price, window->input_service_currency,
-        window->btn_add_service,    window->input_total,         window->input_comment};
+        ui(window).input_number,        ui(window).check_auto_number,
+        ui(window).input_branch,        ui(window).input_date,
+        ui(window).input_name,          ui(window).input_id,
+        ui(window).input_type,          ui(window).input_address,
+        ui(window).input_phone_type,    ui(window).input_phone_code,
+        ui(window).input_phone,         ui(window).btn_add_phone,
+        ui(window).input_email_type,    ui(window).input_email,
+        ui(window).btn_add_email,       ui(window).input_service_name,
+        ui(window).input_service_price, ui(window).input_service_currency,
+        ui(window).btn_add_service,     ui(window).input_total,
+        ui(window).input_comment};
     for (QWidget* control : controls) {
         const QRect box(control->mapTo(viewport, QPoint(0, 0)), control->size());
         QVERIFY2(box.left() >= 0 && box.right() <= viewport->rect().right(),
@@ -363,40 +259,41 @@ void TestMainWindow::client_form_fits_the_smallest_window() {
 void TestMainWindow::construction_leaves_home_showing() {
     auto window = make_window();
     QCOMPARE(window->windowTitle(), QStringLiteral("Kestro • v") + version::get_version());
-    QCOMPARE(window->mode, QStringLiteral("home"));
-    QCOMPARE(window->info_mode, QStringLiteral("view"));
-    QVERIFY(!window->selected_info_row);
-    QVERIFY(!window->editing_client_number);
-    QVERIFY(!window->current_filter);
-    QVERIFY(!window->filter_active && !window->sort_active);
-    QVERIFY(window->info_panel->isHidden());
-    QVERIFY(window->settings_panel->isHidden());
-    QVERIFY(window->notification_widget->isHidden());
-    QVERIFY(window->btn_home->isChecked());
-    QVERIFY(!window->btn_settings->isCheckable());
-    QCOMPARE(window->table, window->table_clients);
-    QCOMPARE(window->stackedWidget_pages->currentWidget(), window->page_empty);
-    QCOMPARE(window->label_empty_title->text(), QStringLiteral("Добро пожаловать в Kestro"));
-    QCOMPARE(window->page_title->text(), QStringLiteral("Главная"));
-    QCOMPARE(window->page_subtitle->text(), QStringLiteral("Обзор системы"));
-    QCOMPARE(window->label_theme_value->text(), QStringLiteral("System"));
-    QCOMPARE(window->btn_tables->text(), QStringLiteral("  Таблицы"));
-    QCOMPARE(window->btn_import->text(), QStringLiteral("  Импорт"));
-    QCOMPARE(window->btn_filter->text(), QStringLiteral("Фильтр"));
-    QVERIFY(window->input_total->isReadOnly());
-    QCOMPARE(window->input_total->focusPolicy(), Qt::NoFocus);
-    QVERIFY(window->search_input->isClearButtonEnabled());
-    QVERIFY(window->label_value_amount->property("infoValue").toBool());
-    QVERIFY(!window->label_value_name->property("infoValue").isValid());
-    QVERIFY(window->btn_scroll_top && window->btn_scroll_top->isHidden());
-    QCOMPARE(window->btn_scroll_top->parentWidget(), window.get());
+    QCOMPARE(window->page_mode(), PageMode::home);
+    QCOMPARE(window->form_mode(), FormMode::view);
+    QVERIFY(!window->info_panel().selected_row());
+    QVERIFY(!window->client_form().editing_client_number());
+    QVERIFY(!window->clients_page().current_filter());
+    QVERIFY(!window->clients_page().filter_active() && !window->clients_page().sort_active());
+    QVERIFY(ui(window).info_panel->isHidden());
+    QVERIFY(ui(window).settings_panel->isHidden());
+    QVERIFY(ui(window).notification_widget->isHidden());
+    QVERIFY(ui(window).btn_home->isChecked());
+    QVERIFY(!ui(window).btn_settings->isCheckable());
+    QCOMPARE(window->active_table().table(), ui(window).table_clients);
+    QCOMPARE(ui(window).stackedWidget_pages->currentWidget(), ui(window).page_empty);
+    QCOMPARE(ui(window).label_empty_title->text(), QStringLiteral("Добро пожаловать в Kestro"));
+    QCOMPARE(ui(window).page_title->text(), QStringLiteral("Главная"));
+    QCOMPARE(ui(window).page_subtitle->text(), QStringLiteral("Обзор системы"));
+    QCOMPARE(ui(window).label_theme_value->text(), QStringLiteral("System"));
+    QCOMPARE(ui(window).btn_tables->text(), QStringLiteral("  Таблицы"));
+    QCOMPARE(ui(window).btn_import->text(), QStringLiteral("  Импорт"));
+    QCOMPARE(ui(window).btn_filter->text(), QStringLiteral("Фильтр"));
+    QVERIFY(ui(window).input_total->isReadOnly());
+    QCOMPARE(ui(window).input_total->focusPolicy(), Qt::NoFocus);
+    QVERIFY(ui(window).search_input->isClearButtonEnabled());
+    QVERIFY(ui(window).label_value_amount->property("infoValue").toBool());
+    QVERIFY(!ui(window).label_value_name->property("infoValue").isValid());
+    QVERIFY(window->active_table().scroll_button() &&
+            window->active_table().scroll_button()->isHidden());
+    QCOMPARE(window->active_table().scroll_button()->parentWidget(), window.get());
 }
 
 void TestMainWindow::state_store_stays_out_of_the_user_folders() {
     // Run by hand, outside the test runner, these tests see the real home
     // folder: the window's state store must still be a private one.
     auto window = make_window();
-    const QString store = QFileInfo(window->settings->fileName()).absoluteFilePath();
+    const QString store = QFileInfo(window->state_store().fileName()).absoluteFilePath();
     for (const QString& user_folder :
          {QDir::homePath(), QStandardPaths::writableLocation(QStandardPaths::ConfigLocation),
           QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)})
@@ -413,7 +310,7 @@ void TestMainWindow::first_start_is_centred_default() {
     QCOMPARE(window->pos(),
              QPoint(floor_half(area.width() - 1200), floor_half(area.height() - 600)));
     QVERIFY(!window->isMaximized());
-    QVERIFY(window->menu_expanded);
+    QVERIFY(window->sidebar().menu_expanded());
 }
 
 void TestMainWindow::window_cannot_shrink_below_minimum() {
@@ -481,14 +378,14 @@ void TestMainWindow::background_only_for_branded_theme() {
     QFETCH(bool, shown);
     write_theme(theme);
     auto window = make_window();
-    QCOMPARE(!window->bg_label->isHidden(), shown);
-    QCOMPARE(!window->bg_overlay->isHidden(), shown);
+    QCOMPARE(!window->findChild<QLabel*>(QStringLiteral("bg_label"))->isHidden(), shown);
+    QCOMPARE(!window->findChild<QLabel*>(QStringLiteral("bg_overlay"))->isHidden(), shown);
 
     // A later choice of the branded theme shows both layers at once.
     settings::set_theme(QStringLiteral("kestro"));
     window->update_theme_background();
-    QVERIFY(!window->bg_label->isHidden());
-    QVERIFY(!window->bg_overlay->isHidden());
+    QVERIFY(!window->findChild<QLabel*>(QStringLiteral("bg_label"))->isHidden());
+    QVERIFY(!window->findChild<QLabel*>(QStringLiteral("bg_overlay"))->isHidden());
 }
 
 void TestMainWindow::background_follows_resize() {
@@ -499,19 +396,24 @@ void TestMainWindow::background_follows_resize() {
     window->resize(1450, 820);
     QCoreApplication::processEvents();
     QCOMPARE(window->centralWidget()->size(), QSize(1450, 820));
-    QCOMPARE(window->bg_label->geometry(), window->centralWidget()->rect());
-    QCOMPARE(window->bg_overlay->geometry(), window->centralWidget()->rect());
+    QCOMPARE(window->findChild<QLabel*>(QStringLiteral("bg_label"))->geometry(),
+             window->centralWidget()->rect());
+    QCOMPARE(window->findChild<QLabel*>(QStringLiteral("bg_overlay"))->geometry(),
+             window->centralWidget()->rect());
     // From the bottom up: picture, tint, the form's widgets.
     const QObjectList children = window->centralWidget()->children();
-    QVERIFY(children.indexOf(window->bg_label) < children.indexOf(window->bg_overlay));
+    QVERIFY(children.indexOf(window->findChild<QLabel*>(QStringLiteral("bg_label"))) <
+            children.indexOf(window->findChild<QLabel*>(QStringLiteral("bg_overlay"))));
     int first_widget = -1;
     for (int i = 0; i < children.size(); ++i)
-        if (children[i]->isWidgetType() && children[i] != window->bg_label &&
-            children[i] != window->bg_overlay) {
+        if (children[i]->isWidgetType() &&
+            children[i] != window->findChild<QLabel*>(QStringLiteral("bg_label")) &&
+            children[i] != window->findChild<QLabel*>(QStringLiteral("bg_overlay"))) {
             first_widget = i;
             break;
         }
-    QVERIFY(children.indexOf(window->bg_overlay) < first_widget);
+    QVERIFY(children.indexOf(window->findChild<QLabel*>(QStringLiteral("bg_overlay"))) <
+            first_widget);
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -7,7 +7,16 @@
 #include "support/test_env.h"
 #include "ui/qt/resources_rc.h"
 #include "ui/qt/utils/resources.h"
+#include "ui/qt/windows/branches/branches_page.h"
+#include "ui/qt/windows/clients/clients_page.h"
+#include "ui/qt/windows/components/active_table.h"
+#include "ui/qt/windows/components/sidebar.h"
+#include "ui/qt/windows/forms/branch_form.h"
+#include "ui/qt/windows/forms/client_form.h"
+#include "ui/qt/windows/info_panel/info_panel.h"
 #include "ui/qt/windows/main_window.h"
+#include "ui/qt/windows/settings/exchange.h"
+#include "ui/qt/windows/settings/settings_panel.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,6 +28,9 @@
 
 #include <memory>
 #include <stdexcept>
+
+Q_DECLARE_METATYPE(PageMode)
+Q_DECLARE_METATYPE(FormMode)
 
 namespace window_fixture {
 
@@ -65,6 +77,14 @@ inline QImage picture(const QIcon& icon) {
 // Whether `icon` draws as the icon set's `name` tinted `color`.
 inline bool shows(const QIcon& icon, const QString& name, const QString& color) {
     return picture(icon) == picture(resources::get_icon(name, color));
+}
+
+// The designer form's objects in a window, found by their object names.
+inline FormObjects ui(const QWidget& window) {
+    return form_objects::find(window);
+}
+inline FormObjects ui(const std::unique_ptr<MainWindow>& window) {
+    return form_objects::find(*window);
 }
 
 inline std::unique_ptr<MainWindow>

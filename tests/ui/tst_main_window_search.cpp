@@ -235,7 +235,7 @@ void TestMainWindowSearch::filter() {
     QCOMPARE(filter_button->text(), branch);
     QVERIFY(shows(filter_button->icon(), "filter.svg", "#c084fc"));
     QCOMPARE(filter_button->styleSheet(), QStringLiteral("color: #ffffff;"));
-    QVERIFY(window->filter_active);
+    QVERIFY(window->clients_page().filter_active());
 }
 
 void TestMainWindowSearch::all_branches_again() {
@@ -248,8 +248,8 @@ void TestMainWindowSearch::all_branches_again() {
     QCOMPARE(filter_button->text(), QStringLiteral("Фильтр"));
     QVERIFY(shows(filter_button->icon(), "filter.svg", "#9ca3af"));
     QVERIFY(filter_button->styleSheet().isEmpty());
-    QVERIFY(!window->filter_active);
-    QVERIFY(!window->current_filter);
+    QVERIFY(!window->clients_page().filter_active());
+    QVERIFY(!window->clients_page().current_filter());
     QCOMPARE(listed_numbers(*window), QStringList({"01/000010", "02/000003", "04/000001"}));
 }
 
@@ -306,7 +306,7 @@ void TestMainWindowSearch::sort() {
     QCOMPARE(sort_button->text(), title);
     QVERIFY(shows(sort_button->icon(), qPrintable(icon), "#c084fc"));
     QCOMPARE(sort_button->styleSheet(), QStringLiteral("color: #ffffff;"));
-    QVERIFY(window->sort_active);
+    QVERIFY(window->clients_page().sort_active());
     // The header keeps the subtitle of the last search.
     QCOMPARE(subtitle(*window), QStringLiteral("Всего: 1"));
 
@@ -327,8 +327,6 @@ void TestMainWindowSearch::reset_keeps_search_text() {
     const QList<QAction*> actions = menu->actions();
     QVERIFY(shows(actions.last()->icon(), "reset.svg", "#9ca3af"));
     QVERIFY(shows(actions.first()->icon(), "sort_up.svg", "#9ca3af"));
-    QCOMPARE(actions.first()->data().toStringList(), QStringList({"number", "asc"}));
-    QCOMPARE(actions.last()->data().toStringList(), QStringList{"reset"});
     menu->hide();
 
     choose_sort(*window, QStringLiteral("Сумма (от большей к меньшей)"));
@@ -341,12 +339,12 @@ void TestMainWindowSearch::reset_keeps_search_text() {
     QCOMPARE(sort_button->text(), QStringLiteral("Сортировка"));
     QVERIFY(shows(sort_button->icon(), "sort.svg", "#9ca3af"));
     QVERIFY(sort_button->styleSheet().isEmpty());
-    QVERIFY(!window->sort_active);
+    QVERIFY(!window->clients_page().sort_active());
 }
 
 void TestMainWindowSearch::sort_menu_only_on_clients_page() {
     button(*window, "btn_home")->click();
-    window->open_sort_menu();
+    window->clients_page().open_sort_menu();
     QVERIFY(!open_menu("sort_menu"));
 }
 
@@ -379,8 +377,8 @@ void TestMainWindowSearch::page_return_keeps_filter_and_sort() {
     // Filter and sort keep their state and looks.
     QCOMPARE(button(*window, "btn_filter")->text(), QStringLiteral("Тбилиси"));
     QCOMPARE(button(*window, "btn_sort")->text(), QStringLiteral("Дата"));
-    QCOMPARE(window->current_filter, std::optional<QString>(QStringLiteral("01")));
-    QVERIFY(window->sort_active);
+    QCOMPARE(window->clients_page().current_filter(), std::optional<QString>(QStringLiteral("01")));
+    QVERIFY(window->clients_page().sort_active());
 
     // The next keystroke applies the kept filter again.
     search_field(*window)->setText(QStringLiteral("о"));
@@ -425,8 +423,7 @@ void TestMainWindowSearch::header_click_lasts_until_next_fill() {
 void TestMainWindowSearch::keystrokes_during_slow_listing_end_exact() {
     // As if the last listing took a second and has just ended: keystrokes
     // now are answered together, and the table ends exact for the last text.
-    window->last_listing_ms = 1000;
-    window->listing_finished.start();
+    window->clients_page().note_slow_listing(1000);
     QLineEdit* field = search_field(*window);
     field->setText(QStringLiteral("и"));
     field->setText(QStringLiteral("ив"));
@@ -491,14 +488,14 @@ void TestMainWindowSearch::active_buttons_follow_the_look() {
     QPushButton* sort_button = button(*window, "btn_sort");
 
     // White on a pale button would not read: the light look takes violet.
-    window->choose_theme(QStringLiteral("light"), QStringLiteral("Светлая"));
+    window->settings_panel().choose_theme(QStringLiteral("light"), QStringLiteral("Светлая"));
     QCOMPARE(filter_button->styleSheet(), QStringLiteral("color: #7e22ce;"));
     QCOMPARE(sort_button->styleSheet(), QStringLiteral("color: #7e22ce;"));
     QVERIFY(shows(filter_button->icon(), "filter.svg", "#7e22ce"));
     QVERIFY(shows(sort_button->icon(), "sort_down.svg", "#7e22ce"));
     QCOMPARE(sort_button->text(), QStringLiteral("Дата"));
 
-    window->choose_theme(QStringLiteral("dark"), QStringLiteral("Тёмная"));
+    window->settings_panel().choose_theme(QStringLiteral("dark"), QStringLiteral("Тёмная"));
     QCOMPARE(filter_button->styleSheet(), QStringLiteral("color: #ffffff;"));
     QVERIFY(shows(sort_button->icon(), "sort_down.svg", "#c084fc"));
 }

@@ -21,8 +21,8 @@ using namespace window_fixture;
 namespace {
 
 Qt::Alignment toggle_alignment(const MainWindow& window) {
-    QLayout* layout = window.toggle_row->layout();
-    return layout->itemAt(layout->indexOf(window.btn_toggle_menu))->alignment();
+    QLayout* layout = ui(window).btn_toggle_menu->parentWidget()->layout();
+    return layout->itemAt(layout->indexOf(ui(window).btn_toggle_menu))->alignment();
 }
 
 bool stored_expanded() {
@@ -31,37 +31,37 @@ bool stored_expanded() {
 }
 
 void verify_collapsed(const MainWindow& window) {
-    QVERIFY(!window.menu_expanded);
-    QCOMPARE(window.sidebar->minimumWidth(), 60);
-    QCOMPARE(window.sidebar->maximumWidth(), 60);
-    for (QPushButton* btn : window.sidebar_buttons()) {
+    QVERIFY(!window.sidebar().menu_expanded());
+    QCOMPARE(ui(window).sidebar->minimumWidth(), 60);
+    QCOMPARE(ui(window).sidebar->maximumWidth(), 60);
+    for (QPushButton* btn : window.sidebar().sidebar_buttons()) {
         QVERIFY(btn->text().isEmpty());
         QCOMPARE(btn->minimumSize(), QSize(44, 44));
         QCOMPARE(btn->maximumSize(), QSize(44, 44));
         QCOMPARE(btn->iconSize(), QSize(22, 22));
         QCOMPARE(btn->property("sidebarCollapsed").toBool(), true);
     }
-    QVERIFY(window.brand_text->isHidden());
-    QVERIFY(!window.brand_icon->isHidden());
+    QVERIFY(ui(window).brand_text->isHidden());
+    QVERIFY(!ui(window).brand_icon->isHidden());
     QCOMPARE(toggle_alignment(window) & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
-    QVERIFY(shows(window.btn_toggle_menu->icon(), "menu_open.svg", "#9ca3af"));
+    QVERIFY(shows(ui(window).btn_toggle_menu->icon(), "menu_open.svg", "#9ca3af"));
 }
 
 void verify_expanded(const MainWindow& window) {
-    QVERIFY(window.menu_expanded);
-    QCOMPARE(window.sidebar->minimumWidth(), 180);
-    QCOMPARE(window.sidebar->maximumWidth(), 180);
+    QVERIFY(window.sidebar().menu_expanded());
+    QCOMPARE(ui(window).sidebar->minimumWidth(), 180);
+    QCOMPARE(ui(window).sidebar->maximumWidth(), 180);
     const QStringList texts{"  Главное", "  Филиалы", "  Клиенты",  "  Сотрудники",
                             "  Финансы", "  Архив",   "  Настройки"};
-    const QList<QPushButton*> buttons = window.sidebar_buttons();
+    const QList<QPushButton*> buttons = window.sidebar().sidebar_buttons();
     for (int i = 0; i < buttons.size(); ++i) {
         QCOMPARE(buttons[i]->text(), texts[i]);
         QCOMPARE(buttons[i]->minimumSize(), QSize(0, 0));
         QCOMPARE(buttons[i]->property("sidebarCollapsed").toBool(), false);
     }
-    QVERIFY(!window.brand_text->isHidden());
+    QVERIFY(!ui(window).brand_text->isHidden());
     QCOMPARE(toggle_alignment(window) & Qt::AlignHorizontal_Mask, Qt::AlignRight);
-    QVERIFY(shows(window.btn_toggle_menu->icon(), "menu_close.svg", "#9ca3af"));
+    QVERIFY(shows(ui(window).btn_toggle_menu->icon(), "menu_close.svg", "#9ca3af"));
 }
 
 } // namespace
@@ -93,34 +93,34 @@ private slots:
 void TestMainWindowSidebar::starts_expanded() {
     auto window = make_window();
     verify_expanded(*window);
-    QCOMPARE(window->brand_text->text(), QStringLiteral(" Kestro"));
-    QVERIFY(!window->brand_icon->pixmap().isNull());
+    QCOMPARE(ui(window).brand_text->text(), QStringLiteral(" Kestro"));
+    QVERIFY(!ui(window).brand_icon->pixmap().isNull());
 }
 
 void TestMainWindowSidebar::collapse_survives_restart() {
     {
         auto window = make_window();
-        window->btn_toggle_menu->click();
+        ui(window).btn_toggle_menu->click();
         verify_collapsed(*window);
         QCOMPARE(stored_expanded(), false);
     }
     auto window = make_window();
     verify_collapsed(*window);
 
-    window->btn_toggle_menu->click();
+    ui(window).btn_toggle_menu->click();
     verify_expanded(*window);
     QCOMPARE(stored_expanded(), true);
 }
 
 void TestMainWindowSidebar::toggle_icon_follows_pointer() {
     auto window = make_window();
-    window->on_toggle_hover(true);
-    QVERIFY(shows(window->btn_toggle_menu->icon(), "menu_close.svg", "#ffffff"));
-    window->on_toggle_hover(false);
-    QVERIFY(shows(window->btn_toggle_menu->icon(), "menu_close.svg", "#9ca3af"));
-    window->btn_toggle_menu->click();
-    window->on_toggle_hover(true);
-    QVERIFY(shows(window->btn_toggle_menu->icon(), "menu_open.svg", "#ffffff"));
+    window->sidebar().on_toggle_hover(true);
+    QVERIFY(shows(ui(window).btn_toggle_menu->icon(), "menu_close.svg", "#ffffff"));
+    window->sidebar().on_toggle_hover(false);
+    QVERIFY(shows(ui(window).btn_toggle_menu->icon(), "menu_close.svg", "#9ca3af"));
+    ui(window).btn_toggle_menu->click();
+    window->sidebar().on_toggle_hover(true);
+    QVERIFY(shows(ui(window).btn_toggle_menu->icon(), "menu_open.svg", "#ffffff"));
 }
 
 void TestMainWindowSidebar::tooltip_placement_data() {
@@ -134,21 +134,25 @@ void TestMainWindowSidebar::tooltip_placement_data() {
                           << "Действия";
     QTest::newRow("below, wider than the button") << "bottom"
                                                   << "Назад или выход";
-    QTest::newRow("anything else is above") << "top"
-                                            << "Выход";
+    QTest::newRow("above") << "top"
+                           << "Выход";
 }
 
 void TestMainWindowSidebar::tooltip_placement() {
     QFETCH(QString, position);
     QFETCH(QString, text);
     auto window = make_window();
-    window->btn_toggle_menu->click();
+    ui(window).btn_toggle_menu->click();
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
 
-    QPushButton* button = window->btn_clients;
-    window->show_tooltip(button, text, position);
-    const QLabel* tip = window->tooltip;
+    QPushButton* button = ui(window).btn_clients;
+    const Sidebar::Side side = position == "right"    ? Sidebar::Side::right
+                               : position == "left"   ? Sidebar::Side::left
+                               : position == "bottom" ? Sidebar::Side::bottom
+                                                      : Sidebar::Side::top;
+    window->sidebar().show_tooltip(button, text, side);
+    const QLabel* tip = window->sidebar().tooltip();
     QVERIFY(tip->isVisible());
     QCOMPARE(tip->text(), text);
     QVERIFY(tip->windowFlags() & Qt::ToolTip);
@@ -175,45 +179,51 @@ void TestMainWindowSidebar::tooltip_placement() {
 
 void TestMainWindowSidebar::home_collapses_again_after_settings() {
     auto window = make_window();
-    window->btn_toggle_menu->click(); // collapsed, stored
-    window->was_collapsed_before_settings = true;
-    window->btn_toggle_menu->click(); // expanded, stored
+    ui(window).btn_toggle_menu->click();   // collapsed, stored
+    ui(window).btn_settings->click();      // the panel opens over the collapsed column
+    ui(window).btn_settings_back->click(); // and leaves it collapsed
+    QVERIFY(window->sidebar().was_collapsed_before_settings());
+    QVERIFY(!window->sidebar().menu_expanded());
+    ui(window).btn_toggle_menu->click(); // expanded, stored
     QCOMPARE(stored_expanded(), true);
 
-    window->btn_home->click();
-    QVERIFY(!window->menu_expanded);
-    QCOMPARE(window->sidebar->maximumWidth(), 60);
-    QVERIFY(!window->was_collapsed_before_settings);
-    QVERIFY(window->btn_clients->text().isEmpty());
-    QVERIFY(window->brand_text->isHidden());
+    ui(window).btn_home->click();
+    QVERIFY(!window->sidebar().menu_expanded());
+    QCOMPARE(ui(window).sidebar->maximumWidth(), 60);
+    QVERIFY(!window->sidebar().was_collapsed_before_settings());
+    QVERIFY(ui(window).btn_clients->text().isEmpty());
+    QVERIFY(ui(window).brand_text->isHidden());
     QCOMPARE(stored_expanded(), true);
-    QCOMPARE(window->mode, QStringLiteral("home"));
+    QCOMPARE(window->page_mode(), PageMode::home);
 }
 
 void TestMainWindowSidebar::icons_follow_checked_button() {
     auto window = make_window();
-    QCOMPARE(window->icon_active_color, QStringLiteral("#c084fc"));
-    QCOMPARE(window->icon_default_color, QStringLiteral("#9ca3af"));
-    QVERIFY(shows(window->btn_home->icon(), "home.svg", window->icon_active_color));
-    QVERIFY(shows(window->btn_clients->icon(), "users.svg", window->icon_default_color));
+    QCOMPARE(window->sidebar().icon_active_color(), QStringLiteral("#c084fc"));
+    QCOMPARE(window->sidebar().icon_default_color(), QStringLiteral("#9ca3af"));
+    QVERIFY(shows(ui(window).btn_home->icon(), "home.svg", window->sidebar().icon_active_color()));
+    QVERIFY(
+        shows(ui(window).btn_clients->icon(), "users.svg", window->sidebar().icon_default_color()));
 
-    window->btn_staff->click();
-    QVERIFY(window->btn_staff->isChecked());
-    QVERIFY(!window->btn_home->isChecked());
-    QVERIFY(shows(window->btn_staff->icon(), "staff.svg", window->icon_active_color));
-    QVERIFY(shows(window->btn_home->icon(), "home.svg", window->icon_default_color));
-    QVERIFY(shows(window->btn_settings->icon(), "settings.svg", window->icon_default_color));
+    ui(window).btn_staff->click();
+    QVERIFY(ui(window).btn_staff->isChecked());
+    QVERIFY(!ui(window).btn_home->isChecked());
+    QVERIFY(
+        shows(ui(window).btn_staff->icon(), "staff.svg", window->sidebar().icon_active_color()));
+    QVERIFY(shows(ui(window).btn_home->icon(), "home.svg", window->sidebar().icon_default_color()));
+    QVERIFY(shows(ui(window).btn_settings->icon(), "settings.svg",
+                  window->sidebar().icon_default_color()));
 
-    window->set_sidebar_icon_color(window->btn_archive, QStringLiteral("#ffffff"));
-    QVERIFY(shows(window->btn_archive->icon(), "archive.svg", "#ffffff"));
-    const QImage before = picture(window->btn_add->icon());
-    window->set_sidebar_icon_color(window->btn_add, QStringLiteral("#ff0000"));
-    QCOMPARE(picture(window->btn_add->icon()), before);
+    window->sidebar().set_sidebar_icon_color(ui(window).btn_archive, QStringLiteral("#ffffff"));
+    QVERIFY(shows(ui(window).btn_archive->icon(), "archive.svg", "#ffffff"));
+    const QImage before = picture(ui(window).btn_add->icon());
+    window->sidebar().set_sidebar_icon_color(ui(window).btn_add, QStringLiteral("#ff0000"));
+    QCOMPARE(picture(ui(window).btn_add->icon()), before);
 }
 
 void TestMainWindowSidebar::sections_data() {
     QTest::addColumn<QString>("button");
-    QTest::addColumn<QString>("mode");
+    QTest::addColumn<PageMode>("mode");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("subtitle");
     QTest::addColumn<QString>("empty_title");
@@ -222,33 +232,25 @@ void TestMainWindowSidebar::sections_data() {
     QTest::addColumn<QString>("placeholder");
 
     const QString building = QStringLiteral("Раздел находится в разработке");
-    QTest::newRow("home") << "btn_home"
-                          << "home"
-                          << "Главная"
+    QTest::newRow("home") << "btn_home" << PageMode::home << "Главная"
                           << "Обзор системы"
                           << "Добро пожаловать в Kestro"
                           << "Управляйте клиентами, филиалами и сотрудниками\nв одном приложении."
                           << ""
                           << "";
-    QTest::newRow("staff") << "btn_staff"
-                           << "staff"
-                           << "Сотрудники"
+    QTest::newRow("staff") << "btn_staff" << PageMode::staff << "Сотрудники"
                            << "В разработке" << building
                            << "Здесь позже можно будет добавлять сотрудников,\nназначать роли и "
                               "привязывать их к филиалам."
                            << "Добавить сотрудника"
                            << "Поиск сотрудников...";
-    QTest::newRow("finance") << "btn_finance"
-                             << "finance"
-                             << "Финансы"
+    QTest::newRow("finance") << "btn_finance" << PageMode::finance << "Финансы"
                              << "В разработке" << building
                              << "Здесь позже появятся доходы, расходы,\nотчёты и финансовая "
                                 "статистика."
                              << "Добавить"
                              << "Поиск клиентов..."; // as the clients page left them
-    QTest::newRow("archive") << "btn_archive"
-                             << "archive"
-                             << "Архив"
+    QTest::newRow("archive") << "btn_archive" << PageMode::archive << "Архив"
                              << "В разработке" << building
                              << "Здесь будут храниться архивные записи,\nкоторые больше не "
                                 "участвуют в работе."
@@ -258,7 +260,7 @@ void TestMainWindowSidebar::sections_data() {
 
 void TestMainWindowSidebar::sections() {
     QFETCH(QString, button);
-    QFETCH(QString, mode);
+    QFETCH(PageMode, mode);
     QFETCH(QString, title);
     QFETCH(QString, subtitle);
     QFETCH(QString, empty_title);
@@ -267,27 +269,27 @@ void TestMainWindowSidebar::sections() {
     QFETCH(QString, placeholder);
 
     auto window = make_window();
-    window->btn_clients->click(); // the page the section is opened from
+    ui(window).btn_clients->click(); // the page the section is opened from
     window->findChild<QPushButton*>(button)->click();
-    QCOMPARE(window->mode, mode);
-    QCOMPARE(window->page_title->text(), title);
-    QCOMPARE(window->page_subtitle->text(), subtitle);
-    QCOMPARE(window->stackedWidget_pages->currentWidget(), window->page_empty);
-    QCOMPARE(window->label_empty_title->text(), empty_title);
-    QCOMPARE(window->label_empty_text->text(), empty_text);
-    QVERIFY(window->btn_filter->isHidden());
-    QVERIFY(window->btn_sort->isHidden());
-    QVERIFY(window->info_panel->isHidden());
-    QCOMPARE(window->btn_add->text(), add_text);
-    QCOMPARE(window->search_input->placeholderText(), placeholder);
+    QCOMPARE(window->page_mode(), mode);
+    QCOMPARE(ui(window).page_title->text(), title);
+    QCOMPARE(ui(window).page_subtitle->text(), subtitle);
+    QCOMPARE(ui(window).stackedWidget_pages->currentWidget(), ui(window).page_empty);
+    QCOMPARE(ui(window).label_empty_title->text(), empty_title);
+    QCOMPARE(ui(window).label_empty_text->text(), empty_text);
+    QVERIFY(ui(window).btn_filter->isHidden());
+    QVERIFY(ui(window).btn_sort->isHidden());
+    QVERIFY(ui(window).info_panel->isHidden());
+    QCOMPARE(ui(window).btn_add->text(), add_text);
+    QCOMPARE(ui(window).search_input->placeholderText(), placeholder);
 }
 
 void TestMainWindowSidebar::finance_keeps_top_bar() {
     auto window = make_window();
-    window->btn_staff->click();
-    window->btn_finance->click();
-    QCOMPARE(window->btn_add->text(), QStringLiteral("Добавить сотрудника"));
-    QCOMPARE(window->search_input->placeholderText(), QStringLiteral("Поиск сотрудников..."));
+    ui(window).btn_staff->click();
+    ui(window).btn_finance->click();
+    QCOMPARE(ui(window).btn_add->text(), QStringLiteral("Добавить сотрудника"));
+    QCOMPARE(ui(window).search_input->placeholderText(), QStringLiteral("Поиск сотрудников..."));
 }
 
 void TestMainWindowSidebar::clients_section_lists_everything() {
@@ -296,22 +298,22 @@ void TestMainWindowSidebar::clients_section_lists_everything() {
                       {"number": "02/000001", "name": "Гамма"}])",
                    R"({"01": {"name": "Центр"}, "02": {"name": "Юг"}})");
     auto window = make_window();
-    window->search_input->setText(QStringLiteral("Альфа"));
-    QSignalSpy edits(window->search_input, &QLineEdit::textChanged);
+    ui(window).search_input->setText(QStringLiteral("Альфа"));
+    QSignalSpy edits(ui(window).search_input, &QLineEdit::textChanged);
 
-    window->btn_clients->click();
+    ui(window).btn_clients->click();
     QCOMPARE(edits.count(), 0);
-    QVERIFY(window->search_input->text().isEmpty());
-    QCOMPARE(window->mode, QStringLiteral("clients"));
-    QCOMPARE(window->page_title->text(), QStringLiteral("Клиенты"));
-    QCOMPARE(window->page_subtitle->text(), QStringLiteral("Всего: 3"));
-    QCOMPARE(window->stackedWidget_pages->currentWidget(), window->page_clients);
-    QCOMPARE(window->table_clients->rowCount(), 3);
-    QVERIFY(!window->btn_filter->isHidden());
-    QVERIFY(!window->btn_sort->isHidden());
-    QCOMPARE(window->btn_add->text(), QStringLiteral("Добавить"));
-    QCOMPARE(window->search_input->placeholderText(), QStringLiteral("Поиск клиентов..."));
-    QVERIFY(window->btn_clients->isChecked());
+    QVERIFY(ui(window).search_input->text().isEmpty());
+    QCOMPARE(window->page_mode(), PageMode::clients);
+    QCOMPARE(ui(window).page_title->text(), QStringLiteral("Клиенты"));
+    QCOMPARE(ui(window).page_subtitle->text(), QStringLiteral("Всего: 3"));
+    QCOMPARE(ui(window).stackedWidget_pages->currentWidget(), ui(window).page_clients);
+    QCOMPARE(ui(window).table_clients->rowCount(), 3);
+    QVERIFY(!ui(window).btn_filter->isHidden());
+    QVERIFY(!ui(window).btn_sort->isHidden());
+    QCOMPARE(ui(window).btn_add->text(), QStringLiteral("Добавить"));
+    QCOMPARE(ui(window).search_input->placeholderText(), QStringLiteral("Поиск клиентов..."));
+    QVERIFY(ui(window).btn_clients->isChecked());
 }
 
 QTEST_MAIN(TestMainWindowSidebar)

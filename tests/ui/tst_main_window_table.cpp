@@ -1,6 +1,7 @@
 // The records table: the fill from a register (phones, amounts, dates,
 // branches), cell ordering, column visibility, empty states and the hover band.
 
+#include "core/services/client_rows.h"
 #include "tst_main_window_fixture.h"
 #include "ui/qt/theme.h"
 #include "ui/qt/windows/components/table.h"
@@ -119,9 +120,9 @@ void TestMainWindowTable::fill_from_register() {
     QFETCH(QStringList, cells);
     write_register(CLIENTS, CITIES);
     auto window = make_window();
-    window->btn_clients->click();
+    ui(window).btn_clients->click();
 
-    QTableWidget* table = window->table_clients;
+    QTableWidget* table = ui(window).table_clients;
     QCOMPARE(table->rowCount(), 7);
     QCOMPARE(table->columnCount(), 7);
     QCOMPARE(row_texts(table, row), cells);
@@ -164,7 +165,7 @@ void TestMainWindowTable::format_phones_data() {
 void TestMainWindowTable::format_phones() {
     QFETCH(QByteArray, client);
     QFETCH(QString, summary);
-    QCOMPARE(table::format_phones(Json::parse(client.toStdString())), summary);
+    QCOMPARE(client_rows::format_phones(Json::parse(client.toStdString())), summary);
 }
 
 void TestMainWindowTable::amounts_data() {
@@ -185,7 +186,7 @@ void TestMainWindowTable::amounts_data() {
 void TestMainWindowTable::amounts() {
     QFETCH(double, value);
     QFETCH(QString, text);
-    QCOMPARE(table::format_amount(value), text);
+    QCOMPARE(client_rows::format_amount(value), text);
 }
 
 void TestMainWindowTable::date_sort_values_data() {
@@ -206,14 +207,14 @@ void TestMainWindowTable::date_sort_values_data() {
 void TestMainWindowTable::date_sort_values() {
     QFETCH(QString, date);
     QFETCH(qint64, value);
-    QCOMPARE(table::date_sort_value(date), value);
+    QCOMPARE(client_rows::date_sort_value(date), value);
 }
 
 void TestMainWindowTable::cells_order_by_sort_value() {
     write_register(CLIENTS, CITIES);
     auto window = make_window();
-    window->btn_clients->click();
-    QTableWidget* table = window->table_clients;
+    ui(window).btn_clients->click();
+    QTableWidget* table = ui(window).table_clients;
 
     QCOMPARE(table->item(0, 1)->data(Qt::UserRole).toLongLong(), 20240305);
     QCOMPARE(table->item(0, 5)->data(Qt::UserRole).toDouble(), 1234567.5);
@@ -252,8 +253,8 @@ void TestMainWindowTable::mixed_currencies_show_per_currency_and_sort_by_stored_
     ])",
                    CITIES);
     auto window = make_window();
-    window->btn_clients->click();
-    QTableWidget* table = window->table_clients;
+    ui(window).btn_clients->click();
+    QTableWidget* table = ui(window).table_clients;
     QCOMPARE(table->item(0, 5)->text(), QStringLiteral("₾ 1,250 · $ 300"));
     QCOMPARE(table->item(1, 5)->text(), QStringLiteral("1,000"));
     QCOMPARE(table->item(2, 5)->text(), QStringLiteral("1,200"));
@@ -299,10 +300,10 @@ void TestMainWindowTable::columns_use_the_width() {
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     window->resize(size);
-    window->btn_clients->click();
-    QTableWidget* table = window->table_clients;
+    ui(window).btn_clients->click();
+    QTableWidget* table = ui(window).table_clients;
     if (card)
-        window->on_row_selected(table->item(0, 0));
+        window->info_panel().on_row_selected(table->item(0, 0));
     QCoreApplication::processEvents();
     QCOMPARE(window->size(), size);
 
@@ -348,39 +349,39 @@ void TestMainWindowTable::columns_use_the_width() {
 void TestMainWindowTable::fill_keeps_list_order() {
     write_register(CLIENTS, CITIES);
     auto window = make_window();
-    window->btn_clients->click();
-    QVERIFY(window->table_clients->isSortingEnabled());
-    QCOMPARE(window->table_clients->item(0, 0)->text(), QStringLiteral("01/000001"));
+    ui(window).btn_clients->click();
+    QVERIFY(ui(window).table_clients->isSortingEnabled());
+    QCOMPARE(ui(window).table_clients->item(0, 0)->text(), QStringLiteral("01/000001"));
 
     register_cache::Listing reversed = register_cache::all();
     std::reverse(reversed.begin(), reversed.end());
-    window->load_data(reversed);
-    QCOMPARE(window->table_clients->item(0, 0)->text(), QStringLiteral("01/000003"));
-    QCOMPARE(window->table_clients->item(6, 0)->text(), QStringLiteral("01/000001"));
+    window->clients_page().load_data(reversed);
+    QCOMPARE(ui(window).table_clients->item(0, 0)->text(), QStringLiteral("01/000003"));
+    QCOMPARE(ui(window).table_clients->item(6, 0)->text(), QStringLiteral("01/000001"));
 }
 
 void TestMainWindowTable::column_choice_survives_restart() {
     write_register(CLIENTS, CITIES);
     {
         auto window = make_window();
-        window->btn_clients->click();
-        window->cb_branch->setChecked(false);
-        QVERIFY(window->table_clients->isColumnHidden(6));
-        QVERIFY(!window->table_clients->isColumnHidden(5));
+        ui(window).btn_clients->click();
+        ui(window).cb_branch->setChecked(false);
+        QVERIFY(ui(window).table_clients->isColumnHidden(6));
+        QVERIFY(!ui(window).table_clients->isColumnHidden(5));
         QSettings store(QStringLiteral("Kestro"), QStringLiteral("MainWindow"));
         QCOMPARE(store.value(QStringLiteral("table_branch")).toBool(), false);
         QCOMPARE(store.value(QStringLiteral("table_amount")).toBool(), true);
-        window->load_data(); // a fill keeps the choice
-        QVERIFY(window->table_clients->isColumnHidden(6));
+        window->clients_page().load_data(); // a fill keeps the choice
+        QVERIFY(ui(window).table_clients->isColumnHidden(6));
     }
     auto window = make_window();
-    QVERIFY(!window->cb_branch->isChecked());
-    QVERIFY(window->cb_number->isChecked());
-    window->btn_clients->click();
-    QVERIFY(window->table_clients->isColumnHidden(6));
+    QVERIFY(!ui(window).cb_branch->isChecked());
+    QVERIFY(ui(window).cb_number->isChecked());
+    ui(window).btn_clients->click();
+    QVERIFY(ui(window).table_clients->isColumnHidden(6));
 
-    window->cb_branch->setChecked(true);
-    QVERIFY(!window->table_clients->isColumnHidden(6));
+    ui(window).cb_branch->setChecked(true);
+    QVERIFY(!ui(window).table_clients->isColumnHidden(6));
 }
 
 void TestMainWindowTable::empty_states_data() {
@@ -401,20 +402,20 @@ void TestMainWindowTable::empty_states() {
     QFETCH(QString, text);
     write_register("[]", cities);
     auto window = make_window();
-    window->btn_clients->click();
-    QCOMPARE(window->stackedWidget_pages->currentWidget(), window->page_empty);
-    QCOMPARE(window->label_empty_title->text(), title);
-    QCOMPARE(window->label_empty_text->text(), text);
-    QCOMPARE(window->page_subtitle->text(), QStringLiteral("Всего: 0"));
+    ui(window).btn_clients->click();
+    QCOMPARE(ui(window).stackedWidget_pages->currentWidget(), ui(window).page_empty);
+    QCOMPARE(ui(window).label_empty_title->text(), title);
+    QCOMPARE(ui(window).label_empty_text->text(), text);
+    QCOMPARE(ui(window).page_subtitle->text(), QStringLiteral("Всего: 0"));
 }
 
 void TestMainWindowTable::empty_result_keeps_clients_page() {
     write_register(CLIENTS, CITIES);
     auto window = make_window();
-    window->btn_clients->click();
-    window->load_data(register_cache::Listing{}); // a search that matches nothing
-    QCOMPARE(window->table_clients->rowCount(), 0);
-    QCOMPARE(window->stackedWidget_pages->currentWidget(), window->page_clients);
+    ui(window).btn_clients->click();
+    window->clients_page().load_data(register_cache::Listing{}); // a search that matches nothing
+    QCOMPARE(ui(window).table_clients->rowCount(), 0);
+    QCOMPARE(ui(window).stackedWidget_pages->currentWidget(), ui(window).page_clients);
 }
 
 void TestMainWindowTable::hover_band_follows_pointer_strip() {
@@ -422,10 +423,10 @@ void TestMainWindowTable::hover_band_follows_pointer_strip() {
     auto window = make_window();
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    window->btn_clients->click();
-    window->cb_branch->setChecked(false);
+    ui(window).btn_clients->click();
+    ui(window).cb_branch->setChecked(false);
 
-    QTableWidget* table = window->table_clients;
+    QTableWidget* table = ui(window).table_clients;
     QWidget* viewport = table->viewport();
     QWidget* band = table::hover_widget(table);
     TableHoverFilter* filter = table::hover_filter(table);
@@ -469,9 +470,9 @@ void TestMainWindowTable::hover_band_stays_on_selected_row() {
     auto window = make_window();
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    window->btn_clients->click();
+    ui(window).btn_clients->click();
 
-    QTableWidget* table = window->table_clients;
+    QTableWidget* table = ui(window).table_clients;
     QWidget* viewport = table->viewport();
     TableHoverFilter* filter = table::hover_filter(table);
     table::set_selected_info_row(table, 2);
@@ -487,7 +488,7 @@ void TestMainWindowTable::hover_band_stays_on_selected_row() {
     QVERIFY(!table::hover_widget(table)->isHidden());
     QCOMPARE(table::hover_widget(table)->y(), table->rowViewportPosition(2) + 4);
 
-    window->clear_selection();
+    window->info_panel().clear_selection();
     QVERIFY(!table::selected_info_row(table));
     QCOMPARE(filter->current_row, -1);
     QVERIFY(table::hover_widget(table)->isHidden());
@@ -496,10 +497,9 @@ void TestMainWindowTable::hover_band_stays_on_selected_row() {
 void TestMainWindowTable::hover_band_restyles_with_theme() {
     write_theme(QStringLiteral("kestro"));
     auto window = make_window();
-    QWidget* band = table::hover_widget(window->table_branch);
+    QWidget* band = table::hover_widget(ui(window).table_branch);
     QVERIFY(band->styleSheet().contains(QStringLiteral("stop:0.5 rgba(95,55,240,0.16)")));
-    write_theme(QStringLiteral("light"));
-    table::update_table_hover(window->table_branch);
+    window->settings_panel().choose_theme(QStringLiteral("light"), QStringLiteral("Light"));
     QVERIFY(band->styleSheet().contains(QStringLiteral("stop:0.5 rgba(0,0,0,0.05)")));
     QVERIFY(band->styleSheet().contains(QStringLiteral("border-radius: 14px")));
 }
@@ -512,8 +512,8 @@ void TestMainWindowTable::cards_follow_theme_and_hover() {
     window->resize(1200, 600);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    window->btn_clients->click();
-    QTableWidget* table = window->table_clients;
+    ui(window).btn_clients->click();
+    QTableWidget* table = ui(window).table_clients;
 
     // Lightness inside a row's card (left of its text) minus the lightness
     // beside the card.
@@ -532,8 +532,7 @@ void TestMainWindowTable::cards_follow_theme_and_hover() {
     QVERIFY(card_contrast(1) < card_contrast(0));
 
     // A theme change shows in the next repaint: white cards lighten it.
-    write_theme(QStringLiteral("dark"));
-    theme::apply_theme(*qApp);
+    window->settings_panel().choose_theme(QStringLiteral("dark"), QStringLiteral("Dark"));
     QVERIFY(card_contrast(0) > 0);
 }
 

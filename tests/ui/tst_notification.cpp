@@ -2,6 +2,8 @@
 // fade-out; several toasts in a row; windows without the toast widgets.
 
 #include "core/config/settings.h"
+#include "core/errors.h"
+#include "core/json.h"
 #include "support/test_env.h"
 #include "ui/qt/resources_rc.h"
 #include "ui/qt/utils/notification.h"
@@ -11,6 +13,8 @@
 #include <QLabel>
 #include <QTimer>
 #include <QtTest>
+
+Q_DECLARE_METATYPE(notification::ToastKind)
 
 namespace {
 
@@ -77,48 +81,36 @@ private slots:
     void later_toast_replaces_the_earlier_at_once();
     void window_that_is_no_host_still_shows_the_toast();
     void window_without_toast_widgets_is_left_alone();
+    void errors_reach_the_user_in_russian();
 };
 
 void TestNotification::kind_picks_icon_and_colours_data() {
-    QTest::addColumn<QString>("kind");
+    using notification::ToastKind;
+    QTest::addColumn<ToastKind>("kind");
     QTest::addColumn<QString>("icon");
     QTest::addColumn<QString>("background");
     QTest::addColumn<QString>("border");
     QTest::addColumn<QString>("foreground");
-    QTest::newRow("success") << "success"
-                             << "success.svg"
+    QTest::newRow("success") << ToastKind::success << "success.svg"
                              << "rgba(16,185,129,0.12)"
                              << "rgba(16,185,129,0.35)"
                              << "#6ee7b7";
-    QTest::newRow("warning") << "warning"
-                             << "warning.svg"
+    QTest::newRow("warning") << ToastKind::warning << "warning.svg"
                              << "rgba(245,158,11,0.12)"
                              << "rgba(245,158,11,0.35)"
                              << "#fcd34d";
-    QTest::newRow("error") << "error"
-                           << "error.svg"
+    QTest::newRow("error") << ToastKind::error << "error.svg"
                            << "rgba(239,68,68,0.12)"
                            << "rgba(239,68,68,0.35)"
                            << "#fca5a5";
-    QTest::newRow("info") << "info"
-                          << "info.svg"
+    QTest::newRow("info") << ToastKind::info << "info.svg"
                           << "rgba(59,130,246,0.12)"
                           << "rgba(59,130,246,0.35)"
                           << "#93c5fd";
-    QTest::newRow("unknown kind looks like info") << "fatal"
-                                                  << "info.svg"
-                                                  << "rgba(59,130,246,0.12)"
-                                                  << "rgba(59,130,246,0.35)"
-                                                  << "#93c5fd";
-    QTest::newRow("kinds are case-sensitive") << "Error"
-                                              << "info.svg"
-                                              << "rgba(59,130,246,0.12)"
-                                              << "rgba(59,130,246,0.35)"
-                                              << "#93c5fd";
 }
 
 void TestNotification::kind_picks_icon_and_colours() {
-    QFETCH(QString, kind);
+    QFETCH(notification::ToastKind, kind);
     QFETCH(QString, icon);
     QFETCH(QString, background);
     QFETCH(QString, border);
@@ -147,20 +139,20 @@ void TestNotification::kind_picks_icon_and_colours() {
 
 void TestNotification::fade_in_and_hold_timer_start_at_once() {
     ToastWindow window;
-    notification::show_notification(&window, "Готово", "success");
+    notification::show_notification(&window, "Готово", notification::ToastKind::success);
 
-    QVERIFY(window.notification_effect);
-    QCOMPARE(window.container->graphicsEffect(), window.notification_effect.data());
-    QPropertyAnimation* fade_in = window.notification_fade_in;
+    QVERIFY(window.notification_effect());
+    QCOMPARE(window.container->graphicsEffect(), window.notification_effect());
+    QPropertyAnimation* fade_in = window.notification_fade_in();
     QVERIFY(fade_in);
-    QCOMPARE(fade_in->targetObject(), window.notification_effect.data());
+    QCOMPARE(fade_in->targetObject(), window.notification_effect());
     QCOMPARE(fade_in->propertyName(), QByteArray("opacity"));
     QCOMPARE(fade_in->duration(), 250);
     QCOMPARE(fade_in->startValue().toDouble(), 0.0);
     QCOMPARE(fade_in->endValue().toDouble(), 1.0);
     QCOMPARE(fade_in->easingCurve().type(), QEasingCurve::Linear);
     QCOMPARE(fade_in->state(), QAbstractAnimation::Running);
-    QVERIFY(!window.notification_fade_out);
+    QVERIFY(!window.notification_fade_out());
 
     const QList<QTimer*> timers = hold_timers(window.container);
     QCOMPARE(timers.size(), 1);
@@ -169,19 +161,19 @@ void TestNotification::fade_in_and_hold_timer_start_at_once() {
     QVERIFY(timers.first()->isActive());
 
     finish(fade_in);
-    QCOMPARE(window.notification_effect->opacity(), 1.0);
+    QCOMPARE(window.notification_effect()->opacity(), 1.0);
 }
 
 void TestNotification::fade_out_hides_the_toast() {
     ToastWindow window;
     window.show();
-    notification::show_notification(&window, "Ошибка", "error");
-    finish(window.notification_fade_in);
+    notification::show_notification(&window, "Ошибка", notification::ToastKind::error);
+    finish(window.notification_fade_in());
 
     notification::start_fade_out(&window);
-    QPropertyAnimation* fade_out = window.notification_fade_out;
+    QPropertyAnimation* fade_out = window.notification_fade_out();
     QVERIFY(fade_out);
-    QCOMPARE(fade_out->targetObject(), window.notification_effect.data());
+    QCOMPARE(fade_out->targetObject(), window.notification_effect());
     QCOMPARE(fade_out->propertyName(), QByteArray("opacity"));
     QCOMPARE(fade_out->duration(), 600);
     QCOMPARE(fade_out->startValue().toDouble(), 1.0);
@@ -196,13 +188,13 @@ void TestNotification::fade_out_hides_the_toast() {
 void TestNotification::hold_timer_fades_the_toast_out() {
     ToastWindow window;
     window.show();
-    notification::show_notification(&window, "Экспорт завершён", "success");
+    notification::show_notification(&window, "Экспорт завершён", notification::ToastKind::success);
     // Let the hold end now instead of in four seconds.
     QTimer* hold = hold_timers(window.container).first();
     hold->start(0);
-    QTRY_VERIFY(window.notification_fade_out);
-    QCOMPARE(window.notification_fade_out->duration(), 600);
-    finish(window.notification_fade_out);
+    QTRY_VERIFY(window.notification_fade_out());
+    QCOMPARE(window.notification_fade_out()->duration(), 600);
+    finish(window.notification_fade_out());
     QVERIFY(!window.container->isVisible());
     QTRY_VERIFY(hold_timers(window.container).isEmpty());
 }
@@ -210,18 +202,18 @@ void TestNotification::hold_timer_fades_the_toast_out() {
 void TestNotification::later_toast_replaces_the_earlier_at_once() {
     ToastWindow window;
     window.show();
-    notification::show_notification(&window, "Первое", "info");
-    const QPointer<QGraphicsOpacityEffect> first_effect = window.notification_effect;
-    const QPointer<QPropertyAnimation> first_fade_in = window.notification_fade_in;
+    notification::show_notification(&window, "Первое", notification::ToastKind::info);
+    const QPointer<QGraphicsOpacityEffect> first_effect = window.notification_effect();
+    const QPointer<QPropertyAnimation> first_fade_in = window.notification_fade_in();
 
-    notification::show_notification(&window, "Второе", "warning");
+    notification::show_notification(&window, "Второе", notification::ToastKind::warning);
     QCOMPARE(window.text->text(), QString("Второе"));
     QVERIFY(window.container->styleSheet().contains("#fcd34d"));
     // The earlier effect and its animation are gone with it.
     QVERIFY(!first_effect);
     QVERIFY(!first_fade_in);
-    QVERIFY(window.notification_effect);
-    QCOMPARE(window.container->graphicsEffect(), window.notification_effect.data());
+    QVERIFY(window.notification_effect());
+    QCOMPARE(window.container->graphicsEffect(), window.notification_effect());
     // Each call keeps its own hold timer; the earlier one is not cancelled.
     const QList<QTimer*> timers = hold_timers(window.container);
     QCOMPARE(timers.size(), 2);
@@ -230,19 +222,19 @@ void TestNotification::later_toast_replaces_the_earlier_at_once() {
 
     // The earlier call's hold ends first and fades the toast now shown.
     notification::start_fade_out(&window);
-    QCOMPARE(window.notification_fade_out->targetObject(), window.notification_effect.data());
-    finish(window.notification_fade_out);
+    QCOMPARE(window.notification_fade_out()->targetObject(), window.notification_effect());
+    finish(window.notification_fade_out());
     QVERIFY(!window.container->isVisible());
     // The later call's fade-out then acts on the hidden toast, harmlessly.
     notification::start_fade_out(&window);
-    finish(window.notification_fade_out);
+    finish(window.notification_fade_out());
     QVERIFY(!window.container->isVisible());
 
     // A toast raised while an older one fades out is not hidden by that fade.
-    notification::show_notification(&window, "Третье", "success");
+    notification::show_notification(&window, "Третье", notification::ToastKind::success);
     notification::start_fade_out(&window);
-    const QPointer<QPropertyAnimation> old_fade_out = window.notification_fade_out;
-    notification::show_notification(&window, "Четвёртое", "success");
+    const QPointer<QPropertyAnimation> old_fade_out = window.notification_fade_out();
+    notification::show_notification(&window, "Четвёртое", notification::ToastKind::success);
     QVERIFY(!old_fade_out);
     QVERIFY(window.container->isVisible());
 }
@@ -250,7 +242,7 @@ void TestNotification::later_toast_replaces_the_earlier_at_once() {
 void TestNotification::window_that_is_no_host_still_shows_the_toast() {
     PlainWindow window;
     window.show();
-    notification::show_notification(&window, "Импорт", "success");
+    notification::show_notification(&window, "Импорт", notification::ToastKind::success);
     auto* container = window.findChild<QWidget*>("notification_widget");
     QVERIFY(container->isVisible());
     auto* effect = qobject_cast<QGraphicsOpacityEffect*>(container->graphicsEffect());
@@ -266,16 +258,36 @@ void TestNotification::window_that_is_no_host_still_shows_the_toast() {
 
 void TestNotification::window_without_toast_widgets_is_left_alone() {
     ToastWindow window("some_other_widget");
-    notification::show_notification(&window, "Ничего", "error");
-    QVERIFY(!window.notification_effect);
-    QVERIFY(!window.notification_fade_in);
+    notification::show_notification(&window, "Ничего", notification::ToastKind::error);
+    QVERIFY(!window.notification_effect());
+    QVERIFY(!window.notification_fade_in());
     QVERIFY(window.text->text().isEmpty());
     QVERIFY(!window.container->isVisibleTo(&window));
     notification::start_fade_out(&window);
-    QVERIFY(!window.notification_fade_out);
+    QVERIFY(!window.notification_fade_out());
 
     notification::show_notification(nullptr, "Ничего");
     notification::start_fade_out(nullptr);
+}
+
+void TestNotification::errors_reach_the_user_in_russian() {
+    ToastWindow window;
+    // The domain's errors carry their message for the user.
+    notification::show_error(&window, UserError(QStringLiteral("Такой номер уже существует")));
+    QCOMPARE(window.text->text(), QStringLiteral("Такой номер уже существует"));
+
+    // Any other error is told in Russian; its own text goes to the log only.
+    try {
+        const Json parsed = Json::parse("{broken");
+        QVERIFY(parsed.is_null());
+        QFAIL("the text was read");
+    } catch (const std::exception& error) {
+        notification::show_error(&window, error);
+    }
+    QCOMPARE(window.text->text(), QStringLiteral("Непредвиденная ошибка, действие не выполнено. "
+                                                 "Подробности записаны в журнал."));
+    QVERIFY(window.container->styleSheet().contains(
+        QString::fromUtf8(notification::toast_style(notification::ToastKind::error).background)));
 }
 
 QTEST_MAIN(TestNotification)

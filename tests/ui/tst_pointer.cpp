@@ -88,48 +88,50 @@ void TestPointer::settings_guard_blocks_the_window_outside_the_panel() {
     write_register(many_clients(40), R"({"01": {"name": "Тбилиси"}})");
     auto window = shown_window();
     QVERIFY(window);
-    window->btn_clients->click();
-    window->btn_settings->click();
-    QVERIFY(window->settings_panel->isVisible());
+    ui(window).btn_clients->click();
+    ui(window).btn_settings->click();
+    QVERIFY(ui(window).settings_panel->isVisible());
 
     // A press for a sidebar button where the panel is not is consumed.
-    const QPoint outside = global_rect(window->table_clients).center();
-    QVERIFY(!global_rect(window->settings_panel).contains(outside));
+    const QPoint outside = global_rect(ui(window).table_clients).center();
+    QVERIFY(!global_rect(ui(window).settings_panel).contains(outside));
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(outside), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);
-    QVERIFY(window->eventFilter(window->btn_home, &press));
-    QSignalSpy home(window->btn_home, &QPushButton::clicked);
-    QSignalSpy add(window->btn_add, &QPushButton::clicked);
-    QTest::mouseClick(window->btn_add, Qt::LeftButton);
+    QSignalSpy pressed(ui(window).btn_home, &QPushButton::pressed);
+    QApplication::sendEvent(ui(window).btn_home, &press);
+    QCOMPARE(pressed.count(), 0);
+    QSignalSpy home(ui(window).btn_home, &QPushButton::clicked);
+    QSignalSpy add(ui(window).btn_add, &QPushButton::clicked);
+    QTest::mouseClick(ui(window).btn_add, Qt::LeftButton);
     QCOMPARE(add.count(), 0);
 
     // The wheel over the records table does not scroll it.
-    wheel(window->table_clients->viewport(), -600);
-    QCOMPARE(window->table_clients->verticalScrollBar()->value(), 0);
+    wheel(ui(window).table_clients->viewport(), -600);
+    QCOMPARE(ui(window).table_clients->verticalScrollBar()->value(), 0);
 
     // Inside the panel everything works.
-    QTest::mouseClick(window->btn_tables, Qt::LeftButton);
-    QCOMPARE(window->stackedWidget_3->currentWidget(), window->page_settings_2);
+    QTest::mouseClick(ui(window).btn_tables, Qt::LeftButton);
+    QCOMPARE(ui(window).stackedWidget_3->currentWidget(), ui(window).page_settings_2);
 
     // Once the panel is closed the window answers again.
-    window->close_settings();
-    wheel(window->table_clients->viewport(), -600);
-    QVERIFY(window->table_clients->verticalScrollBar()->value() > 0);
-    QTest::mouseClick(window->btn_home, Qt::LeftButton);
+    window->settings_panel().close_settings();
+    wheel(ui(window).table_clients->viewport(), -600);
+    QVERIFY(ui(window).table_clients->verticalScrollBar()->value() > 0);
+    QTest::mouseClick(ui(window).btn_home, Qt::LeftButton);
     QCOMPARE(home.count(), 1);
 }
 
 void TestPointer::settings_guard_leaves_other_windows_alone() {
     auto window = shown_window();
     QVERIFY(window);
-    window->btn_settings->click();
+    ui(window).btn_settings->click();
     // A window of its own, away from the panel.
     QPushButton other(QStringLiteral("other"));
     other.setGeometry(global_rect(window.get()).right() - 200,
                       global_rect(window.get()).top() + 300, 120, 40);
     other.show();
     QVERIFY(QTest::qWaitForWindowExposed(&other));
-    QVERIFY(!global_rect(window->settings_panel).contains(global_rect(&other).center()));
+    QVERIFY(!global_rect(ui(window).settings_panel).contains(global_rect(&other).center()));
     QSignalSpy clicked(&other, &QPushButton::clicked);
     QTest::mouseClick(&other, Qt::LeftButton);
     QCOMPARE(clicked.count(), 1);
@@ -143,7 +145,7 @@ void TestPointer::settings_guard_lets_preview_and_theme_menu_be_clicked() {
     dialogs::answer_open_path([book](const QString&) { return book; });
     auto window = shown_window();
     QVERIFY(window);
-    window->btn_settings->click();
+    ui(window).btn_settings->click();
 
     bool preview_seen = false;
     QTimer::singleShot(0, [&] {
@@ -153,43 +155,48 @@ void TestPointer::settings_guard_lets_preview_and_theme_menu_be_clicked() {
         auto* import_button = preview->findChild<QPushButton*>("btn_preview_import");
         QTest::mouseClick(import_button, Qt::LeftButton);
     });
-    QTest::mouseClick(window->btn_import, Qt::LeftButton);
+    QTest::mouseClick(ui(window).btn_import, Qt::LeftButton);
     QVERIFY(preview_seen);
-    QCOMPARE(window->label_notification->text(),
+    QCOMPARE(ui(window).label_notification->text(),
              QStringLiteral("Импорт: добавлено 1, пропущено 0"));
 
-    QTest::mousePress(window->settings_theme_item, Qt::LeftButton);
+    QTest::mousePress(ui(window).settings_theme_item, Qt::LeftButton);
     auto* menu = qobject_cast<ModernMenu*>(QApplication::activePopupWidget());
     QVERIFY(menu);
     QAction* light = menu->actions().at(2);
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(light).center());
-    QCOMPARE(window->label_theme_value->text(), QStringLiteral("Light"));
+    QCOMPARE(ui(window).label_theme_value->text(), QStringLiteral("Light"));
 }
 
 void TestPointer::form_guard_keeps_pointer_in_form() {
+    write_register("[]", R"({"01": {"name": "Тбилиси"}})");
     auto window = shown_window();
     QVERIFY(window);
-    window->info_mode = QStringLiteral("add");
-    window->stackedWidget_pages->setCurrentWidget(window->page_add);
-    window->info_panel->show();
+    ui(window).btn_clients->click();
+    ui(window).btn_add->click();
+    QCOMPARE(window->form_mode(), FormMode::add);
+    QCOMPARE(ui(window).stackedWidget_pages->currentWidget(), ui(window).page_add);
+    QVERIFY(ui(window).info_panel->isVisible());
 
     // Hovering the sidebar still recolours its icons.
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5),
-                      window->btn_clients->mapToGlobal(QPointF(5, 5)));
-    QApplication::sendEvent(window->btn_clients, &enter);
-    QVERIFY(window->btn_clients->icon().pixmap(24, 24).toImage() ==
-            resources::get_icon("users.svg", window->icon_hover_color).pixmap(24, 24).toImage());
+                      ui(window).btn_clients->mapToGlobal(QPointF(5, 5)));
+    QApplication::sendEvent(ui(window).btn_clients, &enter);
+    QVERIFY(ui(window).btn_clients->icon().pixmap(24, 24).toImage() ==
+            resources::get_icon("users.svg", window->sidebar().icon_hover_color())
+                .pixmap(24, 24)
+                .toImage());
 
     // Pressing it does nothing; the sidebar toggle still works.
-    QSignalSpy clients(window->btn_clients, &QPushButton::clicked);
-    QTest::mouseClick(window->btn_clients, Qt::LeftButton);
+    QSignalSpy clients(ui(window).btn_clients, &QPushButton::clicked);
+    QTest::mouseClick(ui(window).btn_clients, Qt::LeftButton);
     QCOMPARE(clients.count(), 0);
-    QTest::mouseClick(window->btn_toggle_menu, Qt::LeftButton);
-    QVERIFY(!window->menu_expanded);
+    QTest::mouseClick(ui(window).btn_toggle_menu, Qt::LeftButton);
+    QVERIFY(!window->sidebar().menu_expanded());
 
     // The form's own buttons take the pointer.
-    QSignalSpy save(window->btn_save, &QPushButton::clicked);
-    QTest::mouseClick(window->btn_save, Qt::LeftButton);
+    QSignalSpy save(ui(window).btn_save, &QPushButton::clicked);
+    QTest::mouseClick(ui(window).btn_save, Qt::LeftButton);
     QCOMPARE(save.count(), 1);
 }
 
@@ -213,12 +220,12 @@ void TestPointer::service_popup_cross_zones() {
     write_register("[]", R"({"01": {"name": "Тбилиси"}})");
     auto window = shown_window();
     QVERIFY(window);
-    window->save_custom_services({QStringLiteral("Мойка окон")});
-    window->btn_clients->click();
-    QTest::mouseClick(window->btn_add, Qt::LeftButton);
-    QCOMPARE(window->info_mode, QStringLiteral("add"));
+    window->client_form().rows().save_custom_services({QStringLiteral("Мойка окон")});
+    ui(window).btn_clients->click();
+    QTest::mouseClick(ui(window).btn_add, Qt::LeftButton);
+    QCOMPARE(window->form_mode(), FormMode::add);
 
-    QComboBox* box = window->input_service_name;
+    QComboBox* box = ui(window).input_service_name;
     box->showPopup();
     QAbstractItemView* view = box->view();
     QTRY_VERIFY(view->isVisible());
@@ -234,7 +241,9 @@ void TestPointer::service_popup_cross_zones() {
     QCOMPARE(view->viewport()->cursor().shape(), hand ? Qt::PointingHandCursor : Qt::ArrowCursor);
 
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, point);
-    QCOMPARE(window->get_custom_services().contains(QStringLiteral("Мойка окон")), !forgotten);
+    QCOMPARE(
+        window->client_form().rows().get_custom_services().contains(QStringLiteral("Мойка окон")),
+        !forgotten);
     if (forgotten) {
         // The list stays open, without the entry.
         QVERIFY(view->isVisible());
@@ -251,60 +260,60 @@ void TestPointer::click_away_closes_the_card() {
     write_register(many_clients(3), R"({"01": {"name": "Тбилиси"}})");
     auto window = shown_window();
     QVERIFY(window);
-    window->btn_clients->click();
-    window->info_panel->show();
+    ui(window).btn_clients->click();
+    ui(window).info_panel->show();
 
     // Inside the panel or the table the card stays.
-    QTest::mouseClick(window->label_value_number, Qt::LeftButton);
-    QVERIFY(window->info_panel->isVisible());
-    QTest::mouseClick(window->table_clients->viewport(), Qt::LeftButton, {},
-                      QPoint(40, window->table_clients->viewport()->height() - 5));
-    QVERIFY(window->info_panel->isVisible());
+    QTest::mouseClick(ui(window).label_value_number, Qt::LeftButton);
+    QVERIFY(ui(window).info_panel->isVisible());
+    QTest::mouseClick(ui(window).table_clients->viewport(), Qt::LeftButton, {},
+                      QPoint(40, ui(window).table_clients->viewport()->height() - 5));
+    QVERIFY(ui(window).info_panel->isVisible());
 
     // An empty part of the page closes it.
-    QTest::mouseClick(window->page_title, Qt::LeftButton);
-    QVERIFY(!window->info_panel->isVisible());
+    QTest::mouseClick(ui(window).page_title, Qt::LeftButton);
+    QVERIFY(!ui(window).info_panel->isVisible());
 
     // With a form open nothing is closed.
-    window->info_panel->show();
-    window->info_mode = QStringLiteral("add");
-    QTest::mouseClick(window->page_title, Qt::LeftButton);
-    QVERIFY(window->info_panel->isVisible());
+    ui(window).btn_add->click();
+    QCOMPARE(window->form_mode(), FormMode::add);
+    QTest::mouseClick(ui(window).page_title, Qt::LeftButton);
+    QVERIFY(ui(window).info_panel->isVisible());
 }
 
 void TestPointer::scroll_button_threshold() {
     write_register(many_clients(40), R"({"01": {"name": "Тбилиси"}})");
     auto window = shown_window();
     QVERIFY(window);
-    window->btn_clients->click();
-    QScrollBar* bar = window->table_clients->verticalScrollBar();
+    ui(window).btn_clients->click();
+    QScrollBar* bar = ui(window).table_clients->verticalScrollBar();
     QTRY_VERIFY(bar->maximum() > 200);
-    QVERIFY(window->btn_scroll_top->isHidden());
+    QVERIFY(window->active_table().scroll_button()->isHidden());
     bar->setValue(121);
-    QVERIFY(window->btn_scroll_top->isVisible());
+    QVERIFY(window->active_table().scroll_button()->isVisible());
     bar->setValue(120);
-    QVERIFY(window->btn_scroll_top->isHidden());
+    QVERIFY(window->active_table().scroll_button()->isHidden());
 }
 
 void TestPointer::scroll_button_position_after_resize() {
     write_register(many_clients(40), R"({"01": {"name": "Тбилиси"}})");
     auto window = shown_window();
     QVERIFY(window);
-    window->btn_clients->click();
+    ui(window).btn_clients->click();
     for (const QSize size : {QSize(1400, 850), QSize(1000, 600)}) {
         window->resize(size);
         QTRY_COMPARE(window->size(), size);
-        QTableWidget* table = window->table_clients;
+        QTableWidget* table = ui(window).table_clients;
         QWidget* viewport = table->viewport();
         const auto centre_offset = [&] {
             const QPoint origin = viewport->mapTo(window.get(), QPoint(0, 0));
             const int left = table->columnViewportPosition(0);
             const int right = table->columnViewportPosition(6) + table->columnWidth(6);
-            return qAbs(window->btn_scroll_top->geometry().center().x() -
+            return qAbs(window->active_table().scroll_button()->geometry().center().x() -
                         (origin.x() + (left + right) / 2));
         };
         QTRY_VERIFY(centre_offset() <= 1);
-        QCOMPARE(window->btn_scroll_top->geometry().bottom() + 1,
+        QCOMPARE(window->active_table().scroll_button()->geometry().bottom() + 1,
                  viewport->mapTo(window.get(), QPoint(0, 0)).y() + viewport->height() - 18);
     }
 }
@@ -313,17 +322,18 @@ void TestPointer::scroll_to_top_is_smooth() {
     write_register(many_clients(40), R"({"01": {"name": "Тбилиси"}})");
     auto window = shown_window();
     QVERIFY(window);
-    window->btn_clients->click();
-    QScrollBar* bar = window->table_clients->verticalScrollBar();
+    ui(window).btn_clients->click();
+    QScrollBar* bar = ui(window).table_clients->verticalScrollBar();
     QTRY_VERIFY(bar->maximum() > 200);
     bar->setValue(bar->maximum());
-    QTest::mouseClick(window->btn_scroll_top, Qt::LeftButton);
-    QVERIFY(window->scroll_animation);
-    QCOMPARE(window->scroll_animation->duration(), 450);
-    QCOMPARE(window->scroll_animation->easingCurve().type(), QEasingCurve::OutCubic);
+    QTest::mouseClick(window->active_table().scroll_button(), Qt::LeftButton);
+    QVERIFY(window->active_table().scroll_animation());
+    QCOMPARE(window->active_table().scroll_animation()->duration(), 450);
+    QCOMPARE(window->active_table().scroll_animation()->easingCurve().type(),
+             QEasingCurve::OutCubic);
     QVERIFY(bar->value() > 0);
     QTRY_COMPARE_WITH_TIMEOUT(bar->value(), 0, 2000);
-    QVERIFY(window->btn_scroll_top->isHidden());
+    QVERIFY(window->active_table().scroll_button()->isHidden());
 }
 
 QTEST_MAIN(TestPointer)

@@ -101,40 +101,40 @@ void TestSettingsPage::leaving_restores_sidebar_and_mode() {
     QFETCH(bool, collapsed);
     auto window = shown_window();
     QVERIFY(window);
-    window->btn_clients->click();
+    ui(window).btn_clients->click();
     if (collapsed)
-        window->btn_toggle_menu->click();
+        ui(window).btn_toggle_menu->click();
 
-    window->btn_settings->click();
-    QVERIFY(window->settings_panel->isVisible());
-    QCOMPARE(window->sidebar->maximumWidth(), 0);
-    QCOMPARE(window->mode, QStringLiteral("settings"));
-    QCOMPARE(window->previous_mode.value_or(QString()), QStringLiteral("clients"));
-    QCOMPARE(window->brand_text->text(), QStringLiteral("Настройки"));
-    QCOMPARE(window->label_settings->text(), QStringLiteral("Настройки"));
-    QCOMPARE(window->stackedWidget_3->currentWidget(), window->page_menu_2);
+    ui(window).btn_settings->click();
+    QVERIFY(ui(window).settings_panel->isVisible());
+    QCOMPARE(ui(window).sidebar->maximumWidth(), 0);
+    QCOMPARE(window->page_mode(), PageMode::settings);
+    QCOMPARE(window->settings_panel().previous_mode(), std::optional<PageMode>(PageMode::clients));
+    QCOMPARE(ui(window).brand_text->text(), QStringLiteral("Настройки"));
+    QCOMPARE(ui(window).label_settings->text(), QStringLiteral("Настройки"));
+    QCOMPARE(ui(window).stackedWidget_3->currentWidget(), ui(window).page_menu_2);
 
-    QTest::mouseClick(window->btn_settings_back, Qt::LeftButton);
-    QVERIFY(!window->settings_panel->isVisible());
-    QCOMPARE(window->sidebar->maximumWidth(), collapsed ? 60 : 180);
-    QCOMPARE(window->menu_expanded, !collapsed);
-    QCOMPARE(window->btn_clients->text().isEmpty(), collapsed);
-    QCOMPARE(window->mode, QStringLiteral("clients"));
-    QCOMPARE(window->brand_text->text(), QStringLiteral(" Kestro"));
-    QVERIFY(window->btn_add->text() == QStringLiteral("Добавить"));
-    QVERIFY(window->btn_filter->isVisible());
+    QTest::mouseClick(ui(window).btn_settings_back, Qt::LeftButton);
+    QVERIFY(!ui(window).settings_panel->isVisible());
+    QCOMPARE(ui(window).sidebar->maximumWidth(), collapsed ? 60 : 180);
+    QCOMPARE(window->sidebar().menu_expanded(), !collapsed);
+    QCOMPARE(ui(window).btn_clients->text().isEmpty(), collapsed);
+    QCOMPARE(window->page_mode(), PageMode::clients);
+    QCOMPARE(ui(window).brand_text->text(), QStringLiteral(" Kestro"));
+    QVERIFY(ui(window).btn_add->text() == QStringLiteral("Добавить"));
+    QVERIFY(ui(window).btn_filter->isVisible());
 }
 
 void TestSettingsPage::settings_button_leaves_without_redrawing() {
     auto window = shown_window();
     QVERIFY(window);
-    window->btn_toggle_menu->click();
-    window->btn_settings->click();
-    window->show_settings();
-    QVERIFY(!window->settings_panel->isVisible());
-    QCOMPARE(window->sidebar->maximumWidth(), 60);
-    QCOMPARE(window->brand_text->text(), QStringLiteral("Kestro"));
-    QCOMPARE(window->mode, QStringLiteral("home"));
+    ui(window).btn_toggle_menu->click();
+    ui(window).btn_settings->click();
+    window->settings_panel().show_settings();
+    QVERIFY(!ui(window).settings_panel->isVisible());
+    QCOMPARE(ui(window).sidebar->maximumWidth(), 60);
+    QCOMPARE(ui(window).brand_text->text(), QStringLiteral("Kestro"));
+    QCOMPARE(window->page_mode(), PageMode::home);
 }
 
 void TestSettingsPage::table_page_and_back_button() {
@@ -142,28 +142,28 @@ void TestSettingsPage::table_page_and_back_button() {
                    R"({"01": {"name": "Тбилиси"}})");
     auto window = shown_window();
     QVERIFY(window);
-    window->btn_settings->click();
-    QTest::mouseClick(window->btn_tables, Qt::LeftButton);
-    QCOMPARE(window->stackedWidget_3->currentWidget(), window->page_settings_2);
-    QCOMPARE(window->label_settings->text(), QStringLiteral("Таблицы"));
-    QCOMPARE(window->mode, QStringLiteral("clients"));
-    QCOMPARE(window->table, window->table_clients);
+    ui(window).btn_settings->click();
+    QTest::mouseClick(ui(window).btn_tables, Qt::LeftButton);
+    QCOMPARE(ui(window).stackedWidget_3->currentWidget(), ui(window).page_settings_2);
+    QCOMPARE(ui(window).label_settings->text(), QStringLiteral("Таблицы"));
+    QCOMPARE(window->page_mode(), PageMode::clients);
+    QCOMPARE(window->active_table().table(), ui(window).table_clients);
     // The clients table beside the panel, filled, whatever page was shown.
-    QCOMPARE(window->stackedWidget_pages->currentWidget(), window->page_clients);
-    QCOMPARE(window->table_clients->rowCount(), 1);
+    QCOMPARE(ui(window).stackedWidget_pages->currentWidget(), ui(window).page_clients);
+    QCOMPARE(ui(window).table_clients->rowCount(), 1);
 
     // Back from the columns page stays in the panel.
-    QTest::mouseClick(window->btn_settings_back, Qt::LeftButton);
-    QVERIFY(window->settings_panel->isVisible());
-    QCOMPARE(window->stackedWidget_3->currentWidget(), window->page_menu_2);
-    QCOMPARE(window->label_settings->text(), QStringLiteral("Настройки"));
-    QCOMPARE(window->mode, QStringLiteral("clients"));
+    QTest::mouseClick(ui(window).btn_settings_back, Qt::LeftButton);
+    QVERIFY(ui(window).settings_panel->isVisible());
+    QCOMPARE(ui(window).stackedWidget_3->currentWidget(), ui(window).page_menu_2);
+    QCOMPARE(ui(window).label_settings->text(), QStringLiteral("Настройки"));
+    QCOMPARE(window->page_mode(), PageMode::clients);
 
     // Back from the menu leaves and draws the page held before opening.
-    QTest::mouseClick(window->btn_settings_back, Qt::LeftButton);
-    QVERIFY(!window->settings_panel->isVisible());
-    QCOMPARE(window->mode, QStringLiteral("home"));
-    QCOMPARE(window->stackedWidget_pages->currentWidget(), window->home_page);
+    QTest::mouseClick(ui(window).btn_settings_back, Qt::LeftButton);
+    QVERIFY(!ui(window).settings_panel->isVisible());
+    QCOMPARE(window->page_mode(), PageMode::home);
+    QCOMPARE(ui(window).stackedWidget_pages->currentWidget(), ui(window).home_page);
 }
 
 void TestSettingsPage::column_choice_survives_restart() {
@@ -172,38 +172,38 @@ void TestSettingsPage::column_choice_survives_restart() {
     {
         auto window = shown_window();
         QVERIFY(window);
-        window->btn_settings->click();
-        QTest::mouseClick(window->btn_tables, Qt::LeftButton);
-        click_box(window->cb_branch);
-        click_box(window->cb_date);
-        QVERIFY(window->table_clients->isColumnHidden(6));
-        QVERIFY(window->table_clients->isColumnHidden(1));
-        click_box(window->cb_date);
-        QVERIFY(!window->table_clients->isColumnHidden(1));
+        ui(window).btn_settings->click();
+        QTest::mouseClick(ui(window).btn_tables, Qt::LeftButton);
+        click_box(ui(window).cb_branch);
+        click_box(ui(window).cb_date);
+        QVERIFY(ui(window).table_clients->isColumnHidden(6));
+        QVERIFY(ui(window).table_clients->isColumnHidden(1));
+        click_box(ui(window).cb_date);
+        QVERIFY(!ui(window).table_clients->isColumnHidden(1));
     }
     auto window = shown_window();
     QVERIFY(window);
-    QVERIFY(!window->cb_branch->isChecked());
-    QVERIFY(window->cb_date->isChecked());
-    window->btn_clients->click();
-    QVERIFY(window->table_clients->isColumnHidden(6));
-    QVERIFY(!window->table_clients->isColumnHidden(1));
+    QVERIFY(!ui(window).cb_branch->isChecked());
+    QVERIFY(ui(window).cb_date->isChecked());
+    ui(window).btn_clients->click();
+    QVERIFY(ui(window).table_clients->isColumnHidden(6));
+    QVERIFY(!ui(window).table_clients->isColumnHidden(1));
 }
 
 void TestSettingsPage::reset_shows_every_column() {
     auto window = shown_window();
     QVERIFY(window);
-    window->btn_settings->click();
-    QTest::mouseClick(window->btn_tables, Qt::LeftButton);
-    for (QCheckBox* box : {window->cb_number, window->cb_phone, window->cb_amount})
+    ui(window).btn_settings->click();
+    QTest::mouseClick(ui(window).btn_tables, Qt::LeftButton);
+    for (QCheckBox* box : {ui(window).cb_number, ui(window).cb_phone, ui(window).cb_amount})
         box->setChecked(false);
-    QTest::mouseClick(window->btn_reset, Qt::LeftButton);
-    for (const auto& [box, key] : window->column_checkboxes()) {
+    QTest::mouseClick(ui(window).btn_reset, Qt::LeftButton);
+    for (const auto& [box, key] : window->clients_page().column_checkboxes()) {
         QVERIFY(box->isChecked());
-        QCOMPARE(window->settings->value(key).toBool(), true);
+        QCOMPARE(window->state_store().value(key).toBool(), true);
     }
     for (int column = 0; column < 7; ++column)
-        QVERIFY(!window->table_clients->isColumnHidden(column));
+        QVERIFY(!ui(window).table_clients->isColumnHidden(column));
 }
 
 void TestSettingsPage::theme_menu_reapplies_the_look_data() {
@@ -231,67 +231,71 @@ void TestSettingsPage::theme_menu_reapplies_the_look() {
     const ThemePalette& before = theme::current_palette();
     const ThemePalette& after = theme::palette_for(key);
     QVERIFY(QString(before.sidebar_icon_active) != QString(after.sidebar_icon_active));
-    QVERIFY(shows(window->btn_home->icon(), "home.svg", before.sidebar_icon_active));
+    QVERIFY(shows(ui(window).btn_home->icon(), "home.svg", before.sidebar_icon_active));
 
-    window->btn_settings->click();
-    ModernMenu* menu = press_item(window->settings_theme_item);
+    ui(window).btn_settings->click();
+    ModernMenu* menu = press_item(ui(window).settings_theme_item);
     QVERIFY(menu);
     QVERIFY(menu->testAttribute(Qt::WA_TranslucentBackground));
     QCOMPARE(menu->actions().size(), 4);
     QCOMPARE(menu->actions().at(2)->text(), QStringLiteral("Light"));
     click_entry(menu, entry);
 
-    QCOMPARE(window->label_theme_value->text(), entry);
+    QCOMPARE(ui(window).label_theme_value->text(), entry);
     QCOMPARE(settings::get_theme(), key);
     QVERIFY(stored_theme_file().contains(key));
     QCOMPARE(qApp->styleSheet(), theme::build_qss(after));
     const bool dark = key != QLatin1String("light");
     QCOMPARE(QApplication::palette().color(QPalette::Window),
              dark ? QColor(24, 24, 28) : QColor(245, 247, 250));
-    QCOMPARE(window->icon_active_color, QString(after.sidebar_icon_active));
-    QVERIFY(shows(window->btn_home->icon(), "home.svg", after.sidebar_icon_active));
-    QVERIFY(shows(window->btn_clients->icon(), "users.svg", after.sidebar_icon_default));
-    QCOMPARE(window->bg_label->isVisible(), key == QLatin1String("kestro"));
-    QCOMPARE(window->bg_overlay->isVisible(), key == QLatin1String("kestro"));
-    QVERIFY(table::hover_widget(window->table_clients)
+    QCOMPARE(window->sidebar().icon_active_color(), QString(after.sidebar_icon_active));
+    QVERIFY(shows(ui(window).btn_home->icon(), "home.svg", after.sidebar_icon_active));
+    QVERIFY(shows(ui(window).btn_clients->icon(), "users.svg", after.sidebar_icon_default));
+    QCOMPARE(window->findChild<QLabel*>(QStringLiteral("bg_label"))->isVisible(),
+             key == QLatin1String("kestro"));
+    QCOMPARE(window->findChild<QLabel*>(QStringLiteral("bg_overlay"))->isVisible(),
+             key == QLatin1String("kestro"));
+    QVERIFY(table::hover_widget(ui(window).table_clients)
                 ->styleSheet()
                 .contains(QString(after.table_hover_middle)));
     // The menu closed and took the item's hover look with it.
     QTRY_VERIFY(!QApplication::activePopupWidget());
-    QCOMPARE(window->settings_theme_item->property("hover").toBool(), false);
+    QCOMPARE(ui(window).settings_theme_item->property("hover").toBool(), false);
 }
 
 void TestSettingsPage::language_menu_names_language_only() {
     {
         auto window = shown_window();
         QVERIFY(window);
-        window->btn_settings->click();
-        ModernMenu* menu = press_item(window->settings_language_item);
+        ui(window).btn_settings->click();
+        ModernMenu* menu = press_item(ui(window).settings_language_item);
         QVERIFY(menu);
         QCOMPARE(menu->actions().size(), 2);
         click_entry(menu, QStringLiteral("English"));
-        QCOMPARE(window->label_language_value->text(), QStringLiteral("English"));
-        QCOMPARE(window->label_settings->text(), QStringLiteral("Настройки"));
+        QCOMPARE(ui(window).label_language_value->text(), QStringLiteral("English"));
+        QCOMPARE(ui(window).label_settings->text(), QStringLiteral("Настройки"));
     }
     auto window = shown_window();
     QVERIFY(window);
-    QCOMPARE(window->label_language_value->text(), QStringLiteral("Русский"));
+    QCOMPARE(ui(window).label_language_value->text(), QStringLiteral("Русский"));
 }
 
 void TestSettingsPage::settings_items_hover_look() {
     auto window = shown_window();
     QVERIFY(window);
-    window->btn_settings->click();
-    QWidget* item = window->settings_theme_item;
+    ui(window).btn_settings->click();
+    QWidget* item = ui(window).settings_theme_item;
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), item->mapToGlobal(QPointF(5, 5)));
     QApplication::sendEvent(item, &enter);
     QCOMPARE(item->property("hover").toBool(), true);
-    QVERIFY(window->label_theme_icon->pixmap().toImage() ==
-            resources::get_icon("theme.svg", window->icon_hover_color).pixmap(18, 18).toImage());
+    QVERIFY(ui(window).label_theme_icon->pixmap().toImage() ==
+            resources::get_icon("theme.svg", window->sidebar().icon_hover_color())
+                .pixmap(18, 18)
+                .toImage());
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(item, &leave);
     QCOMPARE(item->property("hover").toBool(), false);
-    QVERIFY(window->label_theme_icon->pixmap().toImage() ==
+    QVERIFY(ui(window).label_theme_icon->pixmap().toImage() ==
             resources::get_icon("theme.svg", "#9ca3af").pixmap(18, 18).toImage());
 }
 

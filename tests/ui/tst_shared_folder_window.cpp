@@ -61,7 +61,7 @@ void answer_box(const QString& name, const QString& button_name, QString* text) 
 
 // Opens the edit form of a client from its card.
 void open_edit_form(MainWindow& window, const QString& number) {
-    window.btn_clients->click();
+    ui(window).btn_clients->click();
     click_row(window, number);
     button(&window, "btn_edit")->click();
 }
@@ -90,35 +90,25 @@ void TestSharedFolderWindow::edit_meets_a_change_data() {
     QTest::addColumn<bool>("deleted");
     QTest::addColumn<QString>("answer");
     QTest::addColumn<QString>("stored_name"); // empty: no such record
-    QTest::addColumn<QString>("form_mode");   // the form's state afterwards
+    QTest::addColumn<FormMode>("form_mode");  // the form's state afterwards
     QTest::addColumn<QString>("form_name");
     QTest::addColumn<QString>("message");
 
     QTest::newRow("changed, save mine over it") << false << "conflict_keep_mine"
-                                                << "Альфа-моя"
-                                                << "view"
-                                                << ""
+                                                << "Альфа-моя" << FormMode::view << ""
                                                 << "Клиент обновлен";
     QTest::newRow("changed, load theirs into the form")
         << false << "conflict_take_stored"
-        << "Альфа-их"
-        << "edit"
-        << "Альфа-их"
+        << "Альфа-их" << FormMode::edit << "Альфа-их"
         << "В форму загружена сохранённая версия объекта";
     QTest::newRow("changed, neither") << false << "conflict_cancel"
-                                      << "Альфа-их"
-                                      << "edit"
-                                      << "Альфа-моя"
+                                      << "Альфа-их" << FormMode::edit << "Альфа-моя"
                                       << "";
     QTest::newRow("deleted, save mine again as new") << true << "conflict_keep_mine"
-                                                     << "Альфа-моя"
-                                                     << "view"
-                                                     << ""
+                                                     << "Альфа-моя" << FormMode::view << ""
                                                      << "Клиент добавлен";
     QTest::newRow("deleted, leave the form") << true << "conflict_take_stored"
-                                             << ""
-                                             << "view"
-                                             << ""
+                                             << "" << FormMode::view << ""
                                              << "";
 }
 
@@ -126,7 +116,7 @@ void TestSharedFolderWindow::edit_meets_a_change() {
     QFETCH(bool, deleted);
     QFETCH(QString, answer);
     QFETCH(QString, stored_name);
-    QFETCH(QString, form_mode);
+    QFETCH(FormMode, form_mode);
     QFETCH(QString, form_name);
     QFETCH(QString, message);
 
@@ -156,8 +146,8 @@ void TestSharedFolderWindow::edit_meets_a_change() {
     const Json* record = find_record(clients, "05/000007");
     QCOMPARE(record ? json_text::member_text(*record, "name") : QString(), stored_name);
     QCOMPARE(clients.size(), size_t(2) - (record ? 0 : 1));
-    QCOMPARE(window->info_mode, form_mode);
-    if (form_mode == QLatin1String("edit"))
+    QCOMPARE(window->form_mode(), form_mode);
+    if (form_mode == FormMode::edit)
         QCOMPARE(line(window.get(), "input_name")->text(), form_name);
     if (!message.isEmpty())
         QCOMPARE(toast(*window), message);
@@ -198,8 +188,8 @@ void TestSharedFolderWindow::busy_folder_keeps_the_form_and_the_window_alive() {
     QVERIFY(!QGuiApplication::overrideCursor());
     // Nothing was written, and the form keeps what was typed.
     QCOMPARE(clients_file(), before);
-    QCOMPARE(window->info_mode, QStringLiteral("add"));
-    QCOMPARE(window->stackedWidget_pages->currentWidget(), window->page_add);
+    QCOMPARE(window->form_mode(), FormMode::add);
+    QCOMPARE(ui(window).stackedWidget_pages->currentWidget(), ui(window).page_add);
     QCOMPARE(line(window.get(), "input_name")->text(), QStringLiteral("Новый"));
     QCOMPARE(line(window.get(), "input_service_price")->text(), QStringLiteral("10"));
 
@@ -235,9 +225,9 @@ void TestSharedFolderWindow::automatic_number_taken_meanwhile_is_drawn_again() {
 void TestSharedFolderWindow::automatic_branch_code_taken_meanwhile_is_drawn_again() {
     auto window = make_window();
     show(*window);
-    window->btn_branch->click();
-    QTest::mouseClick(window->btn_add, Qt::LeftButton);
-    QCOMPARE(window->input_number->text(), QStringLiteral("08"));
+    ui(window).btn_branch->click();
+    QTest::mouseClick(ui(window).btn_add, Qt::LeftButton);
+    QCOMPARE(ui(window).input_number->text(), QStringLiteral("08"));
     type_into(line(window.get(), "input_name"), QStringLiteral("Мой филиал"));
 
     Json theirs = Json::parse(CITIES.toStdString());

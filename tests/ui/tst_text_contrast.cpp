@@ -308,13 +308,13 @@ void TestTextContrast::every_text_stands_out() {
 
     std::unique_ptr<Scene> popup;
     if (page == "home") {
-        window->stackedWidget_pages->setCurrentWidget(window->home_page);
+        ui(window).stackedWidget_pages->setCurrentWidget(ui(window).home_page);
     } else if (page == "filter and sort in force" || page == "filter menu") {
-        window->btn_clients->click();
-        QVERIFY(choose(window->btn_filter, "filter_menu", QStringLiteral("Тбилиси")));
-        QVERIFY(choose(window->btn_sort, "sort_menu", QStringLiteral("Дата (сначала новые)")));
+        ui(window).btn_clients->click();
+        QVERIFY(choose(ui(window).btn_filter, "filter_menu", QStringLiteral("Тбилиси")));
+        QVERIFY(choose(ui(window).btn_sort, "sort_menu", QStringLiteral("Дата (сначала новые)")));
         if (page == "filter menu") {
-            window->btn_filter->click();
+            ui(window).btn_filter->click();
             auto* menu = qobject_cast<ModernMenu*>(open_menu("filter_menu"));
             QVERIFY(menu);
             // The menu stays open while it is photographed, pointer or not.
@@ -327,64 +327,64 @@ void TestTextContrast::every_text_stands_out() {
             QVERIFY(highlighted_measured(popup->findings));
         }
     } else if (page == "branch picker") {
-        window->btn_clients->click();
-        QTest::mouseClick(window->btn_add, Qt::LeftButton);
-        window->input_branch->addItem(QStringLiteral("Батуми"), QStringLiteral("02"));
-        window->input_branch->showPopup();
-        QAbstractItemView* view = window->input_branch->view();
+        ui(window).btn_clients->click();
+        QTest::mouseClick(ui(window).btn_add, Qt::LeftButton);
+        ui(window).input_branch->addItem(QStringLiteral("Батуми"), QStringLiteral("02"));
+        ui(window).input_branch->showPopup();
+        QAbstractItemView* view = ui(window).input_branch->view();
         view->setCurrentIndex(view->model()->index(1, 0)); // highlighted as under the pointer
         QTest::qWait(50);
         QWidget* list = view->window();
         QVERIFY(list && list->isVisible());
         popup = std::make_unique<Scene>(*window, *list);
-        popup->popup_list(*window->input_branch);
+        popup->popup_list(*ui(window).input_branch);
         QVERIFY(highlighted_measured(popup->findings));
     } else if (page.startsWith("check: ")) {
         // The live checks under the number and e-mail fields.
-        window->btn_clients->click();
-        QTest::mouseClick(window->btn_add, Qt::LeftButton);
-        window->check_auto_number->setChecked(false);
+        ui(window).btn_clients->click();
+        QTest::mouseClick(ui(window).btn_add, Qt::LeftButton);
+        ui(window).check_auto_number->setChecked(false);
         const QString number = page == "check: format"  ? "12a"
                                : page == "check: taken" ? "000001"
                                                         : "000100";
-        window->input_number->setText(number);
-        window->input_email->setText(QStringLiteral("почта@"));
+        ui(window).input_number->setText(number);
+        ui(window).input_email->setText(QStringLiteral("почта@"));
         QTest::qWait(20);
-        QVERIFY(!window->label_number_validation->text().isEmpty());
-        QVERIFY(!window->label_email_validation->text().isEmpty());
+        QVERIFY(!ui(window).label_number_validation->text().isEmpty());
+        QVERIFY(!ui(window).label_email_validation->text().isEmpty());
     } else if (page == "branch check: taken") {
-        window->btn_branch->click();
-        QTest::mouseClick(window->btn_add, Qt::LeftButton);
-        window->check_auto_number->setChecked(false);
-        window->input_number->setText(QStringLiteral("01"));
-        QVERIFY(!window->label_number_validation->text().isEmpty());
+        ui(window).btn_branch->click();
+        QTest::mouseClick(ui(window).btn_add, Qt::LeftButton);
+        ui(window).check_auto_number->setChecked(false);
+        ui(window).input_number->setText(QStringLiteral("01"));
+        QVERIFY(!ui(window).label_number_validation->text().isEmpty());
     } else if (page == "clients" || page == "card" || page == "client form") {
-        window->btn_clients->click();
+        ui(window).btn_clients->click();
         if (page == "card")
-            window->on_row_selected(window->table_clients->item(0, 0));
+            window->info_panel().on_row_selected(ui(window).table_clients->item(0, 0));
         if (page == "client form") {
-            window->on_row_selected(window->table_clients->item(0, 0));
-            window->open_edit_from_info();
+            window->info_panel().on_row_selected(ui(window).table_clients->item(0, 0));
+            window->client_form().open_edit_from_info();
         }
     } else if (page == "branches" || page == "branch form") {
-        window->btn_branch->click();
-        window->on_row_selected(window->table_branch->item(0, 0));
+        ui(window).btn_branch->click();
+        window->info_panel().on_row_selected(ui(window).table_branch->item(0, 0));
         if (page == "branch form") {
-            QTest::mouseClick(window->btn_add, Qt::LeftButton);
-            window->input_name->setText(QStringLiteral("Юг"));
-            window->check_auto_number->setChecked(false);
+            QTest::mouseClick(ui(window).btn_add, Qt::LeftButton);
+            ui(window).input_name->setText(QStringLiteral("Юг"));
+            ui(window).check_auto_number->setChecked(false);
         }
     } else if (page == "settings" || page == "columns") {
-        window->btn_settings->click();
+        ui(window).btn_settings->click();
         if (page == "columns")
-            window->open_table_settings();
+            window->settings_panel().open_table_settings();
     }
     QTest::qWait(50);
 
     Scene scene(*window);
     scene.widgets();
-    scene.table(window->table_clients);
-    scene.table(window->table_branch);
+    scene.table(ui(window).table_clients);
+    scene.table(ui(window).table_branch);
     if (popup)
         scene.findings.insert(scene.findings.end(), popup->findings.begin(), popup->findings.end());
     QVERIFY(!scene.findings.empty());

@@ -575,10 +575,10 @@ Listing search_and_filter(const QString& query, const QString& city_code) {
     return listing;
 }
 
-Listing sorted(const QString& key, const QString& direction) {
+Listing sorted(SortKey key, SortOrder order) {
     Listing listing = all();
     const auto& rows = state().rows;
-    const bool descending = direction == QLatin1String("desc");
+    const bool descending = order == SortOrder::descending;
     // The values are gathered beside their positions first: sorting pairs
     // that lie together is several times quicker than reaching into the
     // rows at every comparison.
@@ -597,12 +597,17 @@ Listing sorted(const QString& key, const QString& direction) {
         for (size_t i = 0; i < keyed.size(); ++i)
             listing[i] = keyed[i].second;
     };
-    if (key == QLatin1String("number"))
+    switch (key) {
+    case SortKey::number:
         order_by([](const Row& r) { return r.number_key; });
-    else if (key == QLatin1String("date"))
+        break;
+    case SortKey::date:
         order_by([](const Row& r) { return r.date_key; });
-    else if (key == QLatin1String("amount"))
+        break;
+    case SortKey::amount:
         order_by([](const Row& r) { return r.amount_key; });
+        break;
+    }
     return listing;
 }
 

@@ -78,9 +78,11 @@ Listing all();
 // lower-cased as QString::toLower does) and, when `city_code` is not empty,
 // whose branch is that code. File order.
 Listing search_and_filter(const QString& query, const QString& city_code);
-// Every record ordered by "number", "date" or "amount", stable, ascending
-// unless `direction` is "desc"; any other key keeps file order.
-Listing sorted(const QString& key, const QString& direction);
+// What the sort menu orders by, and which way.
+enum class SortKey { number, date, amount };
+enum class SortOrder { ascending, descending };
+// Every record ordered by `key`, stable.
+Listing sorted(SortKey key, SortOrder order);
 
 // The first record holding exactly this contract number.
 std::optional<int> find(const QString& number);

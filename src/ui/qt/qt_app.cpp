@@ -47,7 +47,7 @@ int run_app(int& argc, char** argv) {
 }
 
 void show_as_last_left(MainWindow& window) {
-    if (window.settings->value(QStringLiteral("maximized"), false).toBool())
+    if (window.state_store().value(QStringLiteral("maximized"), false).toBool())
         window.showMaximized();
     else
         window.show();

@@ -1,9 +1,12 @@
 #include "ui/qt/utils/notification.h"
 
+#include "core/errors.h"
 #include "ui/qt/utils/resources.h"
 
 #include <QLabel>
 #include <QTimer>
+
+#include <cstdio>
 
 namespace notification {
 
@@ -35,13 +38,17 @@ QPropertyAnimation* fade(QGraphicsOpacityEffect* effect, double from, double to,
 
 } // namespace
 
-ToastStyle toast_style(const QString& notif_type) {
-    if (notif_type == QLatin1String("success"))
+ToastStyle toast_style(ToastKind kind) {
+    switch (kind) {
+    case ToastKind::success:
         return {"success.svg", "rgba(16,185,129,0.12)", "rgba(16,185,129,0.35)", "#6ee7b7"};
-    if (notif_type == QLatin1String("warning"))
+    case ToastKind::warning:
         return {"warning.svg", "rgba(245,158,11,0.12)", "rgba(245,158,11,0.35)", "#fcd34d"};
-    if (notif_type == QLatin1String("error"))
+    case ToastKind::error:
         return {"error.svg", "rgba(239,68,68,0.12)", "rgba(239,68,68,0.35)", "#fca5a5"};
+    case ToastKind::info:
+        break;
+    }
     return {"info.svg", "rgba(59,130,246,0.12)", "rgba(59,130,246,0.35)", "#93c5fd"};
 }
 
@@ -62,12 +69,12 @@ QString toast_style_sheet(const ToastStyle& style) {
              QLatin1String(style.foreground));
 }
 
-void show_notification(QWidget* window, const QString& text, const QString& notif_type) {
+void show_notification(QWidget* window, const QString& text, ToastKind kind) {
     const ToastWidgets toast = find_widgets(window);
     if (!toast.complete())
         return;
     auto* host = dynamic_cast<NotificationHost*>(window);
-    const ToastStyle style = toast_style(notif_type);
+    const ToastStyle style = toast_style(kind);
 
     toast.text->setText(text);
     toast.container->adjustSize();
@@ -79,8 +86,8 @@ void show_notification(QWidget* window, const QString& text, const QString& noti
     QPropertyAnimation* fade_in = fade(effect, 0.0, 1.0, FADE_IN_MS);
     fade_in->start();
     if (host) {
-        host->notification_effect = effect;
-        host->notification_fade_in = fade_in;
+        host->effect = effect;
+        host->fade_in = fade_in;
     }
 
     toast.icon->setPixmap(resources::get_icon(QLatin1String(style.icon)).pixmap(20, 20));
@@ -104,7 +111,7 @@ void start_fade_out(QWidget* window) {
         return;
     auto* host = dynamic_cast<NotificationHost*>(window);
     QGraphicsOpacityEffect* effect =
-        host ? host->notification_effect.data()
+        host ? host->effect.data()
              : qobject_cast<QGraphicsOpacityEffect*>(toast.container->graphicsEffect());
     if (!effect)
         return;
@@ -116,12 +123,22 @@ void start_fade_out(QWidget* window) {
                      });
     fade_out->start();
     if (host)
-        host->notification_fade_out = fade_out;
+        host->fade_out = fade_out;
 }
 
 void show_error(QWidget* window, const std::exception& error) {
-    // The domain's errors carry their message for the user as their text.
-    show_notification(window, QString::fromUtf8(error.what()), QStringLiteral("error"));
+    // The domain's errors carry their message for the user as their text;
+    // a library's text is no message for the user.
+    if (const auto* message = dynamic_cast<const MessageError*>(&error)) {
+        show_notification(window, message->message(), ToastKind::error);
+        return;
+    }
+    std::fprintf(stderr, "Непредвиденная ошибка: %s\n", error.what());
+    std::fflush(stderr);
+    show_notification(window,
+                      QStringLiteral("Непредвиденная ошибка, действие не выполнено. "
+                                     "Подробности записаны в журнал."),
+                      ToastKind::error);
 }
 
 } // namespace notification

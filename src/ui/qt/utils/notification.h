@@ -20,14 +20,25 @@ constexpr int FADE_OUT_MS = 600;
 // Object name of the single-shot timer that each toast starts to end its hold.
 inline constexpr const char* HOLD_TIMER_NAME = "notification_hold_timer";
 
-// A window that shows toasts keeps the current toast's effect and animations here.
+// The kinds of toast, each with its own look.
+enum class ToastKind { success, warning, error, info };
+
+// A window that shows toasts keeps the current toast's effect and animations.
 class NotificationHost {
 public:
     virtual ~NotificationHost() = default;
 
-    QPointer<QGraphicsOpacityEffect> notification_effect;
-    QPointer<QPropertyAnimation> notification_fade_in;
-    QPointer<QPropertyAnimation> notification_fade_out;
+    QGraphicsOpacityEffect* notification_effect() const { return effect; }
+    QPropertyAnimation* notification_fade_in() const { return fade_in; }
+    QPropertyAnimation* notification_fade_out() const { return fade_out; }
+
+private:
+    friend void show_notification(QWidget* window, const QString& text, ToastKind kind);
+    friend void start_fade_out(QWidget* window);
+
+    QPointer<QGraphicsOpacityEffect> effect;
+    QPointer<QPropertyAnimation> fade_in;
+    QPointer<QPropertyAnimation> fade_out;
 };
 
 // The look of one kind of toast.
@@ -38,8 +49,7 @@ struct ToastStyle {
     const char* foreground; // colour text
 };
 
-// "success", "warning", "error" or "info"; any other kind looks like "info".
-ToastStyle toast_style(const QString& notif_type);
+ToastStyle toast_style(ToastKind kind);
 // The toast widget's own sheet for a kind.
 QString toast_style_sheet(const ToastStyle& style);
 
@@ -48,9 +58,11 @@ QString toast_style_sheet(const ToastStyle& style);
 // "label_notification_icon" (QLabel). Does nothing when one is missing.
 // A window that is a NotificationHost gets the effect and the animations in
 // its fields; they are children of the effect in any case.
-void show_notification(QWidget* window, const QString& text, const QString& notif_type = "info");
+void show_notification(QWidget* window, const QString& text, ToastKind kind = ToastKind::info);
 
-// An error toast with `error`'s text (a MessageError's message for the user).
+// An error toast: a MessageError's message for the user as it is; for any
+// other error a Russian message, with the error's own text written to the
+// standard error stream for whoever looks into it.
 void show_error(QWidget* window, const std::exception& error);
 
 // Fades out whatever toast `window` shows now and hides it at the end; the hold

@@ -2,8 +2,6 @@
 
 #include "core/services/client_rows.h"
 #include "core/storage/register_cache.h"
-#include "ui/qt/theme.h"
-#include "ui/qt/windows/main_window.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -207,25 +205,12 @@ QString all_phone_numbers(const QModelIndex& index) {
 
 } // namespace
 
-RowCardDelegate::RowCardDelegate(QTableWidget* table) : QStyledItemDelegate(table) {
-    table->viewport()->installEventFilter(this);
-}
-
-bool RowCardDelegate::eventFilter(QObject* /*obj*/, QEvent* event) {
-    if (event->type() == QEvent::Paint)
-        theme_of_this_repaint = nullptr;
-    return false;
-}
-
-const ThemePalette& RowCardDelegate::theme() const {
-    if (!theme_of_this_repaint)
-        theme_of_this_repaint = &table::get_table_theme_data();
-    return *theme_of_this_repaint;
-}
+RowCardDelegate::RowCardDelegate(QTableWidget* table, const ThemePalette& palette)
+    : QStyledItemDelegate(table), card_palette(&palette) {}
 
 void RowCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                             const QModelIndex& index) const {
-    const ThemePalette& theme = this->theme();
+    const ThemePalette& theme = *card_palette;
     const auto* view = qobject_cast<const QTableWidget*>(option.widget);
     if (!view)
         view = qobject_cast<const QTableWidget*>(parent());
@@ -433,13 +418,8 @@ bool TableHoverFilter::eventFilter(QObject* obj, QEvent* event) {
 
 namespace table {
 
-const ThemePalette& get_table_theme_data() {
-    return theme::current_palette();
-}
-
-void setup_table(MainWindow& window) {
-    QTableWidget* target = window.table;
-    target->setItemDelegate(new RowCardDelegate(target));
+void setup_table(QTableWidget* target, const ThemePalette& palette) {
+    target->setItemDelegate(new RowCardDelegate(target, palette));
     target->setShowGrid(false);
     target->setSelectionBehavior(QAbstractItemView::SelectRows);
     target->setSelectionMode(QAbstractItemView::NoSelection);
@@ -463,7 +443,7 @@ void setup_table(MainWindow& window) {
     auto* band = new QWidget(target->viewport());
     band->setObjectName(QStringLiteral("table_hover_band"));
     band->setAttribute(Qt::WA_TransparentForMouseEvents);
-    band->setStyleSheet(hover_band_style(get_table_theme_data()));
+    band->setStyleSheet(hover_band_style(palette));
     band->hide();
     target->setProperty(HOVER_WIDGET, QVariant::fromValue<QObject*>(band));
 
@@ -497,33 +477,26 @@ void setup_table_ui(QTableWidget* target) {
     header->setSortIndicator(-1, Qt::AscendingOrder);
 }
 
-void update_table_hover(QTableWidget* target) {
+void update_table_hover(QTableWidget* target, const ThemePalette& palette) {
+    if (auto* painter = qobject_cast<RowCardDelegate*>(target->itemDelegate()))
+        painter->set_palette(palette);
     QWidget* band = hover_widget(target);
     if (!band)
         return;
-    band->setStyleSheet(hover_band_style(get_table_theme_data()));
+    band->setStyleSheet(hover_band_style(palette));
     band->update();
     target->viewport()->update();
 }
 
+void stretch_table_columns(QTableWidget* target) {
+    QHeaderView* header = target->horizontalHeader();
+    header->setStretchLastSection(false);
+    for (int column = 0; column < target->columnCount(); ++column)
+        header->setSectionResizeMode(column, QHeaderView::Stretch);
+}
+
 SortItem* create_item(const QString& text, Qt::Alignment alignment) {
     return new SortItem(text, alignment);
-}
-
-QString format_phones(const Json& client) {
-    return client_rows::format_phones(client);
-}
-
-QString format_amount(double value) {
-    return client_rows::format_amount(value);
-}
-
-qint64 date_sort_value(const QString& date) {
-    return client_rows::date_sort_value(date);
-}
-
-QString branch_code_of(const QString& number) {
-    return client_rows::branch_code_of(number);
 }
 
 namespace {
@@ -580,14 +553,6 @@ template <class RowAt> void fill_rows(QTableWidget* target, int count, const Row
 }
 
 } // namespace
-
-void load_table(QTableWidget* target, const Json& clients, QWidget* /*parent*/) {
-    const int count = clients.is_array() ? static_cast<int>(clients.size()) : 0;
-    const Json& cities = register_cache::cities();
-    fill_rows(target, count, [&](int row) {
-        return register_cache::make_row(clients[static_cast<size_t>(row)], cities);
-    });
-}
 
 void load_rows(QTableWidget* target, const register_cache::Listing& listing) {
     fill_rows(target, static_cast<int>(listing.size()), [&](int row) -> const register_cache::Row& {

@@ -14,7 +14,6 @@
 
 #include <optional>
 
-class MainWindow;
 class QGraphicsOpacityEffect;
 class QPropertyAnimation;
 class TableHoverFilter;
@@ -73,26 +72,25 @@ private:
 };
 
 // Paints every row as one rounded card across the visible columns, and shows
-// the whole text of a cell whose text is cut as its tool tip. The theme
-// is looked up once per repaint of the table's viewport, so a theme change
-// shows in the next repaint.
+// the whole text of a cell whose text is cut as its tool tip. It paints in
+// the palette it was last handed (the window hands the new one on at every
+// theme change).
 class RowCardDelegate : public QStyledItemDelegate {
     Q_OBJECT
 
 public:
-    explicit RowCardDelegate(QTableWidget* table);
+    RowCardDelegate(QTableWidget* table, const ThemePalette& palette);
+    void set_palette(const ThemePalette& palette) { card_palette = &palette; }
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
     // A pointer resting on a cell whose text is cut shows the whole text.
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                    const QModelIndex& index) override;
-    bool eventFilter(QObject* obj, QEvent* event) override;
     // The cell's whole text when the painting cuts it, else nothing.
     QString text_if_cut(const QStyleOptionViewItem& option, const QModelIndex& index) const;
 
 private:
-    const ThemePalette& theme() const;
-    mutable const ThemePalette* theme_of_this_repaint = nullptr;
+    const ThemePalette* card_palette;
 };
 
 // Moves the table's hover band to the row under the pointer (or keeps it on
@@ -124,28 +122,17 @@ namespace table {
 
 inline constexpr int COLUMN_COUNT = 7;
 
-// Sets up the window's current `table`: painter, behaviour, sizes, hover band.
-void setup_table(MainWindow& window);
+// Sets up a table: painter (in `palette`), behaviour, sizes, hover band.
+void setup_table(QTableWidget* target, const ThemePalette& palette);
 // Header modes and initial column widths.
 void setup_table_ui(QTableWidget* target);
-// The palette of the stored theme, read afresh.
-const ThemePalette& get_table_theme_data();
-// Re-styles the table's hover band with the current theme.
-void update_table_hover(QTableWidget* target);
+// Hands the table's painter and hover band a new palette and repaints.
+void update_table_hover(QTableWidget* target, const ThemePalette& palette);
+// Every column takes an equal share of the table's width.
+void stretch_table_columns(QTableWidget* target);
 SortItem* create_item(const QString& text, Qt::Alignment alignment = Qt::AlignCenter);
-// The phone cell: the first number, followed by "..." when there are more.
-QString format_phones(const Json& client);
-// Fills the table from a list of client records; `parent` is not read.
-void load_table(QTableWidget* target, const Json& clients, QWidget* parent);
 // Fills the table from positions into the register cache, in list order.
 void load_rows(QTableWidget* target, const register_cache::Listing& listing);
-
-// The amount as a whole number (halves to even) with "," between thousands.
-QString format_amount(double value);
-// year * 10000 + month * 100 + day of a "d.m.y" date, 0 when it is not one.
-qint64 date_sort_value(const QString& date);
-// The branch code of a contract number: the part before the first "/".
-QString branch_code_of(const QString& number);
 
 // The hover state each table carries.
 QWidget* hover_widget(const QTableWidget* target);

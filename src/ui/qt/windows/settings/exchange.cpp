@@ -1,5 +1,4 @@
-// The workbook commands of the settings page: import through a preview,
-// and export.
+#include "ui/qt/windows/settings/exchange.h"
 
 #include "core/errors.h"
 #include "core/services/excel_service.h"
@@ -7,15 +6,14 @@
 #include "core/storage/snapshots.h"
 #include "ui/qt/utils/dialogs.h"
 #include "ui/qt/utils/excel_export.h"
+#include "ui/qt/utils/notification.h"
+#include "ui/qt/windows/clients/clients_page.h"
 #include "ui/qt/windows/import_preview_window.h"
-#include "ui/qt/windows/main_window.h"
 
 #include <QApplication>
 #include <QProgressDialog>
 
 namespace {
-
-const QString ERROR_KIND = QStringLiteral("error");
 
 // Shows a busy cursor while it lives.
 struct BusyCursor {
@@ -27,8 +25,13 @@ struct BusyCursor {
 
 } // namespace
 
-void MainWindow::import_data() {
-    const QString path = dialogs::ask_open_path(this, QStringLiteral("Выберите файл"),
+using notification::ToastKind;
+
+Exchange::Exchange(QWidget& window, ClientsPage& clients_page)
+    : window(window), clients_page(clients_page) {}
+
+void Exchange::import_data() {
+    const QString path = dialogs::ask_open_path(&window, QStringLiteral("Выберите файл"),
                                                 QStringLiteral("Excel Files (*.xlsx *.xls)"));
     if (path.isEmpty())
         return;
@@ -39,19 +42,19 @@ void MainWindow::import_data() {
         rows = excel_service::read_excel_data(path);
         existing = import_service::stored_numbers();
     } catch (const MessageError& error) {
-        notification::show_error(this, error);
+        notification::show_error(&window, error);
         return;
     }
     import_preview_window::open_import_preview(
-        this, rows, [this, path, existing] { run_import(path, existing); }, existing);
+        &window, rows, [this, path, existing] { run_import(path, existing); }, existing);
 }
 
-void MainWindow::run_import(const QString& file_path,
-                            const std::optional<QSet<QString>>& preview_numbers) {
+void Exchange::run_import(const QString& file_path,
+                          const std::optional<QSet<QString>>& preview_numbers) {
     // Shown only when the import takes a while; the window keeps painting
     // meanwhile, and nothing is written until every row has been read.
     QProgressDialog progress(QStringLiteral("Импорт данных..."), QStringLiteral("Отмена"), 0, 0,
-                             this);
+                             &window);
     progress.setObjectName(QStringLiteral("import_progress"));
     progress.setWindowTitle(QStringLiteral("Импорт"));
     progress.setWindowModality(Qt::ApplicationModal);
@@ -79,44 +82,44 @@ void MainWindow::run_import(const QString& file_path,
     try {
         result = excel_service::import_from_excel(file_path, hooks);
     } catch (const excel_service::ImportCancelled&) {
-        notification::show_notification(this, QStringLiteral("Импорт отменён, данные не изменены"),
-                                        QStringLiteral("info"));
+        notification::show_notification(
+            &window, QStringLiteral("Импорт отменён, данные не изменены"), ToastKind::info);
         return;
     } catch (const UserError& error) {
-        notification::show_error(this, error);
+        notification::show_error(&window, error);
         return;
     } catch (const StorageError& error) {
         notification::show_notification(
-            this, QStringLiteral("Импорт не выполнен: ") + error.message(), ERROR_KIND);
+            &window, QStringLiteral("Импорт не выполнен: ") + error.message(), ToastKind::error);
         return;
     }
     progress.close();
 
-    load_data();
+    clients_page.load_data();
     QString message =
         QStringLiteral("Импорт: добавлено %1, пропущено %2").arg(result.added).arg(result.skipped);
     if (result.taken_since_preview > 0)
         message +=
             QStringLiteral(" (занято после предпросмотра: %1)").arg(result.taken_since_preview);
-    notification::show_notification(this, message, QStringLiteral("info"));
+    notification::show_notification(&window, message, ToastKind::info);
 }
 
-void MainWindow::export_data() {
+void Exchange::export_data() {
     excel_service::ExportResult result;
     try {
         result = excel_service::export_to_excel();
     } catch (const MessageError& error) {
-        notification::show_error(this, error);
+        notification::show_error(&window, error);
         return;
     }
     switch (result.outcome) {
     case excel_service::ExportOutcome::empty_register:
-        notification::show_notification(this, QStringLiteral("Нет данных для экспорта"),
-                                        QStringLiteral("warning"));
+        notification::show_notification(&window, QStringLiteral("Нет данных для экспорта"),
+                                        ToastKind::warning);
         break;
     case excel_service::ExportOutcome::written:
-        notification::show_notification(this, QStringLiteral("Файл успешно экспортирован"),
-                                        QStringLiteral("success"));
+        notification::show_notification(&window, QStringLiteral("Файл успешно экспортирован"),
+                                        ToastKind::success);
         break;
     case excel_service::ExportOutcome::cancelled:
         break;

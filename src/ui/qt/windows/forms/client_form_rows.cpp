@@ -1,18 +1,18 @@
-// The client form's row groups: phones, e-mails and priced services, the
-// service name boxes with the user's own names, and the running total.
+#include "ui/qt/windows/forms/client_form_rows.h"
 
 #include "core/constants/currencies.h"
 #include "core/utils/price.h"
+#include "core/utils/validators.h"
 #include "ui/qt/theme.h"
-#include "ui/qt/windows/components/form_rows.h"
-#include "ui/qt/windows/components/service_combo.h"
-#include "ui/qt/windows/main_window.h"
+#include "ui/qt/windows/forms/form_rows.h"
+#include "ui/qt/windows/forms/service_combo.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalBlocker>
@@ -38,35 +38,18 @@ void select_text(QComboBox* box, const QString& text) {
         box->setCurrentIndex(index);
 }
 
-// Takes an added row out of its group at once (so that every reader stops
-// seeing it), lets the event loop delete it, and then brings the preview
-// and, for a service row, the total up to date.
-void remove_row(MainWindow* window, QLayout* container, QWidget* row, bool service_row) {
-    container->removeWidget(row);
-    row->hide();
-    row->deleteLater();
-    QTimer::singleShot(0, window, [window, service_row] {
-        window->update_live_preview();
-        if (service_row)
-            window->update_total();
-    });
-}
-
-void attach_remove_button(MainWindow* window, QLayout* container, QWidget* row, QHBoxLayout* layout,
-                          bool service_row) {
-    QPushButton* minus = form_rows::make_remove_button();
-    layout->addWidget(minus);
-    QObject::connect(minus, &QPushButton::clicked, window, [window, container, row, service_row] {
-        remove_row(window, container, row, service_row);
-    });
-}
-
 } // namespace
+
+ClientFormRows::ClientFormRows(const FormObjects& form, QSettings& store)
+    : form(form), store(store) {
+    // The first service row's name box.
+    load_service_items(form.input_service_name);
+}
 
 // ---------------------------------------------------------------- service names
 
-QStringList MainWindow::get_custom_services() const {
-    const QVariant value = settings->value(CUSTOM_SERVICES_KEY);
+QStringList ClientFormRows::get_custom_services() const {
+    const QVariant value = store.value(CUSTOM_SERVICES_KEY);
     QStringList names;
     switch (value.typeId()) {
     case QMetaType::QStringList:
@@ -86,24 +69,24 @@ QStringList MainWindow::get_custom_services() const {
     }
 }
 
-void MainWindow::save_custom_services(const QStringList& names) {
-    settings->setValue(CUSTOM_SERVICES_KEY, names);
-    settings->sync();
+void ClientFormRows::save_custom_services(const QStringList& names) {
+    store.setValue(CUSTOM_SERVICES_KEY, names);
+    store.sync();
 }
 
-QString MainWindow::get_last_service() const {
-    return settings->value(LAST_SERVICE_KEY, QString()).toString().trimmed();
+QString ClientFormRows::get_last_service() const {
+    return store.value(LAST_SERVICE_KEY, QString()).toString().trimmed();
 }
 
-void MainWindow::save_last_service(const QString& text) {
+void ClientFormRows::save_last_service(const QString& text) {
     const QString name = text.trimmed();
     if (name.isEmpty() || name == CUSTOM_ENTRY)
         return;
-    settings->setValue(LAST_SERVICE_KEY, name);
-    settings->sync();
+    store.setValue(LAST_SERVICE_KEY, name);
+    store.sync();
 }
 
-void MainWindow::remember_service_text(const QString& text) {
+void ClientFormRows::remember_service_text(const QString& text) {
     const QString name = text.trimmed();
     if (name.isEmpty() || name == CUSTOM_ENTRY)
         return;
@@ -115,7 +98,7 @@ void MainWindow::remember_service_text(const QString& text) {
     save_last_service(name);
 }
 
-void MainWindow::delete_custom_service(const QString& text) {
+void ClientFormRows::delete_custom_service(const QString& text) {
     const QString name = text.trimmed();
     if (service_combo::default_services().contains(name))
         return;
@@ -123,13 +106,13 @@ void MainWindow::delete_custom_service(const QString& text) {
     custom.removeOne(name);
     save_custom_services(custom);
     if (get_last_service() == name) {
-        settings->setValue(LAST_SERVICE_KEY, QString());
-        settings->sync();
+        store.setValue(LAST_SERVICE_KEY, QString());
+        store.sync();
     }
     refresh_all_service_combos();
 }
 
-void MainWindow::load_service_items(QComboBox* box) {
+void ClientFormRows::load_service_items(QComboBox* box) {
     const QString noted = box->currentText().trimmed();
     const bool noted_unlisted = form_rows::is_unlisted(box, box->currentIndex());
     const QString last = get_last_service();
@@ -167,9 +150,9 @@ void MainWindow::load_service_items(QComboBox* box) {
     box->setProperty(service_combo::SERVICE_CONNECTED, true);
 }
 
-void MainWindow::refresh_all_service_combos() {
+void ClientFormRows::refresh_all_service_combos() {
     const QStringList builtins = service_combo::default_services();
-    for (QComboBox* box : page_add->findChildren<QComboBox*>()) {
+    for (QComboBox* box : form.page_add->findChildren<QComboBox*>()) {
         if (!box->property(service_combo::SERVICE_CONNECTED).toBool() ||
             box->property(service_combo::CUSTOM_INPUT_MODE).toBool())
             continue;
@@ -181,13 +164,13 @@ void MainWindow::refresh_all_service_combos() {
         if (!wanted.isEmpty())
             select_text(box, wanted);
     }
-    update_live_preview();
+    emit changed();
 }
 
-void MainWindow::handle_service_choice(QComboBox* box, int index) {
+void ClientFormRows::handle_service_choice(QComboBox* box, int index) {
     if (form_rows::is_unlisted(box, index)) {
         // A stored name kept from outside the lists is not learnt as one's own.
-        update_live_preview();
+        emit changed();
         return;
     }
     const QString text = box->itemText(index).trimmed();
@@ -215,7 +198,7 @@ void MainWindow::handle_service_choice(QComboBox* box, int index) {
     });
 }
 
-void MainWindow::finish_custom_service_input(QComboBox* box) {
+void ClientFormRows::finish_custom_service_input(QComboBox* box) {
     if (!box->property(service_combo::CUSTOM_INPUT_MODE).toBool())
         return;
     box->setProperty(service_combo::CUSTOM_INPUT_MODE, false);
@@ -229,50 +212,107 @@ void MainWindow::finish_custom_service_input(QComboBox* box) {
     load_service_items(box);
     if (kept)
         select_text(box, text);
-    update_live_preview();
+    emit changed();
+}
+
+bool ClientFormRows::eventFilter(QObject* obj, QEvent* event) {
+    // The press zone is wider than the cursor's, so a press just beside the
+    // cross counts.
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseMove && type != QEvent::MouseButtonPress)
+        return false;
+    const QVariant property = obj->property(service_combo::SERVICE_COMBO);
+    if (!property.isValid() || !obj->isWidgetType())
+        return false;
+    auto* box = qobject_cast<QComboBox*>(property.value<QObject*>());
+    if (!box)
+        return false;
+    auto* viewport = static_cast<QWidget*>(obj);
+    QAbstractItemView* view = box->view();
+    const QPoint pos = static_cast<QMouseEvent*>(event)->position().toPoint();
+    const QModelIndex index = view->indexAt(pos);
+    const QRect entry = index.isValid() ? view->visualRect(index) : QRect();
+    const auto in_zone = [&](int width) {
+        return index.isValid() && pos.x() >= entry.x() + entry.width() - width;
+    };
+    if (type == QEvent::MouseMove) {
+        viewport->setCursor(in_zone(service_combo::CROSS_HOVER_ZONE) ? Qt::PointingHandCursor
+                                                                     : Qt::ArrowCursor);
+        return false;
+    }
+    if (!in_zone(service_combo::CROSS_PRESS_ZONE) ||
+        !service_combo::has_cross(index, service_combo::default_services()))
+        return false;
+    const QString text = index.data().toString();
+    delete_custom_service(text);
+    const QString noted = box->currentText().trimmed();
+    load_service_items(box);
+    if (noted == text.trimmed())
+        box->setCurrentText(get_last_service());
+    box->showPopup();
+    return true;
 }
 
 // ---------------------------------------------------------------- rows
 
-void MainWindow::add_phone_row() {
-    QWidget* row = form_rows::make_row(phones_widget);
+void ClientFormRows::remove_row(QLayout* container, QWidget* row, bool service_row) {
+    container->removeWidget(row);
+    row->hide();
+    row->deleteLater();
+    QTimer::singleShot(0, this, [this, service_row] {
+        emit changed();
+        if (service_row)
+            update_total();
+    });
+}
+
+void ClientFormRows::attach_remove_button(QLayout* container, QWidget* row, QHBoxLayout* layout,
+                                          bool service_row) {
+    QPushButton* minus = form_rows::make_remove_button();
+    layout->addWidget(minus);
+    connect(minus, &QPushButton::clicked, this,
+            [this, container, row, service_row] { remove_row(container, row, service_row); });
+}
+
+void ClientFormRows::add_phone_row() {
+    QWidget* row = form_rows::make_row(form.phones_widget);
     auto* layout = static_cast<QHBoxLayout*>(row->layout());
 
     auto* type = new QComboBox(row);
     form_rows::fill(type, form_rows::phone_types());
     form_rows::set_popup(type, 170);
-    form_rows::copy_fixed_size(input_phone_type, type);
+    form_rows::copy_fixed_size(form.input_phone_type, type);
     auto* code = new QComboBox(row);
     form_rows::fill_phone_codes(code);
     form_rows::set_popup(code, 170);
-    form_rows::copy_fixed_size(input_phone_code, code);
+    form_rows::copy_fixed_size(form.input_phone_code, code);
     for (QComboBox* box : {type, code})
         box->setCursor(Qt::PointingHandCursor);
     auto* number = new QLineEdit(row);
     number->setClearButtonEnabled(true);
     number->setPlaceholderText(QStringLiteral("Телефон"));
     number->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    number->setFixedHeight(form_rows::template_size(input_phone).height());
+    number->setFixedHeight(form_rows::template_size(form.input_phone).height());
 
     layout->addWidget(type);
     layout->addWidget(code);
     layout->addWidget(number);
-    attach_remove_button(this, phones_container_layout, row, layout, false);
-    phones_container_layout->addWidget(row);
+    attach_remove_button(form.phones_container_layout, row, layout, false);
+    form.phones_container_layout->addWidget(row);
 
     for (QComboBox* box : {type, code})
-        connect(box, &QComboBox::currentIndexChanged, this, [this] { update_live_preview(); });
-    connect(number, &QLineEdit::textChanged, this, [this] { update_live_preview(); });
+        connect(box, &QComboBox::currentIndexChanged, this, &ClientFormRows::changed);
+    connect(number, &QLineEdit::textChanged, this, &ClientFormRows::changed);
 }
 
-void MainWindow::add_email_row() {
-    QWidget* row = form_rows::make_row(emails_widget);
+void ClientFormRows::add_email_row() {
+    QWidget* row = form_rows::make_row(form.emails_widget);
     auto* layout = static_cast<QHBoxLayout*>(row->layout());
 
     auto* type = new QComboBox(row);
     form_rows::fill(type, form_rows::email_types());
     form_rows::set_popup(type, 170);
-    form_rows::copy_fixed_size(input_email_type, type);
+    form_rows::copy_fixed_size(form.input_email_type, type);
     type->setCursor(Qt::PointingHandCursor);
 
     auto* wrapper = new QWidget(row);
@@ -283,7 +323,7 @@ void MainWindow::add_email_row() {
     address->setClearButtonEnabled(true);
     address->setPlaceholderText(QStringLiteral("name@example.com"));
     address->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    address->setFixedHeight(form_rows::template_size(input_email).height());
+    address->setFixedHeight(form_rows::template_size(form.input_email).height());
     auto* warning = new QLabel(wrapper);
     warning->setFixedHeight(16);
     warning->setText(QString());
@@ -293,56 +333,56 @@ void MainWindow::add_email_row() {
 
     layout->addWidget(type);
     layout->addWidget(wrapper);
-    attach_remove_button(this, emails_container_layout, row, layout, false);
-    emails_container_layout->addWidget(row);
+    attach_remove_button(form.emails_container_layout, row, layout, false);
+    form.emails_container_layout->addWidget(row);
 
-    connect(type, &QComboBox::currentIndexChanged, this, [this] { update_live_preview(); });
+    connect(type, &QComboBox::currentIndexChanged, this, &ClientFormRows::changed);
     connect(address, &QLineEdit::textChanged, this, [this, address, warning] {
-        update_live_preview();
+        emit changed();
         validate_email_field(address, warning);
     });
 }
 
-void MainWindow::add_service_row() {
-    QWidget* row = form_rows::make_row(services_widget);
+void ClientFormRows::add_service_row() {
+    QWidget* row = form_rows::make_row(form.services_widget);
     auto* layout = static_cast<QHBoxLayout*>(row->layout());
 
     auto* name = new QComboBox(row);
     name->setCursor(Qt::PointingHandCursor);
     load_service_items(name);
-    form_rows::copy_fixed_size(input_service_name, name);
+    form_rows::copy_fixed_size(form.input_service_name, name);
     auto* price_field = new QLineEdit(row);
     price_field->setClearButtonEnabled(true);
     price_field->setPlaceholderText(QStringLiteral("Цена"));
-    price_field->setFixedHeight(form_rows::template_size(input_service_price).height());
+    price_field->setFixedHeight(form_rows::template_size(form.input_service_price).height());
     auto* currency = new QComboBox(row);
     form_rows::fill(currency, form_rows::currency_codes());
     form_rows::set_popup(currency, 100);
-    form_rows::copy_fixed_size(input_service_currency, currency);
+    form_rows::copy_fixed_size(form.input_service_currency, currency);
     currency->setCursor(Qt::PointingHandCursor);
 
     layout->addWidget(name);
     layout->addWidget(price_field);
     layout->addWidget(currency);
-    attach_remove_button(this, services_container_layout, row, layout, true);
-    services_container_layout->addWidget(row);
+    attach_remove_button(form.services_container_layout, row, layout, true);
+    form.services_container_layout->addWidget(row);
 
     connect(currency, &QComboBox::currentIndexChanged, this, [this] {
-        update_live_preview();
+        emit changed();
         update_total();
     });
     connect(price_field, &QLineEdit::textChanged, this, [this] {
         update_total();
-        update_live_preview();
+        emit changed();
     });
-    connect(name, &QComboBox::currentTextChanged, this, [this] { update_live_preview(); });
-    update_live_preview();
+    connect(name, &QComboBox::currentTextChanged, this, &ClientFormRows::changed);
+    emit changed();
 }
 
-void MainWindow::remove_added_rows_by_minus_buttons() {
+void ClientFormRows::remove_added_rows_by_minus_buttons() {
     QList<QPushButton*> buttons;
-    for (QVBoxLayout* container :
-         {services_container_layout, phones_container_layout, emails_container_layout}) {
+    for (QVBoxLayout* container : {form.services_container_layout, form.phones_container_layout,
+                                   form.emails_container_layout}) {
         for (int i = 0; i < container->count(); ++i) {
             QWidget* row = container->itemAt(i)->widget();
             if (!row)
@@ -356,12 +396,26 @@ void MainWindow::remove_added_rows_by_minus_buttons() {
         minus->click();
 }
 
+void ClientFormRows::validate_email_field(QLineEdit* field, QLabel* label) {
+    const QString address = field->text().trimmed();
+    if (address.isEmpty() || !validators::validate_email(address)) {
+        label->setText(QString());
+        return;
+    }
+    // The warning's shade follows the look chosen since the label was made.
+    const QString style = theme::check_label_style(theme::Accent::email);
+    if (label->styleSheet() != style)
+        label->setStyleSheet(style);
+    label->setText(QStringLiteral("\u26A0\uFE0F Почта выглядит странно"));
+}
+
 // ---------------------------------------------------------------- total
 
-void MainWindow::update_total() {
+void ClientFormRows::update_total() {
     double total = 0.0;
     QStringList codes;
-    for (const form_rows::ServiceRow& row : form_rows::service_rows(services_container_layout)) {
+    for (const form_rows::ServiceRow& row :
+         form_rows::service_rows(form.services_container_layout)) {
         const double value = price::read(row.price->text()).value_or(0.0);
         if (value <= 0.0)
             continue;
@@ -379,9 +433,8 @@ void MainWindow::update_total() {
                  u' ' + QString::number(total, 'f', 1);
     else
         amount = QStringLiteral("Разные валюты");
-    input_total->setText(total <= 0.0 ? QStringLiteral("Итоговая сумма —")
-                                      : QStringLiteral("Итоговая сумма — ") + amount);
-    if (client_form_open())
-        label_value_amount->setText(amount);
-    update_live_preview();
+    // The preview's amount is read back from this line.
+    form.input_total->setText(total <= 0.0 ? QStringLiteral("Итоговая сумма —")
+                                           : QStringLiteral("Итоговая сумма — ") + amount);
+    emit changed();
 }

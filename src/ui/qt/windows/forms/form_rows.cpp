@@ -1,4 +1,4 @@
-#include "ui/qt/windows/components/form_rows.h"
+#include "ui/qt/windows/forms/form_rows.h"
 
 #include "core/constants/currencies.h"
 #include "core/constants/phones.h"

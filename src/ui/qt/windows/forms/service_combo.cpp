@@ -1,7 +1,7 @@
-#include "ui/qt/windows/components/service_combo.h"
+#include "ui/qt/windows/forms/service_combo.h"
 
 #include "core/constants/services.h"
-#include "ui/qt/windows/components/form_rows.h"
+#include "ui/qt/windows/forms/form_rows.h"
 
 #include <QFocusEvent>
 #include <QPainter>

@@ -1,0 +1,175 @@
+#include "ui/qt/windows/branches/branches_page.h"
+
+#include "core/config/settings.h"
+#include "core/errors.h"
+#include "core/services/branch_service.h"
+#include "core/storage/register_cache.h"
+#include "ui/qt/theme.h"
+#include "ui/qt/utils/dialogs.h"
+#include "ui/qt/utils/notification.h"
+#include "ui/qt/utils/resources.h"
+#include "ui/qt/widgets/modern_menu.h"
+#include "ui/qt/windows/components/active_table.h"
+#include "ui/qt/windows/components/table.h"
+#include "ui/qt/windows/info_panel/info_panel.h"
+#include "ui/qt/windows/pages.h"
+
+#include <QAction>
+#include <QTableWidget>
+
+using info_card::DASH;
+using info_card::or_dash;
+using notification::ToastKind;
+
+namespace {
+
+QString branch_count_text() {
+    return QStringLiteral("Всего: %1").arg(register_cache::cities().size());
+}
+
+// The stored record of a branch; an empty one when there is none.
+Json branch_record(const QString& code) {
+    const Json& cities = register_cache::cities();
+    const auto it = cities.find(json_text::to_std(code));
+    return it != cities.end() ? *it : Json::object();
+}
+
+} // namespace
+
+BranchesPage::BranchesPage(QWidget& window, const FormObjects& form, InfoPanel& info_panel,
+                           Pages& pages, ActiveTable& active_table)
+    : window(window), form(form), info_panel(info_panel), pages(pages), active_table(active_table) {
+}
+
+void BranchesPage::render_branch_page() {
+    pages.update_page_header(QStringLiteral("Филиалы"), branch_count_text());
+    if (register_cache::cities().empty()) {
+        pages.show_empty_state(QStringLiteral("Начните с первого филиала"),
+                               QStringLiteral("Филиалы используются для организации клиентов,\n"
+                                              "договоров и сотрудников."));
+        return;
+    }
+    active_table.set_active_table(form.table_branch);
+    load_branch_data();
+}
+
+void BranchesPage::load_branch_data(const std::optional<Json>& branches) {
+    QTableWidget* table = form.table_branch;
+    const Json list = branches ? *branches : register_cache::cities();
+    const bool sorting = table->isSortingEnabled();
+    table->setSortingEnabled(false);
+    table->clear();
+    table->setRowCount(list.is_object() ? static_cast<int>(list.size()) : 0);
+    table->setColumnCount(2);
+    table->setHorizontalHeaderLabels({QStringLiteral("Код"), QStringLiteral("Название")});
+    if (list.is_object()) {
+        int row = 0;
+        for (const auto& [code, record] : list.items()) {
+            table->setItem(row, 0, table::create_item(json_text::from_std(code)));
+            table->setItem(row, 1, table::create_item(json_text::member_text(record, "name")));
+            ++row;
+        }
+    }
+    table->setSortingEnabled(sorting);
+    table::stretch_table_columns(table);
+}
+
+void BranchesPage::show_branch_info(int row) {
+    const QTableWidgetItem* code_item = form.table_branch->item(row, 0);
+    const QTableWidgetItem* name_item = form.table_branch->item(row, 1);
+    if (!code_item || !name_item)
+        return;
+    const QString code = code_item->text();
+    const QString name = name_item->text();
+    const Json record = branch_record(code);
+    const auto clients = register_cache::search_and_filter(QString(), code).size();
+    const QString type = json_text::member_text(record, "branch_type");
+    const QString comment = json_text::member_text(record, "comment");
+
+    InfoCard card;
+    card.name = or_dash(name);
+    card.id = QStringLiteral("Код: ") + code;
+    card.number = DASH;
+    card.date = or_dash(json_text::member_text(record, "date"));
+    card.branch = or_dash(name);
+    card.address = or_dash(json_text::member_text(record, "address"));
+    card.type = type.isEmpty() ? QStringLiteral("Филиал") : type;
+    card.phones = DASH;
+    card.email = DASH;
+    card.services = QStringLiteral("Клиентов: %1").arg(clients);
+    card.amount = DASH;
+    card.comment = or_dash(info_card::wrap_long_text(comment));
+    info_panel.open_card(card);
+}
+
+std::optional<QString> BranchesPage::get_selected_branch_code() const {
+    const std::optional<int> row = info_panel.selected_row();
+    if (!row)
+        return std::nullopt;
+    const QTableWidgetItem* item = form.table_branch->item(*row, 0);
+    if (!item)
+        return std::nullopt;
+    return item->text();
+}
+
+void BranchesPage::show_branch_menu(const QString& code, const QPoint& global_pos) {
+    ModernMenu menu(&window);
+    const bool dark = theme::is_dark(settings::get_theme());
+    menu.setStyleSheet(
+        QStringLiteral("QMenu::item { color: %1; }"
+                       " QMenu::item:selected { background: %2; }")
+            .arg(dark ? QStringLiteral("#f2f2f2") : QStringLiteral("#1f2937"),
+                 dark ? QStringLiteral("rgba(59,130,246,90)") : QStringLiteral("#9a9c9e")));
+    QAction* rename = menu.addAction(resources::get_icon(QStringLiteral("edit.svg")),
+                                     QStringLiteral("Переименовать"));
+    QAction* remove = menu.addAction(resources::get_icon(QStringLiteral("delete.svg")),
+                                     QStringLiteral("Удалить"));
+    QAction* chosen = menu.exec(global_pos);
+    if (chosen == rename)
+        rename_branch(code);
+    else if (chosen == remove)
+        delete_branch(code);
+}
+
+void BranchesPage::rename_branch(const QString& code) {
+    const QString current = json_text::member_text(branch_record(code), "name");
+    const std::optional<QString> answer =
+        dialogs::ask_text(&window, QStringLiteral("Переименование"),
+                          QStringLiteral("Введите новое название:"), current);
+    if (!answer || answer->trimmed().isEmpty())
+        return;
+    Json change = Json::object();
+    change["name"] = json_text::from_qstring(answer->trimmed());
+    try {
+        branch_service::update_branch(code, change);
+    } catch (const UserError& error) {
+        notification::show_notification(&window, error.message(), ToastKind::warning);
+        return;
+    } catch (const StorageError& error) {
+        notification::show_error(&window, error); // the file stays as it was
+        return;
+    }
+    render_branch_page();
+}
+
+void BranchesPage::delete_branch(const QString& code) {
+    if (!branch_service::can_delete_branch(code)) {
+        notification::show_notification(
+            &window, QStringLiteral("Нельзя удалить филиал — есть объекты"), ToastKind::warning);
+        return;
+    }
+    if (!dialogs::ask_yes_no(&window, QStringLiteral("Удаление"),
+                             QStringLiteral("Удалить филиал %1?").arg(code)))
+        return;
+    try {
+        branch_service::delete_branch(code);
+    } catch (const UserError& error) {
+        notification::show_notification(&window, error.message(), ToastKind::warning);
+        return;
+    } catch (const StorageError& error) {
+        notification::show_error(&window, error); // the file stays as it was
+        return;
+    }
+    render_branch_page();
+    info_panel.clear_selection();
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The branches page: the table of branches, the branch card, and renaming
+// and deleting branches.
+
+#include "core/json.h"
+#include "ui/qt/windows/form_objects.h"
+
+#include <QObject>
+#include <QPoint>
+
+#include <optional>
+
+class ActiveTable;
+class InfoPanel;
+class Pages;
+
+class BranchesPage : public QObject {
+    Q_OBJECT
+
+public:
+    BranchesPage(QWidget& window, const FormObjects& form, InfoPanel& info_panel, Pages& pages,
+                 ActiveTable& active_table);
+
+    // The page header, then the empty state or the filled branch table.
+    void render_branch_page();
+    // Fills table_branch with `branches` (code -> record); all stored ones
+    // when none are given.
+    void load_branch_data(const std::optional<Json>& branches = std::nullopt);
+    // The card of the branch on `row` of the branch table.
+    void show_branch_info(int row);
+    std::optional<QString> get_selected_branch_code() const;
+
+    void show_branch_menu(const QString& code, const QPoint& global_pos);
+    void rename_branch(const QString& code);
+    void delete_branch(const QString& code);
+
+private:
+    QWidget& window;
+    const FormObjects& form;
+    InfoPanel& info_panel;
+    Pages& pages;
+    ActiveTable& active_table;
+};

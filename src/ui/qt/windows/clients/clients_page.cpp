@@ -1,0 +1,359 @@
+// Every change of the search text, the filter or the sort re-fills the
+// clients table from a listing of the register cache: the search and the
+// filter list in store order, the sort menu orders the whole register.
+
+#include "ui/qt/windows/clients/clients_page.h"
+
+#include "core/errors.h"
+#include "ui/qt/theme.h"
+#include "ui/qt/utils/notification.h"
+#include "ui/qt/utils/resources.h"
+#include "ui/qt/widgets/modern_menu.h"
+#include "ui/qt/windows/components/active_table.h"
+#include "ui/qt/windows/components/column_widths.h"
+#include "ui/qt/windows/components/table.h"
+#include "ui/qt/windows/pages.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QHash>
+#include <QKeySequence>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QSettings>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QTimer>
+
+using register_cache::SortKey;
+using register_cache::SortOrder;
+
+namespace {
+
+const QString IDLE_ICON_COLOR = QStringLiteral("#9ca3af");
+const QString FILTER_ICON = QStringLiteral("filter.svg");
+
+// A listing that took this long makes keystrokes that arrive while it is
+// drawn wait for the typing to pause; quicker ones answer every keystroke.
+constexpr qint64 SLOW_LISTING_MS = 40;
+
+struct SortEntry {
+    const char* text;
+    const char* icon;
+    std::optional<SortKey> key; // none for the reset
+    SortOrder order;
+};
+
+const SortEntry SORT_ENTRIES[] = {
+    {"Номер договора (по возрастанию)", "sort_up.svg", SortKey::number, SortOrder::ascending},
+    {"Номер договора (по убыванию)", "sort_down.svg", SortKey::number, SortOrder::descending},
+    {"Дата (сначала новые)", "sort_down.svg", SortKey::date, SortOrder::descending},
+    {"Дата (сначала старые)", "sort_up.svg", SortKey::date, SortOrder::ascending},
+    {"Сумма (от большей к меньшей)", "sort_down.svg", SortKey::amount, SortOrder::descending},
+    {"Сумма (от меньшей к большей)", "sort_up.svg", SortKey::amount, SortOrder::ascending},
+    {"Сброс", "reset.svg", std::nullopt, SortOrder::ascending},
+};
+
+QString sort_title(SortKey key) {
+    switch (key) {
+    case SortKey::number:
+        return QStringLiteral("Номер");
+    case SortKey::date:
+        return QStringLiteral("Дата");
+    case SortKey::amount:
+        break;
+    }
+    return QStringLiteral("Сумма");
+}
+
+// A menu text shows "&" as itself instead of marking a shortcut letter.
+QString menu_text(const QString& text) {
+    QString escaped = text;
+    return escaped.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+// The title of a branch in the filter menu: its name, or its code when the
+// record has no name.
+QString branch_title(const std::string& code, const Json& branch) {
+    if (branch.is_object()) {
+        const auto name = branch.find("name");
+        if (name != branch.end()) {
+            if (name->is_string())
+                return json_text::to_qstring(*name);
+            if (!name->is_null())
+                return json_text::from_std(name->dump());
+        }
+    }
+    return json_text::from_std(code);
+}
+
+ModernMenu* new_menu(QWidget& window, const char* object_name) {
+    auto* menu = new ModernMenu(&window);
+    menu->setObjectName(QString::fromLatin1(object_name));
+    // The menu goes once it has closed (after its choice is handled).
+    QObject::connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
+    return menu;
+}
+
+// The buttons' few icons, drawn once for each colour.
+QIcon button_icon(const QString& name, const QString& color) {
+    static QHash<QString, QIcon> drawn;
+    const QString key = name + QLatin1Char(' ') + color;
+    auto found = drawn.constFind(key);
+    if (found == drawn.constEnd())
+        found = drawn.insert(key, resources::get_icon(name, color));
+    return *found;
+}
+
+// An active filter or sort shows its text and icon in the look's accent.
+void set_button_look(QPushButton* button, const QString& text, const QString& icon, bool active) {
+    const QString accent = theme::accent_color(theme::Accent::active);
+    button->setText(text);
+    button->setIcon(button_icon(icon, active ? theme::accent_color(theme::Accent::active_icon)
+                                             : IDLE_ICON_COLOR));
+    button->setIconSize(QSize(16, 16));
+    // A new own style sheet re-styles the button against the whole
+    // application sheet; the same one again need not.
+    const QString style = active ? QStringLiteral("color: %1;").arg(accent) : QString();
+    if (button->styleSheet() != style)
+        button->setStyleSheet(style);
+}
+
+// Runs `work`; a data file that cannot be read is told to the user instead
+// of ending the action with nothing shown.
+template <class Work> void telling_storage_errors(QWidget& window, Work work) {
+    try {
+        work();
+    } catch (const StorageError& error) {
+        notification::show_error(&window, error);
+    }
+}
+
+} // namespace
+
+ClientsPage::ClientsPage(QWidget& window, const FormObjects& form, QSettings& store, Pages& pages,
+                         ActiveTable& active_table)
+    : window(window), form(form), store(store), pages(pages), active_table(active_table) {
+    QAction* search_icon = form.search_input->addAction(
+        resources::get_icon(QStringLiteral("search.svg"), IDLE_ICON_COLOR),
+        QLineEdit::LeadingPosition);
+    search_icon->setIconVisibleInMenu(false);
+    form.search_input->setStyleSheet(form.search_input->styleSheet() +
+                                     QStringLiteral("padding-left: 0px;"));
+    form.search_input->setClearButtonEnabled(true);
+
+    // The column choice, applied at once and whenever a box changes.
+    load_table_settings();
+    for (const auto& [box, key] : column_checkboxes())
+        connect(box, &QCheckBox::stateChanged, this, [this] { apply_table_settings(); });
+    apply_table_settings();
+
+    // The filter and sort buttons in their idle look.
+    form.btn_filter->setText(QStringLiteral("Фильтр"));
+    form.btn_filter->setIcon(resources::get_icon(QStringLiteral("filter.svg"), IDLE_ICON_COLOR));
+    form.btn_filter->setIconSize(QSize(16, 16));
+    for (QPushButton* btn : {form.btn_filter, form.btn_sort}) {
+        btn->setMinimumHeight(44);
+        btn->setCursor(QCursor(Qt::PointingHandCursor));
+    }
+    form.btn_sort->setIcon(resources::get_icon(QStringLiteral("sort.svg"), IDLE_ICON_COLOR));
+    form.btn_sort->setIconSize(QSize(16, 16));
+    form.btn_sort->setToolTip(QString());
+    connect(form.btn_filter, &QPushButton::clicked, this, [this] { open_filter_menu(); });
+    connect(form.btn_sort, &QPushButton::clicked, this, [this] { open_sort_menu(); });
+
+    // The search field lists at every keystroke; Ctrl+F goes to it.
+    search_timer = new QTimer(this);
+    search_timer->setSingleShot(true);
+    search_timer->setInterval(0);
+    connect(search_timer, &QTimer::timeout, this, [this] { list_for_search(); });
+    connect(form.search_input, &QLineEdit::textChanged, this, [this] { apply_filters(); });
+    search_shortcut = new QShortcut(QKeySequence(QStringLiteral("Ctrl+F")), &window);
+    connect(search_shortcut, &QShortcut::activated, this, [this] { focus_search(); });
+}
+
+// ---------------------------------------------------------------- columns
+
+QList<QPair<QCheckBox*, QString>> ClientsPage::column_checkboxes() const {
+    return {{form.cb_number, QStringLiteral("table_number")},
+            {form.cb_date, QStringLiteral("table_date")},
+            {form.cb_name, QStringLiteral("table_name")},
+            {form.cb_address, QStringLiteral("table_address")},
+            {form.cb_phone, QStringLiteral("table_phone")},
+            {form.cb_amount, QStringLiteral("table_amount")},
+            {form.cb_branch, QStringLiteral("table_branch")}};
+}
+
+void ClientsPage::load_table_settings() {
+    for (const auto& [box, key] : column_checkboxes())
+        box->setChecked(store.value(key, true).toBool());
+}
+
+void ClientsPage::apply_table_settings() {
+    const QList<QPair<QCheckBox*, QString>> boxes = column_checkboxes();
+    for (int column = 0; column < boxes.size(); ++column)
+        form.table_clients->setColumnHidden(column, !boxes[column].first->isChecked());
+    for (const auto& [box, key] : boxes)
+        store.setValue(key, box->isChecked());
+    column_widths::spread(form.table_clients);
+}
+
+// ---------------------------------------------------------------- the table
+
+void ClientsPage::load_data(const std::optional<register_cache::Listing>& list) {
+    QTableWidget* table = form.table_clients;
+    const register_cache::Listing listing = list ? *list : register_cache::all();
+    {
+        // Rows must not repaint while they are being inserted. The fill
+        // shows them in list order: it clears the header's sort column, so
+        // a column clicked before does not re-order them (a click sorts by
+        // its column until the next fill).
+        table->setUpdatesEnabled(false);
+        const bool sorting = table->isSortingEnabled();
+        const auto restore = qScopeGuard([&] {
+            if (table->isSortingEnabled() != sorting)
+                table->setSortingEnabled(sorting);
+            table->setUpdatesEnabled(true);
+            table->viewport()->update();
+        });
+        table::load_rows(table, listing);
+        apply_table_settings();
+        // Name and address take the spare width; the other columns what
+        // their texts need.
+        column_widths::fit(table);
+    }
+    update_clients_empty_state();
+}
+
+void ClientsPage::update_clients_empty_state() {
+    if (!register_cache::all().empty()) {
+        form.stackedWidget_pages->setCurrentWidget(form.page_clients);
+    } else if (register_cache::cities().empty()) {
+        pages.show_empty_state(QStringLiteral("Сначала создайте филиал"),
+                               QStringLiteral("Для добавления клиентов необходимо создать\n"
+                                              "хотя бы один филиал."));
+    } else {
+        pages.show_empty_state(
+            QStringLiteral("Клиентов пока нет"),
+            QStringLiteral("Нажмите «Добавить», чтобы создать\nпервого клиента."));
+    }
+}
+
+// ---------------------------------------------------------------- search, filter, sort
+
+void ClientsPage::list_for_search() {
+    search_timer->stop();
+    if (pages.page_mode() == PageMode::clients) {
+        QElapsedTimer took;
+        took.start();
+        const QString query = form.search_input->text().trimmed();
+        telling_storage_errors(window, [&] {
+            active_table.set_active_table(form.table_clients);
+            const register_cache::Listing listing =
+                register_cache::search_and_filter(query, filter.value_or(QString()));
+            load_data(listing);
+            pages.update_page_header(QStringLiteral("Клиенты"),
+                                     QStringLiteral("Всего: %1").arg(listing.size()));
+        });
+        last_listing_ms = took.elapsed();
+        listing_finished.start();
+    } else if (pages.page_mode() == PageMode::branches) {
+        pages.render_table();
+    }
+}
+
+void ClientsPage::apply_filters() {
+    // A keystroke that arrives while (or right after) a slow listing is being
+    // drawn waits for the keystrokes queued behind it; the timer then lists
+    // once, for the text as it stands.
+    if (last_listing_ms >= SLOW_LISTING_MS && listing_finished.isValid() &&
+        listing_finished.elapsed() < last_listing_ms) {
+        search_timer->start();
+        return;
+    }
+    list_for_search();
+}
+
+void ClientsPage::note_slow_listing(qint64 ms) {
+    last_listing_ms = ms;
+    listing_finished.start();
+}
+
+void ClientsPage::open_filter_menu() {
+    ModernMenu* menu = new_menu(window, "filter_menu");
+    menu->addAction(QStringLiteral("Все"));
+    telling_storage_errors(window, [&] {
+        const Json& branches = register_cache::cities();
+        for (auto it = branches.begin(); it != branches.end(); ++it) {
+            QAction* action = menu->addAction(menu_text(branch_title(it.key(), it.value())));
+            action->setData(json_text::from_std(it.key()));
+        }
+    });
+    connect(menu, &QMenu::triggered, this, [this](QAction* action) { choose_filter(action); });
+    menu->show_centered(form.btn_filter);
+}
+
+void ClientsPage::choose_filter(const QAction* action) {
+    const QVariant code = action->data();
+    if (code.isValid()) {
+        filter = code.toString();
+        filter_on = true;
+        set_button_look(form.btn_filter, action->text(), FILTER_ICON, true);
+    } else {
+        filter.reset();
+        filter_on = false;
+        set_button_look(form.btn_filter, QStringLiteral("Фильтр"), FILTER_ICON, false);
+    }
+    apply_filters();
+}
+
+void ClientsPage::open_sort_menu() {
+    if (pages.page_mode() != PageMode::clients)
+        return;
+    ModernMenu* menu = new_menu(window, "sort_menu");
+    for (const SortEntry& entry : SORT_ENTRIES) {
+        QAction* action =
+            menu->addAction(resources::get_icon(QString::fromLatin1(entry.icon), IDLE_ICON_COLOR),
+                            QString::fromUtf8(entry.text));
+        action->setData(static_cast<int>(&entry - SORT_ENTRIES));
+    }
+    connect(menu, &QMenu::triggered, this, [this](QAction* action) { choose_sort(action); });
+    menu->show_centered(form.btn_sort);
+}
+
+void ClientsPage::choose_sort(const QAction* action) {
+    const int index = action->data().toInt();
+    if (index < 0 || index >= static_cast<int>(std::size(SORT_ENTRIES)))
+        return;
+    const SortEntry& entry = SORT_ENTRIES[index];
+    if (!entry.key) {
+        sort_on = false;
+        set_button_look(form.btn_sort, QStringLiteral("Сортировка"), QStringLiteral("sort.svg"),
+                        false);
+        telling_storage_errors(window, [&] { load_data(register_cache::all()); });
+        return;
+    }
+    sort_on = true;
+    sort_icon = entry.order == SortOrder::ascending ? QStringLiteral("sort_up.svg")
+                                                    : QStringLiteral("sort_down.svg");
+    set_button_look(form.btn_sort, sort_title(*entry.key), sort_icon, true);
+    apply_sorting(*entry.key, entry.order);
+}
+
+void ClientsPage::apply_sorting(SortKey key, SortOrder order) {
+    telling_storage_errors(window, [&] { load_data(register_cache::sorted(key, order)); });
+}
+
+void ClientsPage::restyle_view_buttons() {
+    if (filter_on)
+        set_button_look(form.btn_filter, form.btn_filter->text(), FILTER_ICON, true);
+    if (sort_on)
+        set_button_look(form.btn_sort, form.btn_sort->text(), sort_icon, true);
+}
+
+void ClientsPage::focus_search() {
+    form.search_input->setFocus(Qt::ShortcutFocusReason);
+    form.search_input->selectAll();
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The twelve values the information panel shows, whoever fills them: the
+// client card, the branch card, and the live previews of both forms.
+
+#include <QString>
+
+struct InfoCard {
+    QString name;
+    QString id;
+    QString number;
+    QString date;
+    QString branch;
+    QString address;
+    QString type;
+    QString phones;
+    QString email;
+    QString services;
+    QString amount;
+    QString comment;
+};
+
+namespace info_card {
+
+// The panel's mark for an empty value.
+inline const QString DASH = QStringLiteral("—");
+
+// "—" stands for an empty value (blank text included).
+inline QString or_dash(const QString& text) {
+    return text.trimmed().isEmpty() ? DASH : text;
+}
+
+// Cuts every space-separated word longer than `limit` characters (code
+// points) into lines of `limit`.
+QString wrap_long_text(const QString& text, int limit = 30);
+
+} // namespace info_card

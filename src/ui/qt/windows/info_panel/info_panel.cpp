@@ -1,0 +1,350 @@
+#include "ui/qt/windows/info_panel/info_panel.h"
+
+#include "core/errors.h"
+#include "core/services/client_rows.h"
+#include "core/services/file_service.h"
+#include "core/storage/register_cache.h"
+#include "core/utils/numbers.h"
+#include "ui/qt/utils/notification.h"
+#include "ui/qt/utils/resources.h"
+#include "ui/qt/widgets/modern_menu.h"
+#include "ui/qt/windows/components/active_table.h"
+#include "ui/qt/windows/components/table.h"
+#include "ui/qt/windows/forms/form_page.h"
+#include "ui/qt/windows/pages.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStyle>
+#include <QTableWidget>
+#include <QTimer>
+
+using info_card::DASH;
+using info_card::or_dash;
+
+namespace {
+
+const QString GREY = QStringLiteral("#9ca3af");
+
+// Whether a stored value counts as given: not null, false, zero, empty or
+// blank text, an empty list or map. (A JSON string is never empty() to
+// nlohmann: its text is what counts.)
+bool given(const Json& value) {
+    if (value.is_null())
+        return false;
+    if (value.is_boolean())
+        return value.get<bool>();
+    if (value.is_number())
+        return value.get<double>() != 0.0;
+    if (value.is_string())
+        return value.get_ref<const std::string&>().find_first_not_of(" \t\n\r\f\v") !=
+               std::string::npos;
+    if (value.is_array() || value.is_object())
+        return !value.empty();
+    return true;
+}
+
+// The member's text when it is given, else `fallback`.
+QString given_or(const Json& record, const char* key, const QString& fallback) {
+    const auto found = record.find(key);
+    return found != record.end() && given(*found) ? numbers::to_text(*found) : fallback;
+}
+
+QString entry_text(const Json& entry, const char* key, const QString& fallback = {}) {
+    if (!entry.is_object() || !entry.contains(key))
+        return fallback;
+    return numbers::to_text(entry[key]);
+}
+
+// The lines of a non-empty list member, or no value.
+std::optional<QStringList> lines_of(const Json& record, const char* key,
+                                    QString (*line)(const Json& entry)) {
+    const auto found = record.find(key);
+    if (found == record.end() || !found->is_array() || found->empty())
+        return std::nullopt;
+    QStringList lines;
+    for (const Json& entry : *found)
+        lines << line(entry);
+    return lines;
+}
+
+QString phone_line(const Json& entry) {
+    if (!entry.is_object())
+        return numbers::to_text(entry).trimmed();
+    return (entry_text(entry, "code") + u' ' + entry_text(entry, "number")).trimmed();
+}
+
+QString email_line(const Json& entry) {
+    if (!entry.is_object())
+        return numbers::to_text(entry);
+    return entry_text(entry, "type", QStringLiteral("Основная")) + QStringLiteral(": ") +
+           entry_text(entry, "email");
+}
+
+QString service_line(const Json& entry) {
+    return QStringLiteral("• ") + entry_text(entry, "name") + QStringLiteral(" — ") +
+           entry_text(entry, "price");
+}
+
+} // namespace
+
+namespace info_card {
+
+QString wrap_long_text(const QString& text, int limit) {
+    if (limit <= 0)
+        return text;
+    QStringList words = text.split(u' ');
+    for (QString& word : words) {
+        const auto points = word.toUcs4();
+        if (points.size() <= limit)
+            continue;
+        const auto* first = reinterpret_cast<const char32_t*>(points.constData());
+        QStringList pieces;
+        for (qsizetype from = 0; from < points.size(); from += limit)
+            pieces << QString::fromUcs4(first + from,
+                                        std::min<qsizetype>(limit, points.size() - from));
+        word = pieces.join(u'\n');
+    }
+    return words.join(u' ');
+}
+
+} // namespace info_card
+
+InfoPanel::InfoPanel(QWidget& window, const FormObjects& form, FormPage& form_page, Pages& pages,
+                     ActiveTable& active_table)
+    : window(window), form(form), form_page(form_page), pages(pages), active_table(active_table) {
+    form.info_panel->hide();
+
+    form.btn_more->setIcon(resources::get_icon(QStringLiteral("more.svg"), GREY));
+    form.btn_more->setIconSize(QSize(22, 22));
+    form.btn_more->setFixedSize(36, 36);
+    form.btn_more->setCursor(QCursor(Qt::PointingHandCursor));
+    form.btn_edit->setIcon(resources::get_icon(QStringLiteral("edit.svg"), GREY));
+    form.btn_edit->setIconSize(QSize(18, 18));
+    form.btn_edit->setCursor(QCursor(Qt::PointingHandCursor));
+    connect(form.btn_more, &QPushButton::clicked, this, [this] { open_info_menu(); });
+
+    // The ten value labels below the name and the ID take the panel's value look.
+    form.label_value_comment->setWordWrap(true);
+    form.label_value_comment->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    for (QLabel* value : {form.label_value_number, form.label_value_date, form.label_value_branch,
+                          form.label_value_address, form.label_value_type, form.label_value_phones,
+                          form.label_value_email, form.label_value_services,
+                          form.label_value_amount, form.label_value_comment}) {
+        value->setProperty("infoValue", true);
+        value->style()->unpolish(value);
+        value->style()->polish(value);
+    }
+}
+
+// ---------------------------------------------------------------- selection
+
+void InfoPanel::on_row_selected(QTableWidgetItem* item) {
+    if (!item)
+        return;
+    const int row = item->row();
+    form_page.set_mode(FormMode::view);
+    set_edit_button_clears(false);
+    form.btn_more->show();
+
+    if (!form.info_panel->isHidden() && selected_info_row == row) {
+        clear_selection(); // a second click on the selected row closes the card
+        QTimer::singleShot(0, this, [this] { active_table.refresh_hover_under_mouse(); });
+        return;
+    }
+
+    selected_info_row = row;
+    if (QTableWidget* table = active_table.table()) {
+        table::set_selected_info_row(table, row);
+        if (TableHoverFilter* filter = table::hover_filter(table)) {
+            filter->forget_row();
+            filter->show_hover_for_row(row);
+        }
+    }
+    if (pages.page_mode() == PageMode::branches)
+        emit branch_row_selected(row);
+    else
+        show_client_card(row);
+    QTimer::singleShot(0, this, [this] {
+        active_table.update_scroll_button_position();
+        active_table.refresh_hover_under_mouse();
+    });
+}
+
+void InfoPanel::clear_selection() {
+    QTableWidget* table = active_table.table();
+    if (table)
+        table->clearSelection();
+    form.info_panel->hide();
+    form.settings_panel->hide();
+    QTimer::singleShot(0, this, [this] { active_table.update_scroll_button_position(); });
+    selected_info_row.reset();
+    if (table) {
+        table::set_selected_info_row(table, std::nullopt);
+        if (TableHoverFilter* filter = table::hover_filter(table))
+            filter->forget_row();
+    }
+}
+
+void InfoPanel::reselect_row() {
+    QTableWidget* table = active_table.table();
+    if (!selected_info_row || !table)
+        return;
+    if (QTableWidgetItem* item = table->item(*selected_info_row, 0)) {
+        selected_info_row.reset(); // re-showing, not a second click on the row
+        on_row_selected(item);
+    }
+}
+
+std::optional<QString> InfoPanel::get_selected_client_number() const {
+    const QTableWidget* table = active_table.table();
+    if (!selected_info_row || !table)
+        return std::nullopt;
+    const QTableWidgetItem* item = table->item(*selected_info_row, 0);
+    return item ? std::optional<QString>(item->text()) : std::nullopt;
+}
+
+// ---------------------------------------------------------------- the card
+
+void InfoPanel::show_card(const InfoCard& card) {
+    form.label_value_name->setText(card.name);
+    form.label_value_id->setText(card.id);
+    form.label_value_number->setText(card.number);
+    form.label_value_date->setText(card.date);
+    form.label_value_branch->setText(card.branch);
+    form.label_value_address->setText(card.address);
+    form.label_value_type->setText(card.type);
+    form.label_value_phones->setText(card.phones);
+    form.label_value_email->setText(card.email);
+    form.label_value_services->setText(card.services);
+    form.label_value_amount->setText(card.amount);
+    form.label_value_comment->setText(card.comment);
+}
+
+void InfoPanel::open_card(const InfoCard& card) {
+    show_card(card);
+    form.info_panel->show();
+}
+
+void InfoPanel::set_name(const QString& name) {
+    form.label_value_name->setText(name);
+}
+
+void InfoPanel::show_client_card(int row) {
+    QTableWidget* table = form.table_clients;
+    const auto cell = [&](int column) -> std::optional<QString> {
+        const QTableWidgetItem* item = table->item(row, column);
+        return item ? std::optional<QString>(item->text()) : std::nullopt;
+    };
+    using namespace register_cache;
+    const std::optional<QString> name_cell = cell(NAME_COLUMN);
+    if (!name_cell)
+        return;
+    const QString number_cell = cell(NUMBER_COLUMN).value_or(QString());
+
+    Json record = Json::object();
+    try {
+        if (const std::optional<int> position = find(number_cell)) {
+            const Json& stored = clients().at(static_cast<size_t>(*position));
+            if (stored.is_object())
+                record = stored;
+        }
+    } catch (const StorageError& error) {
+        notification::show_error(&window, error); // the card still shows the row's cells
+    }
+
+    InfoCard card;
+    const auto name = record.find("name");
+    card.name = or_dash(name != record.end() ? numbers::to_text(*name) : *name_cell);
+    card.id = given_or(record, "id_code", DASH);
+    card.number = or_dash(given_or(record, "number", number_cell));
+    card.date = or_dash(given_or(record, "date", cell(DATE_COLUMN).value_or(QString())));
+    card.branch = or_dash(given_or(record, "city_name", cell(BRANCH_COLUMN).value_or(QString())));
+    card.address = or_dash(given_or(record, "address", cell(ADDRESS_COLUMN).value_or(QString())));
+    card.type = given_or(record, "object_type", DASH);
+    const auto phones = lines_of(record, "phones", phone_line);
+    card.phones = phones ? phones->join(u'\n') : or_dash(cell(PHONE_COLUMN).value_or(QString()));
+    const auto emails = lines_of(record, "emails", email_line);
+    card.email = emails ? emails->join(u'\n') : DASH;
+    const auto services = lines_of(record, "services", service_line);
+    card.services = services ? services->join(u'\n') : DASH;
+    // Services in several currencies show their sum per currency, never the
+    // stored amount that adds them up.
+    const std::optional<QString> by_currency =
+        client_rows::record_amount_by_currency(record, client_rows::Rounding::cents);
+    card.amount =
+        by_currency ? *by_currency
+                    : or_dash(given_or(record, "amount", cell(AMOUNT_COLUMN).value_or(QString())));
+    card.comment = or_dash(info_card::wrap_long_text(given_or(record, "comment", QString())));
+    open_card(card);
+}
+
+void InfoPanel::set_edit_button_clears(bool clears) {
+    const QString icon = clears ? QStringLiteral("clear.svg") : QStringLiteral("edit.svg");
+    form.btn_edit->setText(clears ? QStringLiteral("  Очистить")
+                                  : QStringLiteral("  Редактировать"));
+    form.btn_edit->setIcon(resources::get_icon(icon, GREY));
+    edit_icon_file = icon;
+}
+
+// ---------------------------------------------------------------- actions
+
+void InfoPanel::open_info_menu() {
+    const QPoint below = form.btn_more->mapToGlobal(form.btn_more->rect().bottomLeft());
+    if (pages.page_mode() == PageMode::branches) {
+        emit branch_menu_requested(below);
+        return;
+    }
+    const std::optional<QString> number = get_selected_client_number();
+    if (!number)
+        return;
+    ModernMenu menu(&window);
+    menu.setMinimumWidth(150);
+    QAction* documents = menu.addAction(resources::get_icon(QStringLiteral("folder.svg")),
+                                        QStringLiteral("Документы"));
+    QAction* remove = menu.addAction(resources::get_icon(QStringLiteral("delete.svg")),
+                                     QStringLiteral("Удалить"));
+    QAction* chosen = menu.exec(below);
+    form.search_input->clearFocus();
+    window.setFocus();
+    if (chosen == documents) {
+        try {
+            file_service::open_docs_folder(*number);
+        } catch (const std::exception& error) {
+            notification::show_error(&window, error);
+        }
+    } else if (chosen == remove) {
+        delete_client(*number);
+    }
+}
+
+void InfoPanel::delete_client(const QString& number) {
+    // The question names the client, so the user sees whom it is about.
+    QString name;
+    try {
+        if (const std::optional<int> position = register_cache::find(number))
+            name = json_text::member_text(register_cache::clients().at(size_t(*position)), "name")
+                       .trimmed();
+    } catch (const StorageError&) {
+        // The question still names the number; deleting reports the error.
+    }
+    const QString whom = name.isEmpty() ? number : number + QStringLiteral(" — ") + name;
+    const auto answer =
+        QMessageBox::question(&window, QStringLiteral("Удаление"),
+                              QStringLiteral("Удалить объект ") + whom + QStringLiteral("?"),
+                              QMessageBox::Yes | QMessageBox::No);
+    if (answer != QMessageBox::Yes)
+        return;
+    try {
+        register_cache::delete_clients(number);
+    } catch (const StorageError& error) {
+        notification::show_error(&window, error); // the file and the card stay as they were
+        return;
+    }
+    pages.refresh_data();
+    clear_selection();
+    form.page_subtitle->setText(
+        QStringLiteral("Всего: %1").arg(static_cast<qsizetype>(register_cache::all().size())));
+}

@@ -1,0 +1,69 @@
+#pragma once
+// The information panel beside the page area: the selected row and its
+// card, the edit and actions buttons, deleting a client. The forms and the
+// branches page hand it the values to show (show_card).
+
+#include "ui/qt/windows/form_objects.h"
+#include "ui/qt/windows/info_panel/info_card.h"
+
+#include <QObject>
+#include <QPoint>
+
+#include <optional>
+
+class ActiveTable;
+class FormPage;
+class Pages;
+class QTableWidgetItem;
+
+class InfoPanel : public QObject {
+    Q_OBJECT
+
+public:
+    InfoPanel(QWidget& window, const FormObjects& form, FormPage& form_page, Pages& pages,
+              ActiveTable& active_table);
+
+    // ---- selection
+    // A click on a row: shows its card, or closes the card of the row
+    // already shown.
+    void on_row_selected(QTableWidgetItem* item);
+    // Nothing selected: the card and the settings panel closed, the band gone.
+    void clear_selection();
+    // Shows the selected row's card again from what the row holds now.
+    void reselect_row();
+    std::optional<int> selected_row() const { return selected_info_row; }
+    std::optional<QString> get_selected_client_number() const;
+
+    // ---- the card
+    void show_card(const InfoCard& card);
+    // show_card, and the panel shown.
+    void open_card(const InfoCard& card);
+    void set_name(const QString& name);
+    // The edit button as "Редактировать" (card) or "Очистить" (form open).
+    void set_edit_button_clears(bool clears);
+    // The icon file the edit button shows now ("edit.svg" or "clear.svg").
+    QString edit_icon() const { return edit_icon_file; }
+
+    // ---- the actions button and deleting
+    void open_info_menu();
+    void delete_client(const QString& number);
+
+signals:
+    // A row of the branch table was selected; its card is the branches page's.
+    void branch_row_selected(int row);
+    // The actions button on the branches page, with the menu's place.
+    void branch_menu_requested(const QPoint& global_pos);
+
+private:
+    // Fills the client card from the row of the clients table and the stored
+    // record with the row's number.
+    void show_client_card(int row);
+
+    QWidget& window;
+    const FormObjects& form;
+    FormPage& form_page;
+    Pages& pages;
+    ActiveTable& active_table;
+    std::optional<int> selected_info_row;
+    QString edit_icon_file = QStringLiteral("edit.svg");
+};

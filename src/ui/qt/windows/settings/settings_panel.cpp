@@ -1,0 +1,221 @@
+#include "ui/qt/windows/settings/settings_panel.h"
+
+#include "core/config/settings.h"
+#include "core/config/version.h"
+#include "core/errors.h"
+#include "ui/qt/theme.h"
+#include "ui/qt/utils/notification.h"
+#include "ui/qt/utils/resources.h"
+#include "ui/qt/widgets/modern_menu.h"
+#include "ui/qt/windows/branches/branches_page.h"
+#include "ui/qt/windows/clients/clients_page.h"
+#include "ui/qt/windows/components/active_table.h"
+#include "ui/qt/windows/components/sidebar.h"
+#include "ui/qt/windows/info_panel/info_panel.h"
+#include "ui/qt/windows/pages.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QTimer>
+
+namespace {
+
+const QString SETTINGS_TITLE = QStringLiteral("Настройки");
+const QString GREY = QStringLiteral("#9ca3af");
+
+QString capitalized(const QString& text) {
+    if (text.isEmpty())
+        return text;
+    return text.left(1).toUpper() + text.mid(1).toLower();
+}
+
+// A popup of the settings page: rounded corners over a see-through backdrop.
+ModernMenu* settings_menu(QWidget& window) {
+    auto* menu = new ModernMenu(&window);
+    menu->setWindowFlags(Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
+    menu->setAttribute(Qt::WA_TranslucentBackground);
+    // A menu is made for one opening only.
+    QObject::connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
+    return menu;
+}
+
+} // namespace
+
+SettingsPanel::SettingsPanel(QWidget& window, const FormObjects& form, Pages& pages,
+                             Sidebar& sidebar, InfoPanel& info_panel, ActiveTable& active_table,
+                             ClientsPage& clients_page, BranchesPage& branches_page)
+    : window(window), form(form), pages(pages), sidebar(sidebar), info_panel(info_panel),
+      active_table(active_table), clients_page(clients_page), branches_page(branches_page) {
+    const QCursor hand(Qt::PointingHandCursor);
+    // The back button: "Назад" from the columns page, "Выход" from the menu.
+    form.btn_settings_back->setIcon(resources::get_icon(QStringLiteral("back.svg"), GREY));
+    form.btn_settings_back->setText(QString());
+    form.btn_settings_back->setFixedSize(36, 36);
+    form.btn_settings_back->setIconSize(QSize(24, 24));
+    form.btn_settings_back->setCursor(hand);
+    if (form.label_version)
+        form.label_version->setText(QStringLiteral("Версия ") + version::get_version());
+
+    // The menu's entries.
+    form.btn_import->setText(QStringLiteral("  Импорт"));
+    form.btn_export->setText(QStringLiteral("  Экспорт"));
+    form.btn_import->setIcon(resources::get_icon(QStringLiteral("import.svg"), GREY));
+    form.btn_export->setIcon(resources::get_icon(QStringLiteral("export.svg"), GREY));
+    form.btn_import->setIconSize(QSize(18, 18));
+    form.btn_export->setIconSize(QSize(18, 18));
+    form.label_language_icon->setPixmap(
+        resources::get_icon(QStringLiteral("language.svg"), GREY).pixmap(18, 18));
+    form.label_theme_icon->setPixmap(
+        resources::get_icon(QStringLiteral("theme.svg"), GREY).pixmap(18, 18));
+    form.btn_tables->setIcon(resources::get_icon(QStringLiteral("table.svg"), GREY));
+    form.btn_tables->setIconSize(QSize(18, 18));
+    form.btn_tables->setText(QStringLiteral("  Таблицы"));
+    form.btn_reset->setText(QStringLiteral("  Сбросить"));
+    form.btn_reset->setIcon(resources::get_icon(QStringLiteral("reset.svg"), GREY));
+    form.btn_reset->setIconSize(QSize(18, 18));
+    form.btn_reset->setCursor(hand);
+    form.label_language_title->setText(QStringLiteral("Язык"));
+    form.label_language_value->setText(QStringLiteral("Русский"));
+    form.label_theme_title->setText(QStringLiteral("Тема"));
+    form.label_theme_value->setText(capitalized(settings::get_theme()));
+    for (QPushButton* btn : {form.btn_tables, form.btn_import, form.btn_export, form.btn_reset}) {
+        btn->setMinimumHeight(44);
+        btn->setCursor(hand);
+    }
+    for (QWidget* item : {form.settings_language_item, form.settings_theme_item}) {
+        item->setCursor(hand);
+        item->installEventFilter(this);
+    }
+
+    connect(form.btn_settings, &QPushButton::clicked, this, [this] { show_settings(); });
+    connect(form.btn_tables, &QPushButton::clicked, this, [this] { open_table_settings(); });
+    connect(form.btn_reset, &QPushButton::clicked, this, [this] { reset_settings(); });
+    connect(form.btn_settings_back, &QPushButton::clicked, this,
+            [this] { handle_settings_back(); });
+}
+
+bool SettingsPanel::eventFilter(QObject* obj, QEvent* event) {
+    if (event->type() != QEvent::MouseButtonPress)
+        return false;
+    if (obj == form.settings_theme_item) {
+        open_theme_menu();
+        return true;
+    }
+    if (obj == form.settings_language_item) {
+        open_language_menu();
+        return true;
+    }
+    return false;
+}
+
+void SettingsPanel::show_settings() {
+    if (form.settings_panel->isVisible()) {
+        form.settings_panel->hide();
+        sidebar.restore_after_settings();
+        sidebar.set_header(QStringLiteral("Kestro"), QStringLiteral("icon.png"));
+        pages.set_page_mode(previous.value_or(PageMode::home));
+        return;
+    }
+    previous = pages.page_mode();
+    sidebar.hide_for_settings();
+    info_panel.clear_selection();
+    form.stackedWidget_3->setCurrentWidget(form.page_menu_2);
+    form.label_settings->setText(SETTINGS_TITLE);
+    form.settings_panel->show();
+    pages.set_page_mode(PageMode::settings);
+    sidebar.set_header(SETTINGS_TITLE, QStringLiteral("settings.svg"));
+}
+
+void SettingsPanel::handle_settings_back() {
+    if (form.stackedWidget_3->currentWidget() != form.page_menu_2) {
+        form.stackedWidget_3->setCurrentWidget(form.page_menu_2);
+        form.label_settings->setText(SETTINGS_TITLE);
+        return;
+    }
+    close_settings();
+}
+
+void SettingsPanel::close_settings() {
+    form.settings_panel->hide();
+    QTimer::singleShot(0, this, [this] { active_table.update_scroll_button_position(); });
+
+    sidebar.restore_after_settings();
+    sidebar.refresh_sidebar_icons();
+
+    pages.set_page_mode(previous.value_or(PageMode::home));
+    sidebar.set_brand_header();
+    pages.update_top_bar();
+    if (pages.page_mode() == PageMode::branches)
+        branches_page.render_branch_page();
+    else
+        pages.render_table();
+
+    form.search_input->clearFocus();
+    window.setFocus();
+}
+
+void SettingsPanel::open_table_settings() {
+    // The clients table beside the panel shows each box's effect at once.
+    pages.set_page_mode(PageMode::clients);
+    pages.render_table();
+    form.stackedWidget_3->setCurrentWidget(form.page_settings_2);
+    form.label_settings->setText(QStringLiteral("Таблицы"));
+}
+
+void SettingsPanel::reset_settings() {
+    for (const auto& [box, key] : clients_page.column_checkboxes())
+        box->setChecked(true);
+}
+
+void SettingsPanel::open_theme_menu() {
+    ModernMenu* menu = settings_menu(window);
+    const std::pair<const char*, const char*> themes[] = {
+        {"Kestro", "kestro"}, {"Dark", "dark"}, {"Light", "light"}, {"System", "system"}};
+    for (const auto& [text, key] : themes)
+        menu->addAction(QString::fromLatin1(text))->setData(QString::fromLatin1(key));
+    connect(menu, &QMenu::triggered, this,
+            [this](QAction* action) { choose_theme(action->data().toString(), action->text()); });
+    connect(menu, &QMenu::aboutToHide, this,
+            [this] { reset_settings_hover(form.settings_theme_item); });
+    menu->show_right(form.settings_theme_item);
+}
+
+void SettingsPanel::open_language_menu() {
+    ModernMenu* menu = settings_menu(window);
+    menu->addAction(QStringLiteral("Русский"));
+    menu->addAction(QStringLiteral("English"));
+    menu->show_right(form.settings_language_item);
+    // The choice only names the language: the interface stays Russian.
+    connect(menu, &QMenu::triggered, this,
+            [this](QAction* action) { form.label_language_value->setText(action->text()); });
+    connect(menu, &QMenu::aboutToHide, this,
+            [this] { reset_settings_hover(form.settings_language_item); });
+}
+
+void SettingsPanel::choose_theme(const QString& key, const QString& text) {
+    form.label_theme_value->setText(text);
+    try {
+        settings::set_theme(key);
+    } catch (const StorageError& error) {
+        notification::show_error(&window, error);
+        return;
+    }
+    theme::apply_theme(*qApp);
+    emit theme_changed();
+    if (form.settings_panel->isVisible())
+        sidebar.set_header(SETTINGS_TITLE, QStringLiteral("settings.svg"));
+}
+
+void SettingsPanel::reset_settings_hover(QWidget* item) {
+    item->setProperty("hover", false);
+    item->style()->unpolish(item);
+    item->style()->polish(item);
+    item->update();
+}
