@@ -8,19 +8,22 @@ FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?=
 
+# More cache settings for the build folder, e.g. CMAKE_ARGS=-DKESTRO_WERROR=ON.
+CMAKE_ARGS ?=
+
 WIN_BUILD_DIR ?= build-windows
 HOST_TOOLS_DIR ?= build-host-tools
 KESTRO_WIN_DEPS ?= $(HOME)/.cache/kestro-windows
 export KESTRO_WIN_DEPS
 
 .PHONY: run demo test test-sanitize build deps configure bench clean format fuzz crash-trials \
-	windows test-windows windows-installer
+	tidy windows test-windows windows-installer
 
 deps:
 	@./scripts/install-deps
 
 configure: deps
-	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
@@ -38,6 +41,13 @@ demo: build
 
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# clang-tidy with the checks of .clang-tidy over our own sources, on the
+# build folder's compile commands (built first, for the generated headers);
+# any finding fails.
+tidy: build
+	@./scripts/install-deps tidy
+	@./scripts/tidy $(BUILD_DIR) $(JOBS)
 
 bench: build
 	./$(BUILD_DIR)/bench/kestro_bench

@@ -249,7 +249,8 @@ void TestDataLock::lock_that_cannot_be_written_changes_nothing() {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const child_process::Roles roles{{QStringLiteral("hold"), child_process::hold_role}};
-    if (const std::optional<int> status = child_process::run_if_child(app.arguments(), roles))
+    if (const std::optional<int> status =
+            child_process::run_if_child(QCoreApplication::arguments(), roles))
         return *status;
     TestDataLock test;
     QTEST_SET_MAIN_SOURCE_PATH

@@ -32,7 +32,7 @@ const QByteArray CITIES = storage::serialize(Json::parse(R"({"01": {"name": "Ð¢Ð
 // A workbook of `count` rows numbered 10/000001 and up, each under a branch
 // of its own once `branch_each` is set.
 QString workbook(int count, bool branch_each = false) {
-    const QString path = QDir(test_env::temp_dir()).filePath("rows.xlsx");
+    QString path = QDir(test_env::temp_dir()).filePath("rows.xlsx");
     xlsx::SheetWriter writer(path, "Clients");
     writer.write_header(
         {"number", "date", "name", "id_code", "address", "phone", "object_type", "amount"});
@@ -109,9 +109,9 @@ void TestImportSnapshots::only_the_newest_five_stay() {
     const QDateTime start(QDate(2024, 3, 5), QTime(9, 0, 0));
     QStringList taken;
     for (int i = 0; i < 7; ++i)
-        taken << snapshots::take(start.addSecs(60 * i));
+        taken << snapshots::take(start.addSecs(60LL * i));
     // Two imports within one second keep both.
-    taken << snapshots::take(start.addSecs(60 * 6));
+    taken << snapshots::take(start.addSecs(60LL * 6));
     QCOMPARE(taken.last(), QStringLiteral("20240305-090600-2"));
 
     const QStringList expected{taken[7], taken[6], taken[5], taken[4], taken[3]};

@@ -19,14 +19,11 @@ private slots:
     void tables_keep_their_order();
     void email_shape_data();
     void email_shape();
-    void docs_folder_is_created_then_opened();
+    void docs_folder_is_created_and_kept();
     void docs_folder_under_home_data();
     void docs_folder_under_home();
     void unsafe_numbers_are_refused_data();
     void unsafe_numbers_are_refused();
-
-private:
-    QStringList opened;
 };
 
 void TestReferenceTables::tables_keep_their_order() {
@@ -65,7 +62,7 @@ void TestReferenceTables::email_shape() {
         QCOMPARE(*warning, QString("Неверный email"));
 }
 
-void TestReferenceTables::docs_folder_is_created_then_opened() {
+void TestReferenceTables::docs_folder_is_created_and_kept() {
 #ifdef _WIN32
     // The user's profile folder (under Wine, the test prefix's own).
     QCOMPARE(QDir::homePath(), QDir::fromNativeSeparators(qEnvironmentVariable("USERPROFILE")));
@@ -73,17 +70,14 @@ void TestReferenceTables::docs_folder_is_created_then_opened() {
     // HOME is a folder of this test run (set by the test runner).
     QVERIFY(QDir::homePath().contains("/tests/home/"));
 #endif
-    file_service::set_folder_opener([this](const QString& folder) { opened << folder; });
     const QString expected = QDir::homePath() + "/Documents/Kestro_Docs/01_000042";
     QDir(expected).removeRecursively();
 
-    file_service::open_docs_folder("01/000042");
+    QCOMPARE(file_service::make_client_docs_folder("01/000042"), expected);
     QVERIFY(QDir(expected).exists());
     test_env::write_file(expected + "/contract.pdf", "x");
-    file_service::open_docs_folder("01/000042");
-    QCOMPARE(opened, (QStringList{expected, expected}));
+    QCOMPARE(file_service::make_client_docs_folder("01/000042"), expected);
     QCOMPARE(test_env::read_file(expected + "/contract.pdf"), QByteArray("x"));
-    file_service::set_folder_opener({});
 }
 
 void TestReferenceTables::docs_folder_under_home_data() {
@@ -121,15 +115,11 @@ void TestReferenceTables::unsafe_numbers_are_refused_data() {
 
 void TestReferenceTables::unsafe_numbers_are_refused() {
     QFETCH(QString, number);
-    file_service::set_folder_opener([this](const QString& folder) { opened << folder; });
-    opened.clear();
     const QStringList before = QDir(file_service::docs_base_dir()).entryList(QDir::AllEntries);
-    QVERIFY_THROWS_EXCEPTION(UserError, file_service::open_docs_folder(number));
-    QVERIFY(opened.isEmpty());
+    QVERIFY_THROWS_EXCEPTION(UserError, file_service::make_client_docs_folder(number));
     QCOMPARE(QDir(file_service::docs_base_dir()).entryList(QDir::AllEntries), before);
     // "../x" turns into ".._x", an ordinary name inside the base.
     QCOMPARE(file_service::client_docs_folder("../x"), file_service::docs_base_dir() + "/.._x");
-    file_service::set_folder_opener({});
 }
 
 QTEST_GUILESS_MAIN(TestReferenceTables)

@@ -83,7 +83,7 @@ int writer_role(const QStringList& args) {
     std::vector<QString> own;
     size_t next_to_delete = 0;
     for (int i = 0; i < count; ++i) {
-        const QString code = BRANCHES[i % BRANCHES.size()];
+        const QString& code = BRANCHES[i % BRANCHES.size()];
         const QString name = QStringLiteral("%1-%2").arg(tag).arg(i);
         if (i % 2 == 0) {
             const auto saved = client_service::save_client_record(
@@ -455,7 +455,8 @@ int main(int argc, char** argv) {
         {"rename", rename_role},           {"add", add_role},
         {"add-branch", add_branch_role},   {"edit-later", edit_later_role},
         {"hold", child_process::hold_role}};
-    if (const std::optional<int> status = child_process::run_if_child(app.arguments(), roles))
+    if (const std::optional<int> status =
+            child_process::run_if_child(QCoreApplication::arguments(), roles))
         return *status;
     TestSharedFolder test;
     QTEST_SET_MAIN_SOURCE_PATH

@@ -5,6 +5,7 @@
 
 #include "client_form_driver.h"
 #include "core/services/file_service.h"
+#include "ui/qt/utils/docs_folder.h"
 #include "ui/qt/utils/qt_translation.h"
 #include "ui/qt/windows/components/table.h"
 
@@ -50,7 +51,7 @@ private slots:
         reset_state();
         write_register(CLIENTS, CITIES);
     }
-    void cleanup() { file_service::set_folder_opener({}); }
+    void cleanup() { docs_folder::set_folder_opener({}); }
 
     void card_texts_data();
     void card_texts();
@@ -307,7 +308,7 @@ void TestInfoPanel::deleting() {
 
 void TestInfoPanel::documents_folder() {
     QStringList opened;
-    file_service::set_folder_opener([&opened](const QString& folder) { opened << folder; });
+    docs_folder::set_folder_opener([&opened](const QString& folder) { opened << folder; });
     auto window = make_window();
     show(*window);
     ui(window).btn_clients->click();

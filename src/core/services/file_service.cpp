@@ -3,29 +3,9 @@
 #include "core/config/app_config.h"
 #include "core/errors.h"
 
-#include <QDesktopServices>
 #include <QDir>
-#include <QProcess>
-#include <QUrl>
 
 namespace file_service {
-
-namespace {
-
-std::function<void(const QString&)>& custom_opener() {
-    static std::function<void(const QString&)> opener;
-    return opener;
-}
-
-void open_in_file_manager(const QString& folder) {
-#ifdef _WIN32
-    QProcess::startDetached(QStringLiteral("explorer"), {QDir::toNativeSeparators(folder)});
-#else
-    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
-#endif
-}
-
-} // namespace
 
 QString docs_base_dir() {
     return docs_base_dir_under(QDir::homePath());
@@ -51,18 +31,11 @@ QString client_docs_folder(const QString& number) {
     return QDir(docs_base_dir()).filePath(name);
 }
 
-void open_docs_folder(const QString& number) {
+QString make_client_docs_folder(const QString& number) {
     const QString folder = client_docs_folder(number);
     if (!QDir().mkpath(folder))
         throw StorageError(QStringLiteral("Не удалось создать папку: ") + folder);
-    if (custom_opener())
-        custom_opener()(folder);
-    else
-        open_in_file_manager(folder);
-}
-
-void set_folder_opener(std::function<void(const QString&)> opener) {
-    custom_opener() = std::move(opener);
+    return folder;
 }
 
 } // namespace file_service

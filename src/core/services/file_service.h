@@ -2,7 +2,6 @@
 // The per-client documents folder.
 
 #include <QString>
-#include <functional>
 
 namespace file_service {
 
@@ -14,10 +13,10 @@ QString docs_base_dir_under(const QString& home);
 // The client's folder: the number with every "/" replaced by "_". Raises
 // UserError for a number that would not name one folder inside the base.
 QString client_docs_folder(const QString& number);
-// Creates the client's folder (with the base) and opens it in the file manager.
-void open_docs_folder(const QString& number);
-
-// Replaces the file-manager launcher (tests); an empty function restores it.
-void set_folder_opener(std::function<void(const QString& folder)> opener);
+// Creates the client's folder (with the base) when it is not there and
+// returns it; what it holds is kept. Raises UserError for an unsafe number
+// (nothing is made) and StorageError when the folder cannot be made. The
+// window opens it in the file manager (ui/qt/utils/docs_folder).
+QString make_client_docs_folder(const QString& number);
 
 } // namespace file_service

@@ -41,7 +41,7 @@ int run_app(int& argc, char** argv) {
     show_as_last_left(window);
     show_store_notices(window);
     read_register_once_shown(window);
-    const int status = app.exec();
+    const int status = QApplication::exec();
     stop_store_notices();
     return status;
 }

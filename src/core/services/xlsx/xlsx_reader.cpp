@@ -399,7 +399,7 @@ private:
         const auto attributes = xml.attributes();
         const bool shared = attributes.value(QLatin1String("t")) == u"shared";
         const QString index = attributes.value(QLatin1String("si")).toString();
-        const QString text = element_text(xml, part_);
+        QString text = element_text(xml, part_);
         if (!shared)
             return text;
         if (!text.isEmpty()) {

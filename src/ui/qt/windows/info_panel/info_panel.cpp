@@ -2,9 +2,9 @@
 
 #include "core/errors.h"
 #include "core/services/client_rows.h"
-#include "core/services/file_service.h"
 #include "core/storage/register_cache.h"
 #include "core/utils/numbers.h"
+#include "ui/qt/utils/docs_folder.h"
 #include "ui/qt/utils/notification.h"
 #include "ui/qt/utils/resources.h"
 #include "ui/qt/widgets/modern_menu.h"
@@ -311,7 +311,7 @@ void InfoPanel::open_info_menu() {
     window.setFocus();
     if (chosen == documents) {
         try {
-            file_service::open_docs_folder(*number);
+            docs_folder::open_docs_folder(*number);
         } catch (const std::exception& error) {
             notification::show_error(&window, error);
         }
