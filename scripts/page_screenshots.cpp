@@ -1,6 +1,7 @@
 // Pictures of the window's pages for the README: the clients page, a client
 // whose services are in two currencies with its card, the branches page with
-// a branch card, the settings panel, and the import preview with its red rows.
+// a branch card, a branch open in its form, the settings panel, and the
+// import preview with its red rows.
 // Built and run by scripts/take-screenshots under Xvfb; the sample register
 // lives in a temporary data folder.
 //
@@ -13,6 +14,7 @@
 #include "ui/qt/resources_rc.h"
 #include "ui/qt/theme.h"
 #include "ui/qt/utils/dialogs.h"
+#include "ui/qt/windows/forms/client_form.h"
 #include "ui/qt/windows/info_panel/info_panel.h"
 #include "ui/qt/windows/main_window.h"
 #include "ui/qt/windows/settings/exchange.h"
@@ -159,6 +161,18 @@ int main(int argc, char** argv) {
     window.info_panel().on_row_selected(form.table_branch->item(0, 0));
     settle();
     save(&window, QDir(out).filePath("branches" + suffix + ".png"));
+
+    // A branch's card beside the table at the smallest window, then the
+    // branch open in its form through the card's edit button (its code fixed).
+    window.resize(1000, 600);
+    settle();
+    save(&window, QDir(out).filePath("branch-card" + suffix + ".png"));
+    form.btn_edit->click();
+    settle();
+    save(&window, QDir(out).filePath("branch-edit" + suffix + ".png"));
+    window.client_form().cancel_client_form();
+    window.resize(1200, 640);
+    settle();
 
     // The settings panel over the clients page.
     form.btn_clients->click();

@@ -91,6 +91,11 @@ private slots:
     void delete_empty_branch();
     void failed_write_keeps_branches_data();
     void failed_write_keeps_branches();
+    void edit_saves_the_branch_in_place();
+    void edit_refusals_data();
+    void edit_refusals();
+    void card_captions_are_a_branchs();
+    void rename_refreshes_the_card();
 
 private:
     std::unique_ptr<MainWindow> branches_window() {
@@ -100,6 +105,12 @@ private:
         return window;
     }
     void open_form(MainWindow& window) { QTest::mouseClick(ui(window).btn_add, Qt::LeftButton); }
+    // Selects the branch row `row` and opens it with the edit button.
+    void edit_row(MainWindow& window, int row) {
+        window.info_panel().on_row_selected(ui(window).table_branch->item(row, 0));
+        QCOMPARE(ui(window).btn_edit->text(), QStringLiteral("  Редактировать"));
+        ui(window).btn_edit->click();
+    }
     void type_code(MainWindow& window, const QString& code) {
         ui(window).check_auto_number->setChecked(false);
         ui(window).input_number->clear();
@@ -518,6 +529,180 @@ void TestBranchPage::failed_write_keeps_branches() {
     QCOMPARE(test_env::read_file(path), before);
     QCOMPARE(ui(window).table_branch->rowCount(), 2);
     QCOMPARE(ui(window).table_branch->item(0, 1)->text(), QStringLiteral("Центр"));
+}
+
+namespace {
+
+const QByteArray EDIT_CITIES =
+    R"({"05": {"name": "Центр", "date": "05.03.2024", "address": "ул. Пекина, 1",
+               "branch_type": "Офис", "comment": "Главный", "manager": "Нино"},
+        "07": {"name": "Запад"}})";
+const QByteArray EDIT_CLIENTS =
+    R"([{"number": "05/000001", "city_code": "05", "city_name": "Центр", "name": "Альфа"}])";
+
+QString text_of(const Json& record, const char* key) {
+    return QString::fromStdString(record[key].get<std::string>());
+}
+
+} // namespace
+
+void TestBranchPage::edit_saves_the_branch_in_place() {
+    write_register(EDIT_CLIENTS, EDIT_CITIES);
+    auto window = branches_window();
+    QVERIFY(window);
+    edit_row(*window, 0);
+
+    // The branch in the form, its code shown and fixed.
+    QCOMPARE(window->form_mode(), FormMode::edit_branch);
+    QCOMPARE(ui(window).page_title->text(), QStringLiteral("Редактировать филиал"));
+    QCOMPARE(ui(window).input_number->text(), QStringLiteral("05"));
+    QVERIFY(ui(window).input_number->isReadOnly());
+    QVERIFY(!ui(window).check_auto_number->isEnabled());
+    QVERIFY(!ui(window).check_auto_number->isChecked());
+    QCOMPARE(ui(window).input_name->text(), QStringLiteral("Центр"));
+    QCOMPARE(ui(window).input_address->text(), QStringLiteral("ул. Пекина, 1"));
+    QCOMPARE(ui(window).input_type->text(), QStringLiteral("Офис"));
+    QCOMPARE(ui(window).input_comment->toPlainText(), QStringLiteral("Главный"));
+    QCOMPARE(ui(window).input_date->date(), QDate(2024, 3, 5));
+    QVERIFY(!ui(window).input_branch->isVisible());
+    QCOMPARE(ui(window).label_value_services->text(), QStringLiteral("Клиентов: 1"));
+    // Typing into the code changes nothing.
+    QTest::keyClicks(ui(window).input_number, "99");
+    QCOMPARE(ui(window).input_number->text(), QStringLiteral("05"));
+
+    ui(window).input_name->setText(QStringLiteral("  Центр-2  "));
+    ui(window).input_address->setText(QStringLiteral("ул. Руставели, 3"));
+    const QByteArray clients_before = test_env::read_file(storage::file_path(storage::CLIENTS_FILE));
+    ui(window).btn_save->click();
+    QCOMPARE(ui(window).label_notification->text(), QStringLiteral("Филиал обновлен"));
+    QCOMPARE(window->form_mode(), FormMode::view);
+
+    // Updated in place: same code, same place, members it does not show kept.
+    const Json cities = stored_cities();
+    QCOMPARE(keys_of(cities), QStringList({"05", "07"}));
+    QCOMPARE(keys_of(cities["05"]),
+             QStringList({"name", "date", "address", "branch_type", "comment", "manager"}));
+    QCOMPARE(text_of(cities["05"], "name"), QStringLiteral("Центр-2"));
+    QCOMPARE(text_of(cities["05"], "address"), QStringLiteral("ул. Руставели, 3"));
+    QCOMPARE(text_of(cities["05"], "date"), QStringLiteral("05.03.2024"));
+    QCOMPARE(text_of(cities["05"], "manager"), QStringLiteral("Нино"));
+    QCOMPARE(text_of(cities["07"], "name"), QStringLiteral("Запад"));
+    // Clients keep what they were saved with.
+    QCOMPARE(test_env::read_file(storage::file_path(storage::CLIENTS_FILE)), clients_before);
+
+    // Back on the table with the card of the edited branch, as saved.
+    QCOMPARE(ui(window).stackedWidget_pages->currentWidget(), ui(window).page_branch);
+    QCOMPARE(ui(window).table_branch->item(0, 1)->text(), QStringLiteral("Центр-2"));
+    QVERIFY(ui(window).info_panel->isVisible());
+    QCOMPARE(ui(window).label_value_name->text(), QStringLiteral("Центр-2"));
+    QCOMPARE(ui(window).label_value_id->text(), QStringLiteral("Код: 05"));
+    QCOMPARE(ui(window).label_value_address->text(), QStringLiteral("ул. Руставели, 3"));
+    QCOMPARE(ui(window).btn_edit->text(), QStringLiteral("  Редактировать"));
+    QCOMPARE(window->branches_page().get_selected_branch_code(),
+             std::optional<QString>(QStringLiteral("05")));
+}
+
+void TestBranchPage::edit_refusals_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("meanwhile"); // cities.json written while the form is open
+    QTest::addColumn<bool>("overwrite");       // the answer to the question about it
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("blank name") << "   " << QByteArray() << false << "Введите название филиала"
+                                << false;
+    QTest::newRow("deleted meanwhile") << "Новое" << QByteArray(R"({"07": {"name": "Запад"}})")
+                                       << false << "Филиал не найден" << false;
+    QTest::newRow("changed meanwhile, keep theirs")
+        << "Новое" << QByteArray(R"({"05": {"name": "Чужое"}, "07": {"name": "Запад"}})") << false
+        << "" << false;
+    QTest::newRow("changed meanwhile, save mine")
+        << "Новое" << QByteArray(R"({"05": {"name": "Чужое"}, "07": {"name": "Запад"}})") << true
+        << "Филиал обновлен" << true;
+}
+
+void TestBranchPage::edit_refusals() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, meanwhile);
+    QFETCH(bool, overwrite);
+    QFETCH(QString, message);
+    QFETCH(bool, written);
+    write_register(EDIT_CLIENTS, EDIT_CITIES);
+    QStringList asked;
+    dialogs::answer_yes_no([&](const QString&, const QString& text) {
+        asked << text;
+        return overwrite;
+    });
+    auto window = branches_window();
+    QVERIFY(window);
+    edit_row(*window, 0);
+    if (!meanwhile.isEmpty())
+        test_env::write_file(cities_path(), meanwhile);
+    const QByteArray before = test_env::read_file(cities_path());
+    ui(window).input_name->setText(name);
+    ui(window).btn_save->click();
+    const bool changed = meanwhile.contains("Чужое");
+    QCOMPARE(asked.size(), changed ? 1 : 0);
+    if (!message.isEmpty())
+        QCOMPARE(ui(window).label_notification->text(), message);
+    if (written) {
+        QCOMPARE(text_of(stored_cities()["05"], "name"), name);
+        QCOMPARE(window->form_mode(), FormMode::view);
+    } else {
+        QCOMPARE(test_env::read_file(cities_path()), before);
+        QCOMPARE(window->form_mode(), FormMode::edit_branch); // the typing is kept
+        QCOMPARE(ui(window).input_name->text(), name);
+    }
+}
+
+void TestBranchPage::card_captions_are_a_branchs() {
+    write_register(EDIT_CLIENTS, EDIT_CITIES);
+    auto window = branches_window();
+    QVERIFY(window);
+    const auto caption = [&](const char* name) {
+        return window->findChild<QLabel*>(QLatin1String(name));
+    };
+    window->info_panel().on_row_selected(ui(window).table_branch->item(0, 0));
+    QCOMPARE(caption("label_caption_type")->text(), QStringLiteral("Тип филиала"));
+    QCOMPARE(caption("label_caption_services")->text(), QStringLiteral("Клиенты"));
+    QCOMPARE(ui(window).label_value_services->text(), QStringLiteral("Клиентов: 1"));
+    for (const char* hidden : {"label_caption_number", "label_caption_phones",
+                               "label_caption_email", "label_caption_amount"})
+        QVERIFY2(!caption(hidden)->isVisible(), hidden);
+    QVERIFY(!ui(window).label_value_number->isVisible());
+    QVERIFY(!ui(window).label_value_phones->isVisible());
+    QVERIFY(caption("label_caption_address")->isVisible());
+    QVERIFY(caption("label_caption_comment")->isVisible());
+
+    // The branch form's preview is a branch's card too.
+    ui(window).btn_edit->click();
+    QCOMPARE(caption("label_caption_type")->text(), QStringLiteral("Тип филиала"));
+    QVERIFY(!caption("label_caption_phones")->isVisible());
+    ui(window).btn_cancel->click();
+
+    // A client's card has a client's captions again.
+    ui(window).btn_clients->click();
+    window->info_panel().on_row_selected(ui(window).table_clients->item(0, 0));
+    QCOMPARE(caption("label_caption_type")->text(), QStringLiteral("Тип объекта"));
+    QCOMPARE(caption("label_caption_services")->text(), QStringLiteral("Услуги"));
+    QVERIFY(caption("label_caption_number")->isVisible());
+    QVERIFY(caption("label_caption_phones")->isVisible());
+    QVERIFY(ui(window).label_value_number->isVisible());
+}
+
+void TestBranchPage::rename_refreshes_the_card() {
+    write_register(EDIT_CLIENTS, EDIT_CITIES);
+    dialogs::answer_text([](const QString&, const QString&, const QString&) {
+        return std::optional<QString>(QStringLiteral("Восток"));
+    });
+    auto window = branches_window();
+    QVERIFY(window);
+    window->info_panel().on_row_selected(ui(window).table_branch->item(1, 0));
+    QCOMPARE(ui(window).label_value_name->text(), QStringLiteral("Запад"));
+    window->branches_page().rename_branch(QStringLiteral("07"));
+    QVERIFY(ui(window).info_panel->isVisible());
+    QCOMPARE(ui(window).label_value_name->text(), QStringLiteral("Восток"));
+    QCOMPARE(ui(window).label_value_branch->text(), QStringLiteral("Восток"));
+    QCOMPARE(ui(window).label_value_id->text(), QStringLiteral("Код: 07"));
 }
 
 QTEST_MAIN(TestBranchPage)

@@ -5,12 +5,14 @@
 
 #include "client_form_driver.h"
 #include "core/services/file_service.h"
+#include "ui/qt/utils/dialogs.h"
 #include "ui/qt/utils/docs_folder.h"
 #include "ui/qt/utils/qt_translation.h"
 #include "ui/qt/windows/components/table.h"
 
 #include <QDir>
 #include <QStackedWidget>
+#include <QStyleHints>
 
 using namespace window_fixture;
 using namespace form_driver;
@@ -221,10 +223,15 @@ void TestInfoPanel::edit_button_by_state() {
     QVERIFY(ui(window).btn_more->isHidden());
     QVERIFY(!ui(window).info_panel->isHidden());
 
-    // While the form is open the button clears it.
+    // While the form is open the button clears it (once the user says so,
+    // and not on the second click of the double click that opened it).
     type_into(line(window.get(), "input_name"), QStringLiteral("Черновик"));
     button(window.get(), "btn_add_phone")->click();
+    QGuiApplication::styleHints()->setMouseDoubleClickInterval(0);
+    dialogs::answer_yes_no([](const QString&, const QString&) { return true; });
     ui(window).btn_edit->click();
+    dialogs::answer_yes_no({});
+    QGuiApplication::styleHints()->setMouseDoubleClickInterval(400);
     QCoreApplication::processEvents();
     QVERIFY(line(window.get(), "input_name")->text().isEmpty());
     QCOMPARE(rows(window.get(), "phones_container_layout"), 1);

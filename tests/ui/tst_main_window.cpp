@@ -108,8 +108,9 @@ void TestMainWindow::form_without_version_label_works() {
 void TestMainWindow::compiled_form_holds_every_object() {
     // Every object of the table the window looks up, by object name and
     // class: in the form as uic builds it, before the window touches it,
-    // each name once, of its class.
-    QCOMPARE(form_objects::table().size(), size_t(109));
+    // each name once, of its class (the card captions and the two scroll
+    // areas included).
+    QCOMPARE(form_objects::table().size(), size_t(121));
     QStringList misfits;
     const auto check = [&](QWidget* form) {
         for (const form_objects::Entry& entry : form_objects::table()) {

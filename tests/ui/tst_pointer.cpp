@@ -65,6 +65,8 @@ private slots:
     void settings_guard_leaves_other_windows_alone();
     void settings_guard_lets_preview_and_theme_menu_be_clicked();
     void form_guard_keeps_pointer_in_form();
+    void guard_keeps_the_keyboard_focus_data();
+    void guard_keeps_the_keyboard_focus();
     void service_popup_cross_zones_data();
     void service_popup_cross_zones();
     void click_away_closes_the_card();
@@ -119,6 +121,53 @@ void TestPointer::settings_guard_blocks_the_window_outside_the_panel() {
     QVERIFY(ui(window).table_clients->verticalScrollBar()->value() > 0);
     QTest::mouseClick(ui(window).btn_home, Qt::LeftButton);
     QCOMPARE(home.count(), 1);
+}
+
+void TestPointer::guard_keeps_the_keyboard_focus_data() {
+    QTest::addColumn<bool>("settings");
+    QTest::newRow("settings panel") << true;
+    QTest::newRow("client form") << false;
+}
+
+void TestPointer::guard_keeps_the_keyboard_focus() {
+    QFETCH(bool, settings);
+    write_register(many_clients(5), R"({"01": {"name": "Тбилиси"}})");
+    auto window = shown_window();
+    QVERIFY(window);
+    QApplication::setActiveWindow(window.get());
+    ui(window).btn_clients->click();
+    if (settings)
+        ui(window).btn_settings->click();
+    else
+        ui(window).btn_add->click();
+    QWidget* before = QApplication::focusWidget();
+    QLineEdit* search = ui(window).search_input;
+    QVERIFY(search->isVisible());
+
+    // Qt gives the focus on the press, before any filter sees it: the guard
+    // puts it back, so typing never reaches the list behind.
+    QTest::mouseClick(search, Qt::LeftButton);
+    QVERIFY(!search->hasFocus());
+    QCOMPARE(QApplication::focusWidget(), before);
+    QTest::keyClick(window.get(), Qt::Key_F, Qt::ControlModifier); // the search shortcut
+    QVERIFY(!search->hasFocus());
+    QTest::keyClicks(QApplication::focusWidget() ? QApplication::focusWidget() : window.get(),
+                     "12");
+    QVERIFY(search->text().isEmpty());
+    QCOMPARE(ui(window).table_clients->rowCount(), 5);
+    // Inside the accepting widgets the focus moves as usual.
+    QWidget* inside = settings ? static_cast<QWidget*>(ui(window).btn_tables)
+                               : static_cast<QWidget*>(ui(window).input_address);
+    inside->setFocus(Qt::MouseFocusReason);
+    QCOMPARE(QApplication::focusWidget(), inside);
+
+    // Closed, the search field takes the focus again.
+    if (settings)
+        window->settings_panel().close_settings();
+    else
+        window->client_form().cancel_client_form();
+    QTest::mouseClick(search, Qt::LeftButton);
+    QVERIFY(search->hasFocus());
 }
 
 void TestPointer::settings_guard_leaves_other_windows_alone() {

@@ -23,7 +23,23 @@ QString add_branch(const QString& code, const Json& data, bool automatic_code) {
     return city_service::add_city(stored, data);
 }
 
-void update_branch(const QString& code, const Json& data) {
+BranchChanged::BranchChanged(Json current)
+    : UserError(QStringLiteral("Филиал изменён другим пользователем")),
+      current_(std::move(current)) {}
+
+void update_branch(const QString& code, const Json& data, const std::optional<Json>& opened) {
+    const auto name = data.find("name");
+    if (name != data.end() &&
+        (!name->is_string() ||
+         json_text::from_std(name->get_ref<const std::string&>()).trimmed().isEmpty()))
+        throw UserError(QStringLiteral("Введите название филиала"));
+    const data_lock::Hold hold;
+    if (opened) {
+        const Json& cities = register_cache::cities();
+        const auto stored = cities.find(json_text::to_std(code));
+        if (stored != cities.end() && *stored != *opened)
+            throw BranchChanged(*stored);
+    }
     city_service::update_city(code, data);
 }
 

@@ -3,7 +3,11 @@
 
 #include "core/json.h"
 
+#include "core/errors.h"
+
 #include <QString>
+
+#include <optional>
 
 namespace branch_service {
 
@@ -15,7 +19,25 @@ QString generate_branch_code(const Json& cities);
 // program took meanwhile is never refused; otherwise a taken code is refused
 // with "Филиал с таким кодом уже существует".
 QString add_branch(const QString& code, const Json& data, bool automatic_code = false);
-void update_branch(const QString& code, const Json& data);
+// Raised by update_branch when the branch being edited was changed by
+// another program since the form showed it; `current()` is the stored
+// record now.
+class BranchChanged : public UserError {
+public:
+    explicit BranchChanged(Json current);
+    const Json& current() const { return current_; }
+
+private:
+    Json current_;
+};
+
+// Merges `data` into the stored branch under the data folder's lock, on the
+// branches as they are then: refused with "Филиал не найден" when the code
+// is gone and with "Введите название филиала" when `data` gives a blank
+// name. With `opened` (the record as the form showed it), refused with
+// BranchChanged when the stored record is no longer that record.
+void update_branch(const QString& code, const Json& data,
+                   const std::optional<Json>& opened = std::nullopt);
 // Under the data folder's lock, on the clients as they are then: refused
 // with "Нельзя удалить филиал: есть объекты" while any client carries the
 // code (as "city_code" or as its number's prefix).

@@ -15,6 +15,7 @@ class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 class QTableWidget;
 class QTextEdit;
@@ -141,7 +142,19 @@ public:
     X(QWidget, phones_container, "phones_container", optional)                                     \
     X(QWidget, emails_container, "emails_container", optional)                                     \
     X(QWidget, services_container, "services_container", optional)                                 \
-    X(QLabel, label_version, "label_version", optional)
+    X(QLabel, label_version, "label_version", optional)                                            \
+    X(QLabel, label_caption_number, "label_caption_number", optional)                              \
+    X(QLabel, label_caption_date, "label_caption_date", optional)                                  \
+    X(QLabel, label_caption_branch, "label_caption_branch", optional)                              \
+    X(QLabel, label_caption_address, "label_caption_address", optional)                            \
+    X(QLabel, label_caption_type, "label_caption_type", optional)                                  \
+    X(QLabel, label_caption_phones, "label_caption_phones", optional)                              \
+    X(QLabel, label_caption_email, "label_caption_email", optional)                                \
+    X(QLabel, label_caption_services, "label_caption_services", optional)                          \
+    X(QLabel, label_caption_amount, "label_caption_amount", optional)                              \
+    X(QLabel, label_caption_comment, "label_caption_comment", optional)                            \
+    X(QScrollArea, form_scroll_area, "scrollArea_4", optional)                                     \
+    X(QScrollArea, info_scroll_area, "info_scroll_area", optional)
 
 struct FormObjects {
 #define KESTRO_FORM_MEMBER(Class, member, object_name, need) Class* member = nullptr;

@@ -16,6 +16,7 @@
 #include "ui/qt/windows/components/table.h"
 #include "ui/qt/windows/forms/branch_form.h"
 #include "ui/qt/windows/forms/client_form.h"
+#include "ui/qt/windows/forms/form_session.h"
 #include "ui/qt/windows/info_panel/info_panel.h"
 #include "ui/qt/windows/pointer/hover_icons.h"
 #include "ui/qt/windows/pointer/modal_guard.h"
@@ -80,6 +81,8 @@ MainWindow::MainWindow(const FormEdit& edit_form, QWidget* parent) : QMainWindow
     branch_form_room =
         std::make_unique<BranchForm>(*this, ui, *palette, form_page, *info_room, *client_form_room,
                                      *branches_room, pages, *active_table_room);
+    form_session_room = std::make_unique<FormSession>(*this, ui, form_page, *info_room,
+                                                      *client_form_room, *branch_form_room, pages);
     exchange_room = std::make_unique<Exchange>(*this, *clients_room);
     settings_room =
         std::make_unique<SettingsPanel>(*this, ui, pages, *sidebar_room, *info_room,

@@ -11,6 +11,7 @@
 //   BranchesPage   the branch table, rename and delete
 //   ClientForm     the client form on page_add (with its row groups)
 //   BranchForm     the branch form on page_add
+//   FormSession    one opening of either form: focus, keys, typed changes
 //   InfoPanel      selection, the card and the live previews' display
 //   SettingsPanel  the settings panel; Exchange: workbook import and export
 //   ActiveTable    the table hover, selection and scrolling act on
@@ -34,6 +35,7 @@ class BranchesPage;
 class ClientForm;
 class ClientsPage;
 class Exchange;
+class FormSession;
 class HoverIcons;
 class InfoPanel;
 class ModalGuard;
@@ -65,6 +67,7 @@ public:
     const ClientForm& client_form() const { return *client_form_room; }
     BranchForm& branch_form() { return *branch_form_room; }
     const BranchForm& branch_form() const { return *branch_form_room; }
+    FormSession& form_session() { return *form_session_room; }
     InfoPanel& info_panel() { return *info_room; }
     const InfoPanel& info_panel() const { return *info_room; }
     SettingsPanel& settings_panel() { return *settings_room; }
@@ -137,6 +140,7 @@ private:
     std::unique_ptr<BranchesPage> branches_room;
     std::unique_ptr<ClientForm> client_form_room;
     std::unique_ptr<BranchForm> branch_form_room;
+    std::unique_ptr<FormSession> form_session_room;
     std::unique_ptr<Exchange> exchange_room;
     std::unique_ptr<SettingsPanel> settings_room;
     std::unique_ptr<HoverIcons> hover_icons;

@@ -87,6 +87,7 @@ void BranchesPage::show_branch_info(int row) {
     const QString comment = json_text::member_text(record, "comment");
 
     InfoCard card;
+    card.kind = InfoCard::Kind::branch;
     card.name = or_dash(name);
     card.id = QStringLiteral("Код: ") + code;
     card.number = DASH;
@@ -100,6 +101,17 @@ void BranchesPage::show_branch_info(int row) {
     card.amount = DASH;
     card.comment = or_dash(info_card::wrap_long_text(comment));
     info_panel.open_card(card);
+}
+
+void BranchesPage::show_branch_card(const QString& code) {
+    if (active_table.table() != form.table_branch)
+        return;
+    for (int row = 0; row < form.table_branch->rowCount(); ++row)
+        if (const QTableWidgetItem* item = form.table_branch->item(row, 0);
+            item && item->text() == code) {
+            info_panel.show_row(row);
+            return;
+        }
 }
 
 std::optional<QString> BranchesPage::get_selected_branch_code() const {
@@ -149,7 +161,11 @@ void BranchesPage::rename_branch(const QString& code) {
         notification::show_error(&window, error); // the file stays as it was
         return;
     }
+    // The card of the renamed branch shows its new name.
+    const bool card_shown = !form.info_panel->isHidden() && get_selected_branch_code() == code;
     render_branch_page();
+    if (card_shown)
+        show_branch_card(code);
 }
 
 void BranchesPage::delete_branch(const QString& code) {

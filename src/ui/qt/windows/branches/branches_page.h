@@ -28,6 +28,9 @@ public:
     void load_branch_data(const std::optional<Json>& branches = std::nullopt);
     // The card of the branch on `row` of the branch table.
     void show_branch_info(int row);
+    // Selects the row of the branch `code` and shows its card; nothing when
+    // the table has no such row.
+    void show_branch_card(const QString& code);
     std::optional<QString> get_selected_branch_code() const;
 
     void show_branch_menu(const QString& code, const QPoint& global_pos);

@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "core/services/branch_service.h"
 #include "core/storage/register_cache.h"
+#include "ui/qt/utils/dialogs.h"
 #include "ui/qt/utils/notification.h"
 #include "ui/qt/windows/branches/branches_page.h"
 #include "ui/qt/windows/components/active_table.h"
@@ -53,8 +54,7 @@ BranchForm::BranchForm(QWidget& window, const FormObjects& form, const ThemePale
     connect(form.input_comment, &QTextEdit::textChanged, this, preview);
 }
 
-void BranchForm::open_branch_form() {
-    form_page.set_mode(FormMode::add_branch);
+void BranchForm::show_branch_fields(const QString& title, const QString& subtitle) {
     form.btn_more->hide();
     info_panel.set_edit_button_clears(true);
 
@@ -74,12 +74,20 @@ void BranchForm::open_branch_form() {
           static_cast<QWidget*>(form.input_total)})
         hidden->hide();
 
-    pages.update_page_header(QStringLiteral("Добавление филиала"),
-                             QStringLiteral("Создание нового филиала"));
+    pages.update_page_header(title, subtitle);
     form.input_name->setPlaceholderText(QStringLiteral("Название филиала"));
     form.input_address->setPlaceholderText(QStringLiteral("Адрес филиала"));
     form.input_type->setPlaceholderText(QStringLiteral("Тип филиала"));
     form.input_comment->setPlaceholderText(QStringLiteral("Комментарий"));
+}
+
+void BranchForm::open_branch_form() {
+    form_page.set_mode(FormMode::add_branch);
+    editing_code.reset();
+    editing_record.reset();
+    form.input_number->setToolTip(QString());
+    show_branch_fields(QStringLiteral("Добавление филиала"),
+                       QStringLiteral("Создание нового филиала"));
 
     {
         const QSignalBlocker blocker(form.check_auto_number);
@@ -98,11 +106,62 @@ void BranchForm::open_branch_form() {
     update_branch_live_preview();
     QTimer::singleShot(0, this, [this] { active_table.update_scroll_button_position(); });
     form.search_input->clearFocus();
+    emit opened();
+}
+
+bool BranchForm::open_branch_edit(const QString& code) {
+    Json record;
+    try {
+        const Json& cities = register_cache::cities();
+        const auto found = cities.find(json_text::to_std(code));
+        if (found == cities.end()) {
+            notification::show_notification(&window, QStringLiteral("Филиал не найден"),
+                                            ToastKind::error);
+            return false;
+        }
+        record = found->is_object() ? *found : Json::object();
+    } catch (const StorageError& error) {
+        notification::show_error(&window, error);
+        return false;
+    }
+    form_page.set_mode(FormMode::edit_branch);
+    editing_code = code;
+    editing_record = record;
+    show_branch_fields(QStringLiteral("Редактировать филиал"),
+                       QStringLiteral("Редактирование филиала"));
+
+    // The code names the branch in every client's number: it is shown, not
+    // changed here.
+    {
+        const QSignalBlocker blocker(form.check_auto_number);
+        form.check_auto_number->setText(QString());
+        form.check_auto_number->setChecked(false);
+        form.check_auto_number->setEnabled(false);
+        form.check_auto_number->setFixedHeight(form.input_number->height());
+        form.input_number->setText(code);
+        form.input_number->setReadOnly(true);
+        form_checks::set_number_look(form.input_number, *number_palette, true);
+    }
+    form.input_number->setToolTip(QStringLiteral("Код филиала не меняется"));
+    form.input_name->setText(json_text::member_text(record, "name"));
+    form.input_address->setText(json_text::member_text(record, "address"));
+    form.input_type->setText(json_text::member_text(record, "branch_type"));
+    form.input_comment->setPlainText(json_text::member_text(record, "comment"));
+    client_form.set_form_date(json_text::member_text(record, "date"));
+
+    form.label_number_validation->setText(QStringLiteral(" "));
+    form.label_number_validation->show();
+    form.info_panel->show();
+    update_branch_live_preview();
+    QTimer::singleShot(0, this, [this] { active_table.update_scroll_button_position(); });
+    form.search_input->clearFocus();
+    emit opened();
+    return true;
 }
 
 void BranchForm::toggle_branch_auto_code() {
-    if (!form_page.branch_form_open())
-        return;
+    if (form_page.mode() != FormMode::add_branch)
+        return; // an edited branch keeps its code
     // The code's colour comes from the look: muted while it is automatic.
     if (form.check_auto_number->isChecked()) {
         form.input_number->setText(branch_service::generate_branch_code(register_cache::cities()));
@@ -120,6 +179,10 @@ void BranchForm::toggle_branch_auto_code() {
 bool BranchForm::validate_branch_code_live() {
     if (!form_page.branch_form_open())
         return true;
+    if (form_page.mode() == FormMode::edit_branch) {
+        form.label_number_validation->setText(QStringLiteral(" "));
+        return true; // the branch's own code, not a new one
+    }
     QLabel* verdict = form.label_number_validation;
     const QString code = form.input_number->text().trimmed();
     verdict->show();
@@ -146,29 +209,63 @@ bool BranchForm::validate_branch_code_live() {
 void BranchForm::update_branch_live_preview() {
     if (!form_page.branch_form_open())
         return;
+    info_panel.show_card(branch_preview_card());
+}
+
+InfoCard BranchForm::branch_preview_card() const {
     const QString name = form.input_name->text().trimmed();
     const QString code = form.input_number->text().trimmed();
     const QString type = form.input_type->text().trimmed();
     const QString comment = form.input_comment->toPlainText().trimmed();
+    // An edited branch keeps its clients; a new one has none yet.
+    qsizetype clients = 0;
+    if (editing_code) {
+        try {
+            clients = register_cache::search_and_filter(QString(), *editing_code).size();
+        } catch (const std::exception&) {
+            // The count is only shown; the card still previews the fields.
+        }
+    }
     InfoCard card;
+    card.kind = InfoCard::Kind::branch;
     card.name = or_dash(name);
     card.id = QStringLiteral("Код: ") + or_dash(code);
     card.number = DASH;
-    card.date = form.input_date->date().toString(QStringLiteral("dd.MM.yyyy"));
+    card.date = editing_code ? or_dash(client_form.form_date_text())
+                             : form.input_date->date().toString(QStringLiteral("dd.MM.yyyy"));
     card.branch = or_dash(name);
     card.address = or_dash(form.input_address->text().trimmed());
     card.type = type.isEmpty() ? QStringLiteral("Филиал") : type;
     card.phones = DASH;
     card.email = DASH;
-    card.services = QStringLiteral("Клиентов: 0");
+    card.services = QStringLiteral("Клиентов: %1").arg(clients);
     card.amount = DASH;
     card.comment = comment.isEmpty() ? DASH : info_card::wrap_long_text(comment);
-    info_panel.show_card(card);
+    return card;
 }
 
 void BranchForm::save_branch() {
     const QString code = form.input_number->text().trimmed();
     const QString name = form.input_name->text().trimmed();
+    if (form_page.mode() == FormMode::edit_branch && editing_code) {
+        if (name.isEmpty()) {
+            notification::show_notification(&window, QStringLiteral("Введите название филиала"),
+                                            ToastKind::warning);
+            return;
+        }
+        Json record = Json::object();
+        record["name"] = json_text::from_qstring(name);
+        record["date"] = json_text::from_qstring(client_form.form_date_text());
+        record["address"] = json_text::from_qstring(form.input_address->text().trimmed());
+        record["branch_type"] = json_text::from_qstring(form.input_type->text().trimmed());
+        record["comment"] = json_text::from_qstring(form.input_comment->toPlainText().trimmed());
+        if (!store_branch_edit(record))
+            return;
+        notification::show_notification(&window, QStringLiteral("Филиал обновлен"),
+                                        ToastKind::success);
+        close_to_branches(editing_code);
+        return;
+    }
     // An automatic code is drawn again when saving (another program may
     // have taken it meanwhile); a typed one must pass the check.
     const bool automatic = form.check_auto_number->isChecked();
@@ -206,11 +303,46 @@ void BranchForm::save_branch() {
             ? QStringLiteral("Филиал добавлен")
             : QStringLiteral("Филиал добавлен с кодом %1 (код %2 уже занят)").arg(stored, code),
         ToastKind::success);
+    close_to_branches(std::nullopt);
+}
+
+bool BranchForm::store_branch_edit(const Json& record) {
+    std::optional<Json> opened = editing_record;
+    for (;;) {
+        try {
+            branch_service::update_branch(*editing_code, record, opened);
+            return true;
+        } catch (const branch_service::BranchChanged& changed) {
+            // Another program changed the branch since the form showed it:
+            // the user says whose values stay.
+            if (!dialogs::ask_yes_no(
+                    &window, QStringLiteral("Филиал изменён"),
+                    QStringLiteral("Пока вы редактировали филиал %1, другой пользователь "
+                                   "изменил его.\n\nСохранить ваши данные поверх его изменений?")
+                        .arg(*editing_code)))
+                return false; // nothing written; the form stays as it is
+            opened = changed.current();
+        } catch (const UserError& refusal) {
+            notification::show_notification(&window, refusal.message(), ToastKind::warning);
+            return false;
+        } catch (const StorageError& error) {
+            notification::show_error(&window, error);
+            return false;
+        }
+    }
+}
+
+void BranchForm::close_to_branches(std::optional<QString> code) {
     form_page.set_mode(FormMode::view);
+    editing_code.reset();
+    editing_record.reset();
+    form.input_number->setToolTip(QString());
     pages.set_page_mode(PageMode::branches);
     client_form.clear_client_form();
     info_panel.clear_selection();
     info_panel.set_edit_button_clears(false);
     form.btn_more->show();
     branches_page.render_branch_page();
+    if (code)
+        branches_page.show_branch_card(*code); // the card shows what was saved
 }

@@ -259,7 +259,16 @@ void ClientForm::connect_fields() {
     });
     connect(form.input_service_currency, &QComboBox::currentIndexChanged, this,
             [this] { row_groups.update_total(); });
-    connect(form.btn_edit, &QPushButton::clicked, this, [this] { open_edit_from_info(); });
+}
+
+void ClientForm::set_form_date(const QString& text) {
+    const QDate date = QDate::fromString(text, DATE_FORMAT);
+    if (date.isValid() && date.toString(DATE_FORMAT) == text) {
+        clear_stored_date(form.input_date);
+        form.input_date->setDate(date);
+    } else {
+        set_stored_date(form.input_date, text);
+    }
 }
 
 QString ClientForm::form_date_text() const {
@@ -285,6 +294,7 @@ void ClientForm::show_add() {
     info_panel.set_edit_button_clears(true);
     form.btn_more->hide();
     open_client_form(FormMode::add);
+    emit opened();
 }
 
 void ClientForm::open_client_form(FormMode mode) {
@@ -300,6 +310,7 @@ void ClientForm::open_client_form(FormMode mode) {
         group->show();
     form.input_total->show();
     form.check_auto_number->setText(QString());
+    form.input_number->setToolTip(QString()); // the branch form's note on a fixed code
 
     // The branches; the first one's selection runs the branch-change steps.
     form.input_branch->clear();
@@ -418,14 +429,7 @@ void ClientForm::load_client_to_form(const Json& client) {
         branch_box->setCurrentIndex(added);
     }
 
-    const QString date_text = member(client, "date");
-    const QDate date = QDate::fromString(date_text, DATE_FORMAT);
-    if (date.isValid() && date.toString(DATE_FORMAT) == date_text) {
-        clear_stored_date(form.input_date);
-        form.input_date->setDate(date);
-    } else {
-        set_stored_date(form.input_date, date_text);
-    }
+    set_form_date(member(client, "date"));
 
     const auto fill_phone = [](const form_rows::PhoneRow& row, const Json& entry) {
         form_rows::show_value(row.type, member_or(entry, "type", DEFAULT_PHONE_TYPE));
@@ -510,6 +514,7 @@ void ClientForm::open_edit_from_info() {
     open_client_form(FormMode::edit);
     load_client_to_form(record);
     form.search_input->clearFocus();
+    emit opened();
 }
 
 // ---------------------------------------------------------------- number
@@ -619,7 +624,10 @@ void ClientForm::validate_email_live() {
 void ClientForm::update_live_preview() {
     if (!form_page.client_form_open())
         return; // the branch form previews itself; a card is not overwritten
+    info_panel.show_card(preview_card());
+}
 
+InfoCard ClientForm::preview_card() const {
     InfoCard card;
     card.name = or_dash(form.input_name->text().trimmed());
     card.id = or_dash(form.input_id->text().trimmed());
@@ -670,7 +678,7 @@ void ClientForm::update_live_preview() {
     card.amount = or_dash(dash < 0 ? QString() : total.mid(dash + 1).trimmed());
 
     card.comment = or_dash(info_card::wrap_long_text(form.input_comment->toPlainText().trimmed()));
-    info_panel.show_card(card);
+    return card;
 }
 
 void ClientForm::update_live_name() {
@@ -834,6 +842,7 @@ std::optional<client_service::SavedClient> ClientForm::store_client_record(const
                 } else {
                     editing_record = conflict.current();
                     load_client_to_form(conflict.current());
+                    emit ClientForm::opened(); // filled anew: nothing typed in it yet
                     notification::show_notification(
                         &window, QStringLiteral("В форму загружена сохранённая версия объекта"),
                         ToastKind::info);

@@ -9,6 +9,7 @@
 #include "ui/qt/themes/theme_palette.h"
 #include "ui/qt/windows/form_objects.h"
 #include "ui/qt/windows/forms/client_form_rows.h"
+#include "ui/qt/windows/info_panel/info_card.h"
 #include "ui/qt/windows/modes.h"
 
 #include <QObject>
@@ -54,9 +55,14 @@ public:
     void validate_email_live();
     // The date box's value as stored: dd.MM.yyyy, or a loaded date kept as it was.
     QString form_date_text() const;
+    // Shows a stored date; one that is not dd.MM.yyyy is kept as it is
+    // until the user picks another.
+    void set_form_date(const QString& text);
 
     // ---- preview and saving
     void update_live_preview();
+    // The values the live preview shows for the form as it is.
+    InfoCard preview_card() const;
     void update_live_name();
     void save_client();
     // Whether the form's number is the automatic one (adding, box checked).
@@ -65,6 +71,10 @@ public:
     std::optional<QString> editing_client_number() const { return editing_number; }
 
     void set_palette(const ThemePalette& palette) { number_palette = &palette; }
+
+signals:
+    // The form was opened for a new client or for an edit, and is filled.
+    void opened();
 
 private:
     void connect_fields();

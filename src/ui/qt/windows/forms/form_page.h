@@ -11,7 +11,10 @@ public:
     void set_mode(FormMode mode) { current = mode; }
     // Adding or editing a client.
     bool client_form_open() const { return current == FormMode::add || current == FormMode::edit; }
-    bool branch_form_open() const { return current == FormMode::add_branch; }
+    // Adding or editing a branch.
+    bool branch_form_open() const {
+        return current == FormMode::add_branch || current == FormMode::edit_branch;
+    }
     // Any form open.
     bool is_form_mode() const { return current != FormMode::view; }
 

@@ -5,6 +5,9 @@
 #include <QString>
 
 struct InfoCard {
+    // Whose values these are: the captions and the rows shown follow it.
+    enum class Kind { client, branch };
+    Kind kind = Kind::client;
     QString name;
     QString id;
     QString number;

@@ -13,10 +13,13 @@
 #include "ui/qt/windows/forms/form_page.h"
 #include "ui/qt/windows/pages.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTableWidget>
 #include <QTimer>
@@ -189,11 +192,16 @@ void InfoPanel::clear_selection() {
 }
 
 void InfoPanel::reselect_row() {
+    if (selected_info_row)
+        show_row(*selected_info_row);
+}
+
+void InfoPanel::show_row(int row) {
     QTableWidget* table = active_table.table();
-    if (!selected_info_row || !table)
+    if (!table)
         return;
-    if (QTableWidgetItem* item = table->item(*selected_info_row, 0)) {
-        selected_info_row.reset(); // re-showing, not a second click on the row
+    if (QTableWidgetItem* item = table->item(row, 0)) {
+        selected_info_row.reset(); // showing, not a second click on the row
         on_row_selected(item);
     }
 }
@@ -208,7 +216,50 @@ std::optional<QString> InfoPanel::get_selected_client_number() const {
 
 // ---------------------------------------------------------------- the card
 
+namespace {
+
+// One row of the card: its caption, its value, and its caption for a client
+// and for a branch (empty: the row is not shown for that kind).
+struct CardRow {
+    QLabel* FormObjects::*caption;
+    QLabel* FormObjects::*value;
+    const char16_t* client;
+    const char16_t* branch;
+};
+
+// A branch has no contract number, phones, e-mails or amount, and its name
+// is the card's title already.
+const CardRow CARD_ROWS[] = {
+    {&FormObjects::label_caption_number, &FormObjects::label_value_number, u"Номер договора", u""},
+    {&FormObjects::label_caption_date, &FormObjects::label_value_date, u"Дата", u"Дата"},
+    {&FormObjects::label_caption_branch, &FormObjects::label_value_branch, u"Филиал", u""},
+    {&FormObjects::label_caption_address, &FormObjects::label_value_address, u"Адрес", u"Адрес"},
+    {&FormObjects::label_caption_type, &FormObjects::label_value_type, u"Тип объекта",
+     u"Тип филиала"},
+    {&FormObjects::label_caption_phones, &FormObjects::label_value_phones, u"Телефоны", u""},
+    {&FormObjects::label_caption_email, &FormObjects::label_value_email, u"Электронная почта", u""},
+    {&FormObjects::label_caption_services, &FormObjects::label_value_services, u"Услуги",
+     u"Клиенты"},
+    {&FormObjects::label_caption_amount, &FormObjects::label_value_amount, u"Сумма", u""},
+    {&FormObjects::label_caption_comment, &FormObjects::label_value_comment, u"Комментарий",
+     u"Комментарий"},
+};
+
+} // namespace
+
 void InfoPanel::show_card(const InfoCard& card) {
+    if (card.kind != shown_kind) {
+        shown_kind = card.kind;
+        for (const CardRow& row : CARD_ROWS) {
+            const QString caption =
+                QString::fromUtf16(shown_kind == InfoCard::Kind::branch ? row.branch : row.client);
+            if (QLabel* label = form.*row.caption) {
+                label->setText(caption);
+                label->setVisible(!caption.isEmpty());
+            }
+            (form.*row.value)->setVisible(!caption.isEmpty());
+        }
+    }
     form.label_value_name->setText(card.name);
     form.label_value_id->setText(card.id);
     form.label_value_number->setText(card.number);
@@ -226,6 +277,16 @@ void InfoPanel::show_card(const InfoCard& card) {
 void InfoPanel::open_card(const InfoCard& card) {
     show_card(card);
     form.info_panel->show();
+    scroll_to_top();
+}
+
+void InfoPanel::scroll_to_top() {
+    QScrollArea* area = form.info_scroll_area;
+    if (!area)
+        return;
+    area->verticalScrollBar()->setValue(0);
+    // Once the new values are laid out, the range may have changed.
+    QTimer::singleShot(0, area, [area] { area->verticalScrollBar()->setValue(0); });
 }
 
 void InfoPanel::set_name(const QString& name) {
@@ -282,11 +343,20 @@ void InfoPanel::show_client_card(int row) {
 }
 
 void InfoPanel::set_edit_button_clears(bool clears) {
+    if (clears != edit_button_clears) {
+        edit_button_clears = clears;
+        edit_button_changed.start();
+    }
     const QString icon = clears ? QStringLiteral("clear.svg") : QStringLiteral("edit.svg");
     form.btn_edit->setText(clears ? QStringLiteral("  Очистить")
                                   : QStringLiteral("  Редактировать"));
     form.btn_edit->setIcon(resources::get_icon(icon, GREY));
     edit_icon_file = icon;
+}
+
+bool InfoPanel::edit_button_just_changed() const {
+    return edit_button_changed.isValid() &&
+           edit_button_changed.elapsed() < QApplication::doubleClickInterval();
 }
 
 // ---------------------------------------------------------------- actions

@@ -6,6 +6,7 @@
 #include "ui/qt/windows/form_objects.h"
 #include "ui/qt/windows/info_panel/info_card.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPoint>
 
@@ -31,18 +32,25 @@ public:
     void clear_selection();
     // Shows the selected row's card again from what the row holds now.
     void reselect_row();
+    // Selects `row` of the active table and shows its card (never closing it).
+    void show_row(int row);
     std::optional<int> selected_row() const { return selected_info_row; }
     std::optional<QString> get_selected_client_number() const;
 
     // ---- the card
     void show_card(const InfoCard& card);
-    // show_card, and the panel shown.
+    // show_card, and the panel shown, scrolled to its top.
     void open_card(const InfoCard& card);
+    void scroll_to_top();
     void set_name(const QString& name);
     // The edit button as "Редактировать" (card) or "Очистить" (form open).
     void set_edit_button_clears(bool clears);
     // The icon file the edit button shows now ("edit.svg" or "clear.svg").
     QString edit_icon() const { return edit_icon_file; }
+    // Whether the edit button changed its role less than a double-click
+    // interval ago: the second click of a double click on "Редактировать"
+    // must not clear the form it has just filled.
+    bool edit_button_just_changed() const;
 
     // ---- the actions button and deleting
     void open_info_menu();
@@ -66,4 +74,7 @@ private:
     ActiveTable& active_table;
     std::optional<int> selected_info_row;
     QString edit_icon_file = QStringLiteral("edit.svg");
+    bool edit_button_clears = false;
+    QElapsedTimer edit_button_changed;
+    InfoCard::Kind shown_kind = InfoCard::Kind::client;
 };
