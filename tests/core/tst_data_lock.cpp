@@ -228,6 +228,7 @@ void TestDataLock::held_lock_is_freshened_before_a_write() {
 }
 
 void TestDataLock::lock_that_cannot_be_written_changes_nothing() {
+    SKIP_WITHOUT_FILE_SIZE_LIMIT();
     storage::save_clients(Json::array({one_client("01/000001")}));
     const QByteArray before = test_env::read_file(storage::file_path(storage::CLIENTS_FILE));
     QString message;
