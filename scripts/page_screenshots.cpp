@@ -1,5 +1,6 @@
-// Pictures of the window's pages for the README: the clients page, a client
-// whose services are in two currencies with its card, the branches page with
+// Pictures of the window's pages for the README: the clients page, the
+// clients page with a branch filter and a sort in force, a client whose
+// services are in two currencies with its card, the branches page with
 // a branch card, a branch open in its form, the settings panel, and the
 // import preview with its red rows.
 // Built and run by scripts/take-screenshots under Xvfb; the sample register
@@ -14,11 +15,14 @@
 #include "ui/qt/resources_rc.h"
 #include "ui/qt/theme.h"
 #include "ui/qt/utils/dialogs.h"
+#include "ui/qt/widgets/modern_menu.h"
+#include "ui/qt/windows/clients/clients_page.h"
 #include "ui/qt/windows/forms/client_form.h"
 #include "ui/qt/windows/info_panel/info_panel.h"
 #include "ui/qt/windows/main_window.h"
 #include "ui/qt/windows/settings/exchange.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -113,6 +117,20 @@ void settle() {
         QApplication::processEvents();
 }
 
+// Opens the menu behind `button` and chooses its entry `text`.
+void choose(QPushButton* button, const QString& text) {
+    button->click();
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* menu = qobject_cast<ModernMenu*>(widget);
+        if (!menu || !menu->isVisible())
+            continue;
+        for (QAction* action : menu->actions())
+            if (action->text() == text)
+                action->trigger();
+        menu->hide();
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -145,6 +163,15 @@ int main(int argc, char** argv) {
     form.btn_clients->click();
     settle();
     save(&window, QDir(out).filePath("clients" + suffix + ".png"));
+
+    // A branch chosen in the filter and the largest amounts first.
+    choose(form.btn_filter, QStringLiteral("Тбилиси"));
+    choose(form.btn_sort, QStringLiteral("Сумма (от большей к меньшей)"));
+    settle();
+    save(&window, QDir(out).filePath("clients-filter-sort" + suffix + ".png"));
+    choose(form.btn_filter, QStringLiteral("Все"));
+    choose(form.btn_sort, QStringLiteral("Сброс"));
+    settle();
 
     // A client whose services are in dollars and in euros, with its card,
     // in a window wide enough for the whole table beside the card.

@@ -1,8 +1,11 @@
 // The register cache: the files stay the truth (outside changes are seen at
 // the next use), the program's own writes update it without a re-read, and
-// listings are positions in file order or in the chosen order.
+// listings are positions in file order or in the chosen order; the clients
+// page's view state (search, branch, sort) over it; the generation that
+// tells a listing whether the register changed since.
 
 #include "core/services/client_rows.h"
+#include "core/services/client_view.h"
 #include "core/storage/register_cache.h"
 #include "core/storage/storage.h"
 #include "support/test_env.h"
@@ -15,6 +18,7 @@
 
 Q_DECLARE_METATYPE(register_cache::SortKey)
 Q_DECLARE_METATYPE(register_cache::SortOrder)
+Q_DECLARE_METATYPE(client_view::ViewState)
 
 namespace {
 
@@ -75,6 +79,9 @@ private slots:
     void search_in_other_scripts();
     void sort_is_stable_data();
     void sort_is_stable();
+    void view_listing_data();
+    void view_listing();
+    void generation_follows_changes();
     void numbering_and_lookup();
 };
 
@@ -255,6 +262,76 @@ void TestRegisterCache::sort_is_stable() {
         {record("01/000010", "a", "01.03.2024", 100), record("02/000003", "b", "05.03.2024", 100),
          record("01/000011", "c", "01.04.2024", 50), record("x", "d", "", 0)}));
     QCOMPARE(numbers_of(register_cache::sorted(key, order)), numbers);
+}
+
+void TestRegisterCache::view_listing_data() {
+    using register_cache::SortKey;
+    using register_cache::SortOrder;
+    QTest::addColumn<client_view::ViewState>("view");
+    QTest::addColumn<QStringList>("numbers");
+    const auto view = [](const char* search, std::optional<QString> branch,
+                         std::optional<client_view::Sort> sort) {
+        return client_view::ViewState{QString::fromUtf8(search), std::move(branch), sort};
+    };
+    const client_view::Sort amount_down{SortKey::amount, SortOrder::descending};
+    const client_view::Sort date_new{SortKey::date, SortOrder::descending};
+    const client_view::Sort number_up{SortKey::number, SortOrder::ascending};
+    QTest::newRow("nothing") << view("", {}, {})
+                             << QStringList{"01/000010", "02/000003", "01/000011", "02/000012"};
+    QTest::newRow("blanks only") << view("  ", {}, {})
+                                 << QStringList{"01/000010", "02/000003", "01/000011", "02/000012"};
+    QTest::newRow("search") << view(" ИВ ", {}, {}) << QStringList{"01/000010", "02/000003"};
+    QTest::newRow("branch") << view("", QString("02"), {}) << QStringList{"02/000003", "02/000012"};
+    QTest::newRow("sort only, equal keep store order")
+        << view("", {}, amount_down)
+        << QStringList{"01/000010", "02/000003", "02/000012", "01/000011"};
+    QTest::newRow("search and sort")
+        << view("ов", {}, date_new) << QStringList{"02/000012", "01/000010", "01/000011"};
+    QTest::newRow("branch and sort")
+        << view("", QString("01"), number_up) << QStringList{"01/000010", "01/000011"};
+    QTest::newRow("all three") << view("о", QString("02"), amount_down)
+                               << QStringList{"02/000003", "02/000012"};
+    QTest::newRow("a branch with no records") << view("", QString("07"), date_new) << QStringList{};
+}
+
+void TestRegisterCache::view_listing() {
+    QFETCH(client_view::ViewState, view);
+    QFETCH(QStringList, numbers);
+    storage::save_clients(Json::array({record("01/000010", "Иванов", "01.03.2024", 100),
+                                       record("02/000003", "ООО Ивушка", "05.03.2024", 100),
+                                       record("01/000011", "Сидоров", "", 50),
+                                       record("02/000012", "Петров", "06.03.2024", 70)}));
+    QCOMPARE(numbers_of(client_view::list(view)), numbers);
+}
+
+void TestRegisterCache::generation_follows_changes() {
+    register_cache::refresh();
+    const quint64 settled = register_cache::generation();
+    // Nothing changed: a use reads nothing and the generation stays.
+    QCOMPARE(register_cache::all().size(), size_t(3));
+    register_cache::refresh();
+    QCOMPARE(register_cache::generation(), settled);
+
+    // The program's own write changes it, without a read.
+    const int reads = register_cache::clients_reads();
+    register_cache::save_client(record("01/000004", "Новый"));
+    const quint64 after_own = register_cache::generation();
+    QVERIFY(after_own != settled);
+    QThread::msleep(60);
+    register_cache::refresh();
+    QCOMPARE(register_cache::clients_reads(), reads);
+    QCOMPARE(register_cache::generation(), after_own);
+
+    // Another program's write (a new file renamed over the old one) is
+    // read at the next use and changes it; so does a change of branches.
+    storage::save_clients(Json::array({record("02/000009", "Чужой")}));
+    register_cache::refresh();
+    const quint64 after_outside = register_cache::generation();
+    QVERIFY(after_outside != after_own);
+    QCOMPARE(numbers_of(register_cache::all()), QStringList{"02/000009"});
+    test_env::write_file(cities_path(), R"({"02": {"name": "Кутаиси"}})");
+    register_cache::refresh();
+    QVERIFY(register_cache::generation() != after_outside);
 }
 
 void TestRegisterCache::numbering_and_lookup() {

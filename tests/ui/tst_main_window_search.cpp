@@ -1,24 +1,30 @@
 // Search, branch filter and sort of the clients page, through the window's
-// own objects: what each lists and in which order, the buttons' looks,
-// Ctrl+F, leaving and re-entering the page, header sorting against the list
-// order, tool tips of cut cells, and outside changes seen at the next
-// keystroke.
+// own objects: what each lists and in which order, the buttons' looks and
+// the menus' marks, one view state over every order of search, filter,
+// sort, reset, page return and outside change, Ctrl+F, header sorting
+// against the list order, tool tips of cut cells, and outside changes seen
+// at the next keystroke.
 
 #include "core/storage/register_cache.h"
 #include "tst_main_window_fixture.h"
 #include "ui/qt/widgets/modern_menu.h"
+#include "ui/qt/windows/components/outside_changes.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QThread>
+#include <QTimer>
 #include <QToolTip>
 #include <QtTest>
 
@@ -40,6 +46,8 @@ private slots:
     void all_branches_again();
     void sort_data();
     void sort();
+    void view_state_data();
+    void view_state();
     void reset_keeps_search_text();
     void sort_menu_only_on_clients_page();
     void ctrl_f_selects_search_text();
@@ -150,6 +158,84 @@ void choose_sort(MainWindow& window, const QString& text) {
 }
 
 const QStringList ALL{"01/000010", "02/000003", "01/000011", "02/000012", "04/000001"};
+
+// The text of the entry that carries the mark in the menu behind
+// `menu_button`; empty when none does.
+QString marked(MainWindow& window, const char* menu_button, const char* menu_name) {
+    button(window, menu_button)->click();
+    ModernMenu* menu = open_menu(menu_name);
+    if (!menu)
+        return QStringLiteral("(no menu)");
+    QStringList checked;
+    for (const QAction* action : menu->actions())
+        if (action->isChecked())
+            checked << action->text();
+    menu->hide();
+    return checked.join(QStringLiteral(" + "));
+}
+
+// Another program rewrites clients.json as such programs do: a new file
+// renamed over the old one. Here it adds 02/000020 and removes 04/000001.
+void rewrite_clients_outside() {
+    const QString path = storage::file_path(storage::CLIENTS_FILE);
+    Json records = Json::parse(test_env::read_file(path).toStdString());
+    Json kept = Json::array();
+    for (Json& record : records)
+        if (record.value("number", std::string()) != "04/000001")
+            kept.push_back(std::move(record));
+    kept.push_back(Json::parse(R"({"number": "02/000020", "city_code": "02", "name": "Ивлев",
+                                   "date": "06.03.2024", "amount": 75.0})"));
+    QSaveFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray::fromStdString(kept.dump(4)));
+    QVERIFY(file.commit());
+}
+
+// Answers the delete question with "Yes" once it shows.
+void answer_yes_soon() {
+    QTimer::singleShot(0, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            box->button(QMessageBox::Yes)->click();
+    });
+}
+
+// One step of the view-state cases: "search=TEXT", "filter=ENTRY",
+// "sort=ENTRY", "reset", "return" (another page and back), "outside" (see
+// rewrite_clients_outside), "look" (another look chosen in the settings),
+// "columns" (a column hidden in Settings → Таблицы), "delete=NUMBER".
+void run_step(MainWindow& window, const QString& step) {
+    const QString arg = step.section(QLatin1Char('='), 1);
+    if (step.startsWith(QLatin1String("search="))) {
+        search_field(window)->setText(arg);
+    } else if (step.startsWith(QLatin1String("filter="))) {
+        choose_filter(window, arg);
+    } else if (step.startsWith(QLatin1String("sort="))) {
+        choose_sort(window, arg);
+    } else if (step == QLatin1String("reset")) {
+        choose_sort(window, QStringLiteral("Сброс"));
+    } else if (step == QLatin1String("return")) {
+        button(window, "btn_home")->click();
+        button(window, "btn_clients")->click();
+    } else if (step == QLatin1String("outside")) {
+        const int before = window.outside_changes().refreshes();
+        rewrite_clients_outside();
+        QTRY_COMPARE(window.outside_changes().refreshes(), before + 1);
+    } else if (step == QLatin1String("look")) {
+        window.settings_panel().show_settings();
+        window.settings_panel().choose_theme(QStringLiteral("light"), QStringLiteral("Светлая"));
+        window.settings_panel().close_settings();
+    } else if (step == QLatin1String("columns")) {
+        window.settings_panel().show_settings();
+        window.settings_panel().open_table_settings();
+        child<QCheckBox>(window, "cb_branch")->setChecked(false);
+        window.settings_panel().close_settings();
+    } else if (step.startsWith(QLatin1String("delete="))) {
+        answer_yes_soon();
+        window.info_panel().delete_client(arg);
+    } else {
+        QFAIL(qPrintable(QStringLiteral("unknown step ") + step));
+    }
+}
 
 } // namespace
 
@@ -296,9 +382,6 @@ void TestMainWindowSearch::sort() {
     QFETCH(QString, title);
     QFETCH(QString, icon);
     QFETCH(QStringList, listed);
-    // The menu sort orders the whole register, whatever the search and filter.
-    search_field(*window)->setText(QStringLiteral("ив"));
-    choose_filter(*window, QStringLiteral("Тбилиси"));
     choose_sort(*window, entry);
 
     QCOMPARE(listed_numbers(*window), listed);
@@ -307,13 +390,116 @@ void TestMainWindowSearch::sort() {
     QVERIFY(shows(sort_button->icon(), qPrintable(icon), "#c084fc"));
     QCOMPARE(sort_button->styleSheet(), QStringLiteral("color: #ffffff;"));
     QVERIFY(window->clients_page().sort_active());
-    // The header keeps the subtitle of the last search.
-    QCOMPARE(subtitle(*window), QStringLiteral("Всего: 1"));
+    QCOMPARE(subtitle(*window), QStringLiteral("Всего: 5"));
+    QCOMPARE(marked(*window, "btn_sort", "sort_menu"), entry);
 
-    // The next search lists in store order; the button still shows the sort.
-    search_field(*window)->setText(QStringLiteral("и"));
-    QCOMPARE(listed_numbers(*window), QStringList({"01/000010", "01/000011"}));
+    // The next search lists in the order the button shows.
+    const QStringList iv{"01/000010", "02/000003", "04/000001"};
+    QStringList found;
+    for (const QString& number : listed)
+        if (iv.contains(number))
+            found << number;
+    search_field(*window)->setText(QStringLiteral("ив"));
+    QCOMPARE(listed_numbers(*window), found);
+    QCOMPARE(subtitle(*window), QStringLiteral("Всего: 3"));
     QCOMPARE(sort_button->text(), title);
+}
+
+void TestMainWindowSearch::view_state_data() {
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<QString>("filter_text"); // the filter button, then its menu's mark
+    QTest::addColumn<QString>("sort_text");   // the sort button
+    QTest::addColumn<QString>("sort_mark");   // the sort menu's mark
+
+    const QString nu = QStringLiteral("Номер договора (по возрастанию)");
+    const QString nd = QStringLiteral("Номер договора (по убыванию)");
+    const QString dn = QStringLiteral("Дата (сначала новые)");
+    const QString dold = QStringLiteral("Дата (сначала старые)");
+    const QString ad = QStringLiteral("Сумма (от большей к меньшей)");
+    const QString au = QStringLiteral("Сумма (от меньшей к большей)");
+    const auto sort = [](const QString& entry) {
+        return QStringLiteral("sort=") + entry;
+    };
+
+    QTest::newRow("nothing chosen") << QStringList{} << ALL << "Фильтр"
+                                    << "Сортировка"
+                                    << "";
+    QTest::newRow("filter, then sort") << QStringList{"filter=Тбилиси", sort(dn)}
+                                       << QStringList{"01/000010", "01/000011"} << "Тбилиси"
+                                       << "Дата" << dn;
+    QTest::newRow("sort, then filter") << QStringList{sort(dn), "filter=Батуми"}
+                                       << QStringList{"02/000012", "02/000003"} << "Батуми"
+                                       << "Дата" << dn;
+    QTest::newRow("sort, then search")
+        << QStringList{sort(nu), "search=ив"} << QStringList{"04/000001", "02/000003", "01/000010"}
+        << "Фильтр"
+        << "Номер" << nu;
+    QTest::newRow("search, then sort")
+        << QStringList{"search=ив", sort(ad)} << QStringList{"02/000003", "04/000001", "01/000010"}
+        << "Фильтр"
+        << "Сумма" << ad;
+    QTest::newRow("search, filter, sort, reset")
+        << QStringList{"search=ов", "filter=Тбилиси", sort(dold), "reset"}
+        << QStringList{"01/000010", "01/000011"} << "Тбилиси"
+        << "Сортировка"
+        << "";
+    QTest::newRow("every branch again keeps the sort")
+        << QStringList{"filter=Батуми", sort(nd), "filter=Все"}
+        << QStringList{"02/000012", "01/000011", "01/000010", "02/000003", "04/000001"} << "Фильтр"
+        << "Номер" << nd;
+    QTest::newRow("page return") << QStringList{"search=ов", "filter=Тбилиси", sort(dn), "return"}
+                                 << QStringList{"01/000010", "01/000011"} << "Тбилиси"
+                                 << "Дата" << dn;
+    QTest::newRow("page return, then search")
+        << QStringList{"filter=Батуми", sort(au), "return", "search=о"}
+        << QStringList{"02/000012", "02/000003"} << "Батуми"
+        << "Сумма" << au;
+    QTest::newRow("outside change")
+        << QStringList{"filter=Батуми", sort(au), "outside"}
+        << QStringList{"02/000012", "02/000020", "02/000003"} << "Батуми"
+        << "Сумма" << au;
+    QTest::newRow("outside change under a search")
+        << QStringList{"search=ив", sort(dn), "outside"}
+        << QStringList{"02/000020", "01/000010", "02/000003"} << "Фильтр"
+        << "Дата" << dn;
+    QTest::newRow("outside change, then reset")
+        << QStringList{sort(ad), "outside", "reset"}
+        << QStringList{"01/000010", "02/000003", "01/000011", "02/000012", "02/000020"} << "Фильтр"
+        << "Сортировка"
+        << "";
+    QTest::newRow("look change") << QStringList{"filter=Тбилиси", sort(dold), "look"}
+                                 << QStringList{"01/000011", "01/000010"} << "Тбилиси"
+                                 << "Дата" << dold;
+    QTest::newRow("column change") << QStringList{"search=ив", sort(nd), "columns"}
+                                   << QStringList{"01/000010", "02/000003", "04/000001"} << "Фильтр"
+                                   << "Номер" << nd;
+    QTest::newRow("delete") << QStringList{"filter=Батуми", sort(ad), "delete=02/000003"}
+                            << QStringList{"02/000012"} << "Батуми"
+                            << "Сумма" << ad;
+}
+
+// Every listing is the search and the branch in the order the sort button
+// shows, whatever came before it; the count, the buttons and the menus'
+// marks say what is listed.
+void TestMainWindowSearch::view_state() {
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, listed);
+    QFETCH(QString, filter_text);
+    QFETCH(QString, sort_text);
+    QFETCH(QString, sort_mark);
+    for (const QString& step : steps) {
+        run_step(*window, step);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    QCOMPARE(listed_numbers(*window), listed);
+    QCOMPARE(subtitle(*window), QStringLiteral("Всего: %1").arg(listed.size()));
+    QCOMPARE(button(*window, "btn_filter")->text(), filter_text);
+    QCOMPARE(button(*window, "btn_sort")->text(), sort_text);
+    QCOMPARE(marked(*window, "btn_filter", "filter_menu"),
+             filter_text == QStringLiteral("Фильтр") ? QStringLiteral("Все") : filter_text);
+    QCOMPARE(marked(*window, "btn_sort", "sort_menu"), sort_mark);
 }
 
 void TestMainWindowSearch::reset_keeps_search_text() {
@@ -331,9 +517,13 @@ void TestMainWindowSearch::reset_keeps_search_text() {
 
     choose_sort(*window, QStringLiteral("Сумма (от большей к меньшей)"));
     search_field(*window)->setText(QStringLiteral("ив"));
+    QCOMPARE(listed_numbers(*window), QStringList({"02/000003", "04/000001", "01/000010"}));
     choose_sort(*window, QStringLiteral("Сброс"));
 
-    QCOMPARE(listed_numbers(*window), ALL);
+    // The reset clears the sort only: the search still narrows the list,
+    // now in store order.
+    QCOMPARE(listed_numbers(*window), QStringList({"01/000010", "02/000003", "04/000001"}));
+    QCOMPARE(subtitle(*window), QStringLiteral("Всего: 3"));
     QCOMPARE(search_field(*window)->text(), QStringLiteral("ив"));
     QPushButton* sort_button = button(*window, "btn_sort");
     QCOMPARE(sort_button->text(), QStringLiteral("Сортировка"));
@@ -369,20 +559,21 @@ void TestMainWindowSearch::page_return_keeps_filter_and_sort() {
 
     button(*window, "btn_home")->click();
     button(*window, "btn_clients")->click();
-    // The text is cleared without a search; the page lists everything.
+    // The text is cleared without a keystroke; the kept filter and sort
+    // apply at once.
     QCOMPARE(edits.count(), 0);
     QVERIFY(search_field(*window)->text().isEmpty());
-    QCOMPARE(listed_numbers(*window), ALL);
-    QCOMPARE(subtitle(*window), QStringLiteral("Всего: 5"));
+    QCOMPARE(listed_numbers(*window), QStringList({"01/000010", "01/000011"}));
+    QCOMPARE(subtitle(*window), QStringLiteral("Всего: 2"));
     // Filter and sort keep their state and looks.
     QCOMPARE(button(*window, "btn_filter")->text(), QStringLiteral("Тбилиси"));
     QCOMPARE(button(*window, "btn_sort")->text(), QStringLiteral("Дата"));
     QCOMPARE(window->clients_page().current_filter(), std::optional<QString>(QStringLiteral("01")));
     QVERIFY(window->clients_page().sort_active());
 
-    // The next keystroke applies the kept filter again.
-    search_field(*window)->setText(QStringLiteral("о"));
-    QCOMPARE(listed_numbers(*window), QStringList({"01/000010", "01/000011"}));
+    // The next keystroke lists the search under the kept filter and sort.
+    search_field(*window)->setText(QStringLiteral("Сид"));
+    QCOMPARE(listed_numbers(*window), QStringList({"01/000011"}));
 }
 
 void TestMainWindowSearch::header_click_lasts_until_next_fill() {
@@ -415,8 +606,7 @@ void TestMainWindowSearch::header_click_lasts_until_next_fill() {
                                                 {"01/000010", "02/000012", "01/000011"}));
     choose_sort(*window, QStringLiteral("Номер договора (по убыванию)"));
     QCOMPARE(header->sortIndicatorSection(), -1);
-    QCOMPARE(listed_numbers(*window),
-             QStringList({"02/000012", "01/000011", "01/000010", "02/000003", "04/000001"}));
+    QCOMPARE(listed_numbers(*window), QStringList({"02/000012", "01/000011", "01/000010"}));
     QVERIFY(table->isSortingEnabled());
 }
 

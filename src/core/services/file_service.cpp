@@ -32,7 +32,7 @@ QString client_docs_folder(const QString& number) {
 }
 
 QString make_client_docs_folder(const QString& number) {
-    const QString folder = client_docs_folder(number);
+    QString folder = client_docs_folder(number);
     if (!QDir().mkpath(folder))
         throw StorageError(QStringLiteral("Не удалось создать папку: ") + folder);
     return folder;

@@ -313,6 +313,7 @@ struct State {
     // the first listing writes them.
     bool migration_pending = false;
     int clients_reads = 0;
+    quint64 generation = 0;
 };
 
 State& state() {
@@ -321,6 +322,7 @@ State& state() {
 }
 
 void forget(State& s) {
+    ++s.generation;
     s.loaded = false;
     s.clients = Json::array();
     s.cities = Json::object();
@@ -444,6 +446,7 @@ void refresh() {
         return;
 
     s.loaded = false;
+    ++s.generation;
     s.clients_path = clients_path;
     s.cities_path = cities_path;
     try {
@@ -471,6 +474,10 @@ void reset() {
 
 int clients_reads() {
     return state().clients_reads;
+}
+
+quint64 generation() {
+    return state().generation;
 }
 
 const Json& clients() {
@@ -577,17 +584,22 @@ Listing search_and_filter(const QString& query, const QString& city_code) {
 
 Listing sorted(SortKey key, SortOrder order) {
     Listing listing = all();
+    sort_listing(listing, key, order);
+    return listing;
+}
+
+void sort_listing(Listing& listing, SortKey key, SortOrder order) {
     const auto& rows = state().rows;
     const bool descending = order == SortOrder::descending;
     // The values are gathered beside their positions first: sorting pairs
     // that lie together is several times quicker than reaching into the
     // rows at every comparison.
     const auto order_by = [&](auto value) {
-        using Value = decltype(value(rows[0]));
+        using Value = decltype(value(std::declval<const Row&>()));
         std::vector<std::pair<Value, int>> keyed;
         keyed.reserve(listing.size());
         for (const int position : listing)
-            keyed.emplace_back(value(rows[static_cast<size_t>(position)]), position);
+            keyed.emplace_back(value(rows.at(static_cast<size_t>(position))), position);
         if (descending)
             std::stable_sort(keyed.begin(), keyed.end(),
                              [](const auto& a, const auto& b) { return a.first > b.first; });
@@ -608,7 +620,6 @@ Listing sorted(SortKey key, SortOrder order) {
         order_by([](const Row& r) { return r.amount_key; });
         break;
     }
-    return listing;
 }
 
 std::optional<int> find(const QString& number) {
@@ -666,6 +677,7 @@ int save_client(Json record, const std::optional<QString>& replacing) {
         s.rows[static_cast<size_t>(position)] =
             make_row(s.clients[static_cast<size_t>(position)], s.cities);
         s.index_stale = true;
+        ++s.generation;
         return position;
     }
     s.clients.push_back(std::move(record));
@@ -677,6 +689,7 @@ int save_client(Json record, const std::optional<QString>& replacing) {
     }
     s.rows.push_back(make_row(s.clients.back(), s.cities));
     s.index_stale = true;
+    ++s.generation;
     return static_cast<int>(s.clients.size()) - 1;
 }
 
@@ -733,6 +746,7 @@ void delete_clients(const QString& number) {
     }
     s.rows = std::move(rows);
     s.index_stale = true;
+    ++s.generation;
 }
 
 void save_all_clients(Json records) {
@@ -745,6 +759,7 @@ void save_all_clients(Json records) {
     s.migration_pending = false;
     s.clients = std::move(records);
     rebuild_rows(s);
+    ++s.generation;
 }
 
 void save_cities(Json branches) {
@@ -756,6 +771,7 @@ void save_cities(Json branches) {
     s.cities_racy = false;
     s.cities = std::move(branches);
     rename_branches(s);
+    ++s.generation;
 }
 
 } // namespace register_cache

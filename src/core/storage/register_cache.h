@@ -83,6 +83,16 @@ enum class SortKey { number, date, amount };
 enum class SortOrder { ascending, descending };
 // Every record ordered by `key`, stable.
 Listing sorted(SortKey key, SortOrder order);
+// Orders a listing by `key`, stable (records with equal values keep their
+// order in both directions), on the rows' sort values. The listing is one
+// made since the copy was last brought up to date (nothing is read here).
+void sort_listing(Listing& listing, SortKey key, SortOrder order);
+
+// A number that changes whenever the copy changes: a file read again (a
+// change made outside the program) or a write made through this module.
+// A listing that remembers it can tell later whether it still shows the
+// register as it is (after refresh()).
+quint64 generation();
 
 // The first record holding exactly this contract number.
 std::optional<int> find(const QString& number);

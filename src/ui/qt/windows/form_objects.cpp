@@ -36,7 +36,7 @@ std::span<const Entry> table() {
 FormObjects find(const QWidget& root) {
     FormObjects objects;
 #define KESTRO_FORM_FIND(Class, member, object_name, need)                                         \
-    objects.member = root.findChild<Class*>(QLatin1String(object_name));
+    objects.member = root.findChild<decltype(objects.member)>(QLatin1String(object_name));
     KESTRO_FORM_OBJECTS(KESTRO_FORM_FIND)
 #undef KESTRO_FORM_FIND
     return objects;

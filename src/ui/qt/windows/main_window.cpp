@@ -12,6 +12,7 @@
 #include "ui/qt/windows/branches/branches_page.h"
 #include "ui/qt/windows/clients/clients_page.h"
 #include "ui/qt/windows/components/active_table.h"
+#include "ui/qt/windows/components/outside_changes.h"
 #include "ui/qt/windows/components/sidebar.h"
 #include "ui/qt/windows/components/table.h"
 #include "ui/qt/windows/forms/branch_form.h"
@@ -87,6 +88,8 @@ MainWindow::MainWindow(const FormEdit& edit_form, QWidget* parent) : QMainWindow
     settings_room =
         std::make_unique<SettingsPanel>(*this, ui, pages, *sidebar_room, *info_room,
                                         *active_table_room, *clients_room, *branches_room);
+    outside_changes_room = std::make_unique<OutsideChanges>(
+        *this, ui, form_page, pages, *clients_room, *branches_room, *info_room);
     set_up_tables();
     wire_rooms();
 
@@ -96,6 +99,8 @@ MainWindow::MainWindow(const FormEdit& edit_form, QWidget* parent) : QMainWindow
     modal_guard = std::make_unique<ModalGuard>(*this, ui, form_page);
     qApp->installEventFilter(hover_icons.get());
     qApp->installEventFilter(modal_guard.get());
+    // Other programs' changes, also looked for at the user's next action.
+    qApp->installEventFilter(outside_changes_room.get());
     // The window keeps painting while a save waits for the data folder's lock.
     lock_wait::install();
 

@@ -15,6 +15,7 @@
 //   InfoPanel      selection, the card and the live previews' display
 //   SettingsPanel  the settings panel; Exchange: workbook import and export
 //   ActiveTable    the table hover, selection and scrolling act on
+//   OutsideChanges other programs' changes, shown on the clients and branches pages
 //   HoverIcons, ModalGuard   the application event filters
 //
 // main_window.cpp builds and wires; main_window_pages.cpp navigates.
@@ -39,6 +40,7 @@ class FormSession;
 class HoverIcons;
 class InfoPanel;
 class ModalGuard;
+class OutsideChanges;
 class QLabel;
 class QSettings;
 class SettingsPanel;
@@ -76,6 +78,7 @@ public:
     const Exchange& exchange() const { return *exchange_room; }
     ActiveTable& active_table() { return *active_table_room; }
     const ActiveTable& active_table() const { return *active_table_room; }
+    OutsideChanges& outside_changes() { return *outside_changes_room; }
 
     // ---- state
     PageMode page_mode() const override { return mode; }
@@ -143,6 +146,7 @@ private:
     std::unique_ptr<FormSession> form_session_room;
     std::unique_ptr<Exchange> exchange_room;
     std::unique_ptr<SettingsPanel> settings_room;
+    std::unique_ptr<OutsideChanges> outside_changes_room;
     std::unique_ptr<HoverIcons> hover_icons;
     std::unique_ptr<ModalGuard> modal_guard;
 };

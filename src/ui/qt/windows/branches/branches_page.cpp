@@ -43,7 +43,9 @@ BranchesPage::BranchesPage(QWidget& window, const FormObjects& form, InfoPanel& 
 
 void BranchesPage::render_branch_page() {
     pages.update_page_header(QStringLiteral("Филиалы"), branch_count_text());
-    if (register_cache::cities().empty()) {
+    const bool none = register_cache::cities().empty();
+    listed_generation = register_cache::generation();
+    if (none) {
         pages.show_empty_state(QStringLiteral("Начните с первого филиала"),
                                QStringLiteral("Филиалы используются для организации клиентов,\n"
                                               "договоров и сотрудников."));
@@ -56,6 +58,8 @@ void BranchesPage::render_branch_page() {
 void BranchesPage::load_branch_data(const std::optional<Json>& branches) {
     QTableWidget* table = form.table_branch;
     const Json list = branches ? *branches : register_cache::cities();
+    if (!branches)
+        listed_generation = register_cache::generation();
     const bool sorting = table->isSortingEnabled();
     table->setSortingEnabled(false);
     table->clear();
@@ -72,6 +76,10 @@ void BranchesPage::load_branch_data(const std::optional<Json>& branches) {
     }
     table->setSortingEnabled(sorting);
     table::stretch_table_columns(table);
+}
+
+bool BranchesPage::shows_current_register() const {
+    return listed_generation == register_cache::generation();
 }
 
 void BranchesPage::show_branch_info(int row) {

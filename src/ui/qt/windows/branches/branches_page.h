@@ -26,6 +26,9 @@ public:
     // Fills table_branch with `branches` (code -> record); all stored ones
     // when none are given.
     void load_branch_data(const std::optional<Json>& branches = std::nullopt);
+    // Whether the page was last rendered from the register as it is now
+    // (the register cache's generation then and now).
+    bool shows_current_register() const;
     // The card of the branch on `row` of the branch table.
     void show_branch_info(int row);
     // Selects the row of the branch `code` and shows its card; nothing when
@@ -43,4 +46,6 @@ private:
     InfoPanel& info_panel;
     Pages& pages;
     ActiveTable& active_table;
+    // The register cache's generation when the page was last rendered.
+    std::optional<quint64> listed_generation;
 };

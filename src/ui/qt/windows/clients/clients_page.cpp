@@ -1,6 +1,6 @@
-// Every change of the search text, the filter or the sort re-fills the
-// clients table from a listing of the register cache: the search and the
-// filter list in store order, the sort menu orders the whole register.
+// Every listing of the clients page goes through the one view state: the
+// records matching the search text and the branch filter, in the order the
+// sort button shows (the store's order when it shows none).
 
 #include "ui/qt/windows/clients/clients_page.h"
 
@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFont>
 #include <QHash>
 #include <QKeySequence>
 #include <QLineEdit>
@@ -56,6 +57,11 @@ const SortEntry SORT_ENTRIES[] = {
     {"Сброс", "reset.svg", std::nullopt, SortOrder::ascending},
 };
 
+QString sort_icon(SortOrder order) {
+    return order == SortOrder::ascending ? QStringLiteral("sort_up.svg")
+                                         : QStringLiteral("sort_down.svg");
+}
+
 QString sort_title(SortKey key) {
     switch (key) {
     case SortKey::number:
@@ -87,6 +93,18 @@ QString branch_title(const std::string& code, const Json& branch) {
         }
     }
     return json_text::from_std(code);
+}
+
+// The entry in force carries the menu's mark: checked, and in bold (an
+// entry with an icon shows no check mark).
+void mark_in_force(QAction* action, bool in_force) {
+    action->setCheckable(true);
+    action->setChecked(in_force);
+    if (in_force) {
+        QFont font = action->font();
+        font.setBold(true);
+        action->setFont(font);
+    }
 }
 
 ModernMenu* new_menu(QWidget& window, const char* object_name) {
@@ -203,8 +221,29 @@ void ClientsPage::apply_table_settings() {
 // ---------------------------------------------------------------- the table
 
 void ClientsPage::load_data(const std::optional<register_cache::Listing>& list) {
+    if (list)
+        fill(*list);
+    else
+        list_view();
+}
+
+void ClientsPage::list_view() {
+    // The search field belongs to the clients page while it shows; on other
+    // pages (the settings panel over it, the branches page) the last search
+    // of the clients page stands.
+    if (pages.page_mode() == PageMode::clients)
+        view.search = form.search_input->text();
+    show_view_buttons();
+    const register_cache::Listing listing = client_view::list(view);
+    listed_generation = register_cache::generation();
+    fill(listing);
+    if (pages.page_mode() == PageMode::clients)
+        pages.update_page_header(QStringLiteral("Клиенты"),
+                                 QStringLiteral("Всего: %1").arg(listing.size()));
+}
+
+void ClientsPage::fill(const register_cache::Listing& listing) {
     QTableWidget* table = form.table_clients;
-    const register_cache::Listing listing = list ? *list : register_cache::all();
     {
         // Rows must not repaint while they are being inserted. The fill
         // shows them in list order: it clears the header's sort column, so
@@ -225,6 +264,10 @@ void ClientsPage::load_data(const std::optional<register_cache::Listing>& list) 
         column_widths::fit(table);
     }
     update_clients_empty_state();
+}
+
+bool ClientsPage::shows_current_register() const {
+    return listed_generation == register_cache::generation();
 }
 
 void ClientsPage::update_clients_empty_state() {
@@ -248,14 +291,9 @@ void ClientsPage::list_for_search() {
     if (pages.page_mode() == PageMode::clients) {
         QElapsedTimer took;
         took.start();
-        const QString query = form.search_input->text().trimmed();
         telling_storage_errors(window, [&] {
             active_table.set_active_table(form.table_clients);
-            const register_cache::Listing listing =
-                register_cache::search_and_filter(query, filter.value_or(QString()));
-            load_data(listing);
-            pages.update_page_header(QStringLiteral("Клиенты"),
-                                     QStringLiteral("Всего: %1").arg(listing.size()));
+            list_view();
         });
         last_listing_ms = took.elapsed();
         listing_finished.start();
@@ -283,12 +321,14 @@ void ClientsPage::note_slow_listing(qint64 ms) {
 
 void ClientsPage::open_filter_menu() {
     ModernMenu* menu = new_menu(window, "filter_menu");
-    menu->addAction(QStringLiteral("Все"));
+    mark_in_force(menu->addAction(QStringLiteral("Все")), !view.branch);
     telling_storage_errors(window, [&] {
         const Json& branches = register_cache::cities();
         for (auto it = branches.begin(); it != branches.end(); ++it) {
+            const QString code = json_text::from_std(it.key());
             QAction* action = menu->addAction(menu_text(branch_title(it.key(), it.value())));
-            action->setData(json_text::from_std(it.key()));
+            action->setData(code);
+            mark_in_force(action, view.branch == code);
         }
     });
     connect(menu, &QMenu::triggered, this, [this](QAction* action) { choose_filter(action); });
@@ -297,16 +337,11 @@ void ClientsPage::open_filter_menu() {
 
 void ClientsPage::choose_filter(const QAction* action) {
     const QVariant code = action->data();
-    if (code.isValid()) {
-        filter = code.toString();
-        filter_on = true;
-        set_button_look(form.btn_filter, action->text(), FILTER_ICON, true);
-    } else {
-        filter.reset();
-        filter_on = false;
-        set_button_look(form.btn_filter, QStringLiteral("Фильтр"), FILTER_ICON, false);
-    }
-    apply_filters();
+    if (code.isValid())
+        view.branch = code.toString();
+    else
+        view.branch.reset();
+    list_for_search();
 }
 
 void ClientsPage::open_sort_menu() {
@@ -318,6 +353,9 @@ void ClientsPage::open_sort_menu() {
             menu->addAction(resources::get_icon(QString::fromLatin1(entry.icon), IDLE_ICON_COLOR),
                             QString::fromUtf8(entry.text));
         action->setData(static_cast<int>(&entry - SORT_ENTRIES));
+        // The reset is no order, and never marked.
+        if (entry.key)
+            mark_in_force(action, view.sort == client_view::Sort{*entry.key, entry.order});
     }
     connect(menu, &QMenu::triggered, this, [this](QAction* action) { choose_sort(action); });
     menu->show_centered(form.btn_sort);
@@ -329,28 +367,45 @@ void ClientsPage::choose_sort(const QAction* action) {
         return;
     const SortEntry& entry = SORT_ENTRIES[index];
     if (!entry.key) {
-        sort_on = false;
-        set_button_look(form.btn_sort, QStringLiteral("Сортировка"), QStringLiteral("sort.svg"),
-                        false);
-        telling_storage_errors(window, [&] { load_data(register_cache::all()); });
+        // The reset clears the sort only: the search and the filter stay.
+        view.sort.reset();
+        list_for_search();
         return;
     }
-    sort_on = true;
-    sort_icon = entry.order == SortOrder::ascending ? QStringLiteral("sort_up.svg")
-                                                    : QStringLiteral("sort_down.svg");
-    set_button_look(form.btn_sort, sort_title(*entry.key), sort_icon, true);
     apply_sorting(*entry.key, entry.order);
 }
 
 void ClientsPage::apply_sorting(SortKey key, SortOrder order) {
-    telling_storage_errors(window, [&] { load_data(register_cache::sorted(key, order)); });
+    view.sort = client_view::Sort{key, order};
+    list_for_search();
+}
+
+void ClientsPage::show_view_buttons() {
+    if (view.branch) {
+        const Json& branches = register_cache::cities();
+        const std::string code = json_text::to_std(*view.branch);
+        const auto branch = branches.find(code);
+        if (branch == branches.end())
+            view.branch.reset(); // the branch is gone: every branch again
+        else
+            set_button_look(form.btn_filter, menu_text(branch_title(code, *branch)), FILTER_ICON,
+                            true);
+    }
+    if (!view.branch)
+        set_button_look(form.btn_filter, QStringLiteral("Фильтр"), FILTER_ICON, false);
+    if (view.sort)
+        set_button_look(form.btn_sort, sort_title(view.sort->key), sort_icon(view.sort->order),
+                        true);
+    else
+        set_button_look(form.btn_sort, QStringLiteral("Сортировка"), QStringLiteral("sort.svg"),
+                        false);
 }
 
 void ClientsPage::restyle_view_buttons() {
-    if (filter_on)
+    if (view.branch)
         set_button_look(form.btn_filter, form.btn_filter->text(), FILTER_ICON, true);
-    if (sort_on)
-        set_button_look(form.btn_sort, form.btn_sort->text(), sort_icon, true);
+    if (view.sort)
+        set_button_look(form.btn_sort, form.btn_sort->text(), sort_icon(view.sort->order), true);
 }
 
 void ClientsPage::focus_search() {

@@ -1,8 +1,12 @@
 #pragma once
 // The clients page: the clients table filled from listings of the register
 // cache, its empty states, the column choice, and the search, branch filter
-// and sort over it.
+// and sort over it. The three make one view state, owned here: every
+// listing of the page (a keystroke, a menu choice, a return to the page, a
+// save, a delete, an import, a change of look or columns, another program's
+// change) lists the search and the branch in the sort's order.
 
+#include "core/services/client_view.h"
 #include "core/storage/register_cache.h"
 #include "ui/qt/windows/form_objects.h"
 
@@ -33,10 +37,15 @@ public:
     void apply_table_settings();
 
     // ---- the table
-    // Fills the clients table with `list` (positions into the register
-    // cache, in display order); without a list, the whole register.
+    // Without a list: lists the view state and fills the table with it; on
+    // the clients page the header then counts what is listed. With a list
+    // (positions into the register cache, in display order): fills the
+    // table with exactly that.
     void load_data(const std::optional<register_cache::Listing>& list = std::nullopt);
     void update_clients_empty_state();
+    // Whether the table was last listed from the register as it is now
+    // (the register cache's generation then and now).
+    bool shows_current_register() const;
 
     // ---- search, filter and sort
     void apply_filters();
@@ -47,11 +56,13 @@ public:
     // Gives an active filter or sort button the new look's accent.
     void restyle_view_buttons();
 
+    // The search, the branch and the sort the table was last listed for.
+    const client_view::ViewState& view_state() const { return view; }
     // The branch the listing is filtered by, if any.
-    std::optional<QString> current_filter() const { return filter; }
+    std::optional<QString> current_filter() const { return view.branch; }
     // Whether the filter or the sort button shows its active look.
-    bool filter_active() const { return filter_on; }
-    bool sort_active() const { return sort_on; }
+    bool filter_active() const { return view.branch.has_value(); }
+    bool sort_active() const { return view.sort.has_value(); }
 
     // Makes the last listing count as one that took `ms` and has just ended,
     // as after a slow listing (keystrokes are then answered together).
@@ -60,6 +71,12 @@ public:
 private:
     // Lists the clients for the search text and the branch filter now.
     void list_for_search();
+    // Lists the view state into the table (see load_data).
+    void list_view();
+    void fill(const register_cache::Listing& listing);
+    // The filter and sort buttons as the view state says; a filter whose
+    // branch is gone is dropped, a renamed one shows the new name.
+    void show_view_buttons();
     void choose_filter(const QAction* action);
     void choose_sort(const QAction* action);
 
@@ -69,10 +86,9 @@ private:
     Pages& pages;
     ActiveTable& active_table;
 
-    std::optional<QString> filter;
-    bool filter_on = false;
-    bool sort_on = false;
-    QString sort_icon; // the icon the sort button shows while a sort is in force
+    client_view::ViewState view;
+    // The register cache's generation when the table was last listed.
+    std::optional<quint64> listed_generation;
     // Keystrokes that arrive while a slow listing is drawn are answered
     // together by this timer, once they are all in.
     QTimer* search_timer = nullptr;

@@ -100,6 +100,10 @@ void BranchForm::open_branch_form() {
     }
     toggle_branch_auto_code();
 
+    show_opened_form();
+}
+
+void BranchForm::show_opened_form() {
     form.label_number_validation->setText(QStringLiteral(" "));
     form.label_number_validation->show();
     form.info_panel->show();
@@ -149,13 +153,7 @@ bool BranchForm::open_branch_edit(const QString& code) {
     form.input_comment->setPlainText(json_text::member_text(record, "comment"));
     client_form.set_form_date(json_text::member_text(record, "date"));
 
-    form.label_number_validation->setText(QStringLiteral(" "));
-    form.label_number_validation->show();
-    form.info_panel->show();
-    update_branch_live_preview();
-    QTimer::singleShot(0, this, [this] { active_table.update_scroll_button_position(); });
-    form.search_input->clearFocus();
-    emit opened();
+    show_opened_form();
     return true;
 }
 

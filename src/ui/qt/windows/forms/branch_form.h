@@ -50,6 +50,9 @@ signals:
 private:
     // The fields, the header and the code box shared by adding and editing.
     void show_branch_fields(const QString& title, const QString& subtitle);
+    // The empty check line, the card with the live preview, and the signal
+    // that the form is open (after its fields are filled).
+    void show_opened_form();
     // Stores the edited branch; false when nothing was stored (the reason is shown).
     bool store_branch_edit(const Json& record);
     // Back to the branch table, the branch `code` (if any) selected.

@@ -413,8 +413,7 @@ void InfoPanel::delete_client(const QString& number) {
         notification::show_error(&window, error); // the file and the card stay as they were
         return;
     }
+    // The clients page lists its view again; its header counts what it lists.
     pages.refresh_data();
     clear_selection();
-    form.page_subtitle->setText(
-        QStringLiteral("Всего: %1").arg(static_cast<qsizetype>(register_cache::all().size())));
 }

@@ -1,0 +1,200 @@
+#include "ui/qt/windows/components/outside_changes.h"
+
+#include "core/storage/register_cache.h"
+#include "core/storage/storage.h"
+#include "ui/qt/utils/notification.h"
+#include "ui/qt/windows/branches/branches_page.h"
+#include "ui/qt/windows/clients/clients_page.h"
+#include "ui/qt/windows/forms/form_page.h"
+#include "ui/qt/windows/info_panel/info_panel.h"
+#include "ui/qt/windows/pages.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QTimer>
+#include <QWidget>
+
+#include <exception>
+#include <functional>
+#include <optional>
+
+namespace {
+
+// Where the table shows a record, so that it can be shown there again.
+struct Anchor {
+    QString key;        // the contract number or branch code in column 0
+    int viewport_y = 0; // the row's top within the visible part of the table
+};
+
+std::optional<Anchor> anchor_at(const QTableWidget* table, std::optional<int> row) {
+    if (!row || *row < 0 || *row >= table->rowCount())
+        return std::nullopt;
+    const QTableWidgetItem* item = table->item(*row, 0);
+    if (!item)
+        return std::nullopt;
+    return Anchor{item->text(), table->verticalHeader()->sectionViewportPosition(*row)};
+}
+
+std::optional<int> row_of(const QTableWidget* table, const QString& key) {
+    for (int row = 0; row < table->rowCount(); ++row)
+        if (const QTableWidgetItem* item = table->item(row, 0); item && item->text() == key)
+            return row;
+    return std::nullopt;
+}
+
+// What the user sees of a table before it is filled again: the selected
+// record, and the record the view is held by (the selected one, else the
+// topmost shown) with the scroll position.
+struct TableView {
+    std::optional<QString> selected;
+    std::optional<Anchor> anchor;
+    int scroll = 0;
+};
+
+TableView view_of(const QTableWidget* table, std::optional<int> selected_row) {
+    TableView view;
+    view.scroll = table->verticalScrollBar()->value();
+    if (const std::optional<Anchor> selected = anchor_at(table, selected_row)) {
+        view.selected = selected->key;
+        view.anchor = selected;
+    } else {
+        const int top = table->rowAt(0);
+        view.anchor = anchor_at(table, top >= 0 ? std::optional<int>(top) : std::nullopt);
+    }
+    return view;
+}
+
+// After the fill: the record the view was held by stands where it stood;
+// when it is gone, the scroll position stays as it was.
+void restore_scroll(QTableWidget* table, const TableView& view) {
+    QScrollBar* bar = table->verticalScrollBar();
+    std::optional<int> row;
+    if (view.anchor)
+        row = row_of(table, view.anchor->key);
+    // The range follows the new rows once the view has laid them out.
+    table->doItemsLayout();
+    if (row)
+        bar->setValue(table->verticalHeader()->sectionPosition(*row) - view.anchor->viewport_y);
+    else
+        bar->setValue(view.scroll);
+}
+
+} // namespace
+
+OutsideChanges::OutsideChanges(QWidget& window, const FormObjects& form, const FormPage& form_page,
+                               Pages& pages, ClientsPage& clients_page, BranchesPage& branches_page,
+                               InfoPanel& info_panel)
+    : window(window), form(form), form_page(form_page), pages(pages), clients_page(clients_page),
+      branches_page(branches_page), info_panel(info_panel) {
+    settle_timer = new QTimer(this);
+    settle_timer->setSingleShot(true);
+    settle_timer->setInterval(SETTLE_MS);
+    connect(settle_timer, &QTimer::timeout, this, [this] { check_now(); });
+
+    watcher = new QFileSystemWatcher(this);
+    // Every change restarts the wait, so a burst is answered once.
+    const auto changed = [this] {
+        watch();
+        settle_timer->start();
+    };
+    connect(watcher, &QFileSystemWatcher::fileChanged, this, changed);
+    connect(watcher, &QFileSystemWatcher::directoryChanged, this, changed);
+    watch();
+}
+
+void OutsideChanges::set_watching(bool on) {
+    watch_files = on;
+    watch();
+}
+
+QStringList OutsideChanges::watched() const {
+    return watcher->files() + watcher->directories();
+}
+
+void OutsideChanges::watch() {
+    QStringList wanted;
+    if (watch_files) {
+        const QString folder = storage::DATA_DIR();
+        for (const QString& path : {folder, storage::file_path(storage::CLIENTS_FILE),
+                                    storage::file_path(storage::CITIES_FILE)})
+            if (QFileInfo::exists(path))
+                wanted << path;
+    }
+    // A file replaced by a rename is no longer watched (the watcher followed
+    // the old file); it is added again here. A folder changed since (tests
+    // point the store elsewhere) is watched instead of the old one.
+    const QStringList now = watched();
+    QStringList gone;
+    for (const QString& path : now)
+        if (!wanted.contains(path))
+            gone << path;
+    if (!gone.isEmpty())
+        watcher->removePaths(gone);
+    QStringList missing;
+    for (const QString& path : wanted)
+        if (!now.contains(path))
+            missing << path;
+    if (!missing.isEmpty())
+        watcher->addPaths(missing);
+}
+
+bool OutsideChanges::check_waiting() const {
+    return settle_timer->isActive();
+}
+
+void OutsideChanges::check_now() {
+    settle_timer->stop();
+    watch();
+    const PageMode mode = pages.page_mode();
+    if (mode != PageMode::clients && mode != PageMode::branches)
+        return;
+    // Never under a form being filled or a question waiting for the user:
+    // the page lists when it shows again.
+    if (form_page.is_form_mode() || QApplication::activeModalWidget())
+        return;
+    try {
+        register_cache::refresh(); // a stat of each file; a read only of what changed
+        if (mode == PageMode::clients && !clients_page.shows_current_register())
+            list_again(form.table_clients, [this] { clients_page.load_data(); });
+        else if (mode == PageMode::branches && !branches_page.shows_current_register())
+            list_again(form.table_branch, [this] { branches_page.render_branch_page(); });
+    } catch (const std::exception& error) {
+        // A file that cannot be read is said; the page stays as it was.
+        notification::show_error(&window, error);
+    }
+}
+
+void OutsideChanges::list_again(QTableWidget* table, const std::function<void()>& fill) {
+    const TableView before = view_of(table, info_panel.selected_row());
+    ++refresh_count;
+    fill();
+    // The selected record keeps its card, showing what it holds now; a
+    // record that is gone closes it.
+    info_panel.clear_selection();
+    if (before.selected)
+        if (const std::optional<int> row = row_of(table, *before.selected))
+            info_panel.on_row_selected(table->item(*row, 0));
+    restore_scroll(table, before);
+}
+
+bool OutsideChanges::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::KeyPress:
+    case QEvent::Wheel:
+    case QEvent::WindowActivate:
+        break;
+    default:
+        return false;
+    }
+    // Only what is meant for this window; a check already waiting stands.
+    if (watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == &window &&
+        !settle_timer->isActive())
+        settle_timer->start();
+    return false;
+}
