@@ -101,9 +101,6 @@ void TestExcelExport::cancelled_dialog_writes_nothing() {
     SeenDialog seen;
     answer_dialog({}, seen);
     const auto result = excel_service::export_to_excel();
-#ifdef Q_OS_WIN
-    QEXPECT_FAIL("", "under Wine the dialog's cancel comes back as its proposed file", Abort);
-#endif
     QCOMPARE(result.outcome, excel_service::ExportOutcome::cancelled);
     QVERIFY(result.path.isEmpty());
     QCOMPARE(seen.title, QString("Сохранить файл"));
@@ -133,9 +130,6 @@ void TestExcelExport::chosen_file_is_written() {
     answer_dialog(target, seen);
     const auto result = excel_service::export_to_excel();
     QCOMPARE(result.outcome, excel_service::ExportOutcome::written);
-#ifdef Q_OS_WIN
-    QEXPECT_FAIL("", "under Wine a name typed into the dialog is not taken", Abort);
-#endif
     QCOMPARE(result.path, target);
     QCOMPARE(excel_service::read_excel_data(target).size(), size_t(1));
 }
