@@ -77,7 +77,7 @@ void write(const QString& path, const char* text) {
 // repeating an earlier row.
 QString sample_workbook(const QString& folder) {
     using xlsx::CellValue;
-    const QString path = QDir(folder).filePath("import.xlsx");
+    QString path = QDir(folder).filePath("import.xlsx");
     xlsx::SheetWriter writer(path, "Clients");
     writer.write_header(
         {"number", "date", "name", "id_code", "address", "phone", "object_type", "amount"});
@@ -209,7 +209,7 @@ int main(int argc, char** argv) {
 
     // The import preview, taken while it is on screen and then closed.
     const QString book = sample_workbook(data.path());
-    dialogs::answer_open_path([book](const QString&) { return book; });
+    dialogs::answer_open_path([book](const QString&) { return QString(book); });
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* preview = qobject_cast<QDialog*>(QApplication::activeModalWidget());

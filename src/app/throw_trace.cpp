@@ -46,6 +46,8 @@ thread_local bool recording = false;
 
 } // namespace
 
+// The C++ runtime's own name: this definition stands in for it.
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
 extern "C" [[noreturn]] void __cxa_throw(void* object, std::type_info* type,
                                          void (*destructor)(void*)) {
     if (!recording) {

@@ -117,7 +117,7 @@ void TestDataLock::live_holder_makes_a_change_wait_then_busy() {
     data_lock::set_limits(300ms, 0ms);
 
     // One try only: busy at once, without waiting.
-    QVERIFY_THROWS_EXCEPTION(data_lock::FolderBusy, data_lock::Hold(data_lock::Wait::none));
+    QVERIFY_THROWS_EXCEPTION(data_lock::FolderBusy, data_lock::Hold{data_lock::Wait::none});
     QVERIFY(log.phases.empty());
 
     // A change waits its bounded time, keeping the hook busy, then says why.

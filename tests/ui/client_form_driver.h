@@ -160,7 +160,7 @@ inline void click_row(MainWindow& window, const QString& number) {
 }
 
 // Answers the next modal box or menu that opens with `respond`.
-inline void when_modal(std::function<void(QWidget* modal)> respond) {
+inline void when_modal(const std::function<void(QWidget* modal)>& respond) {
     auto poll = std::make_shared<std::function<void()>>();
     *poll = [poll, respond] {
         QWidget* modal = QApplication::activePopupWidget();

@@ -46,7 +46,7 @@ QString cities_path() {
 }
 
 QString workbook(const std::vector<QStringList>& rows) {
-    const QString path = QDir(test_env::temp_dir()).filePath("book.xlsx");
+    QString path = QDir(test_env::temp_dir()).filePath("book.xlsx");
     workbook_fixture::write_workbook(path, rows);
     return path;
 }
@@ -173,7 +173,7 @@ void TestExchange::preview_marks_duplicates_and_import_counts() {
 void TestExchange::import_marks_duplicates_again_when_it_runs() {
     write_register(CLIENTS, CITIES);
     const QString book = workbook(FIVE_ROWS);
-    dialogs::answer_open_path([book](const QString&) { return book; });
+    dialogs::answer_open_path([book](const QString&) { return QString(book); });
     auto window = settings_window();
     QVERIFY(window);
     QVERIFY(with_preview([&] { window->exchange().import_data(); },
@@ -198,7 +198,7 @@ void TestExchange::import_marks_duplicates_again_when_it_runs() {
 void TestExchange::cancel_leaves_files_as_they_were() {
     write_register(CLIENTS, CITIES);
     const QString book = workbook(FIVE_ROWS);
-    dialogs::answer_open_path([book](const QString&) { return book; });
+    dialogs::answer_open_path([book](const QString&) { return QString(book); });
     auto window = settings_window();
     QVERIFY(window);
     QVERIFY(with_preview([&] { window->exchange().import_data(); },
@@ -223,7 +223,7 @@ void TestExchange::unreadable_workbook_gives_error() {
     write_register(CLIENTS, CITIES);
     const QString book = QDir(test_env::temp_dir()).filePath("broken.xlsx");
     test_env::write_file(book, bytes);
-    dialogs::answer_open_path([book](const QString&) { return book; });
+    dialogs::answer_open_path([book](const QString&) { return QString(book); });
     auto window = settings_window();
     QVERIFY(window);
 
@@ -266,8 +266,8 @@ void TestExchange::export_writes_the_register() {
 void TestExchange::exported_register_imports_as_all_taken() {
     write_register(CLIENTS, CITIES);
     const QString target = QDir(test_env::temp_dir()).filePath("export.xlsx");
-    dialogs::answer_save_path([target](const QString&) { return target; });
-    dialogs::answer_open_path([target](const QString&) { return target; });
+    dialogs::answer_save_path([target](const QString&) { return QString(target); });
+    dialogs::answer_open_path([target](const QString&) { return QString(target); });
     auto window = settings_window();
     QVERIFY(window);
     window->exchange().export_data();
@@ -296,7 +296,7 @@ void TestExchange::export_of_empty_register_writes_nothing() {
     bool asked = false;
     dialogs::answer_save_path([&](const QString&) {
         asked = true;
-        return target;
+        return QString(target);
     });
     auto window = settings_window();
     QVERIFY(window);
@@ -314,7 +314,7 @@ void TestExchange::failed_export_keeps_previous_file() {
                    CITIES);
     const QString target = QDir(test_env::temp_dir()).filePath("export.xlsx");
     test_env::write_file(target, "previous file");
-    dialogs::answer_save_path([target](const QString&) { return target; });
+    dialogs::answer_save_path([target](const QString&) { return QString(target); });
     auto window = settings_window();
     QVERIFY(window);
     window->exchange().export_data();
@@ -325,7 +325,7 @@ void TestExchange::failed_export_keeps_previous_file() {
 
     // A folder that does not exist: an error, and no file anywhere.
     const QString missing = QDir(test_env::temp_dir()).filePath("gone/export.xlsx");
-    dialogs::answer_save_path([missing](const QString&) { return missing; });
+    dialogs::answer_save_path([missing](const QString&) { return QString(missing); });
     window->exchange().export_data();
     QVERIFY(ui(window).notification_widget->styleSheet().contains(
         toast_kind_background(notification::ToastKind::error)));

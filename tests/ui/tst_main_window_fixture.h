@@ -38,7 +38,7 @@ namespace window_fixture {
 // private temporary folder first, so a test run by hand (outside the test
 // runner, with the real home folder) never clears the user's window state.
 inline QString reset_state() {
-    const QString data_dir = test_env::fresh_data_dir();
+    QString data_dir = test_env::fresh_data_dir();
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, test_env::temp_dir());
     QSettings store(QStringLiteral("Kestro"), QStringLiteral("MainWindow"));
     store.clear();

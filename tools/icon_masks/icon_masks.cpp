@@ -66,7 +66,7 @@ int usage() {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
+    QStringList args = QCoreApplication::arguments().mid(1);
     if (args.size() < 3)
         return usage();
     const QString out_dir = args.takeFirst();

@@ -183,7 +183,7 @@ RowMaker::Date RowMaker::date(const Json* value) {
     const int year = month >= 0 ? digits(6, 4) : -1;
     if (year >= 0) {
         // The usual dd.MM.yyyy, read directly.
-        made.value = qint64(year) * 10000 + month * 100 + day;
+        made.value = qint64(year) * 10000 + qint64(month) * 100 + day;
         const QDate parsed(year, month, day);
         made.julian = parsed.isValid() ? parsed.toJulianDay() : 0;
     } else {

@@ -117,9 +117,9 @@ Json enriched(int position);
 int save_client(Json record, const std::optional<QString>& replacing = std::nullopt);
 // Removes every record with this number; one write (even when none is found).
 void delete_clients(const QString& number);
-// Writes a whole new register (an import); `clients` becomes the copy.
-void save_all_clients(Json clients);
-// Writes the branches; `cities` becomes the copy.
-void save_cities(Json cities);
+// Writes a whole new register (an import); `records` becomes the copy.
+void save_all_clients(Json records);
+// Writes the branches; `branches` becomes the copy.
+void save_cities(Json branches);
 
 } // namespace register_cache

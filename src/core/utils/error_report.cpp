@@ -167,7 +167,7 @@ void remember_throw_site() {
 #endif
 }
 
-std::string describe(std::exception_ptr error) {
+std::string describe(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& e) {
@@ -177,7 +177,7 @@ std::string describe(std::exception_ptr error) {
     }
 }
 
-void report(std::exception_ptr error) {
+void report(const std::exception_ptr& error) {
     // Frames 0 and 1 of a recorded throw site are the recorder and the throw hook.
     const std::vector<std::string> frames =
         throw_site_depth > 0 ? symbolize(throw_site, throw_site_depth, 2) : current_stack(1);

@@ -13,7 +13,7 @@ namespace error_report {
 void install();
 
 // Reports `error` (normally std::current_exception() inside a catch block).
-void report(std::exception_ptr error);
+void report(const std::exception_ptr& error);
 
 // The demangled frames of the current call stack, innermost first.
 std::vector<std::string> current_stack(int skip = 0);
@@ -24,6 +24,6 @@ std::vector<std::string> current_stack(int skip = 0);
 void remember_throw_site();
 
 // The full text report() writes for `error` (without the stack).
-std::string describe(std::exception_ptr error);
+std::string describe(const std::exception_ptr& error);
 
 } // namespace error_report

@@ -21,7 +21,7 @@ QString install(QCoreApplication& app) {
     const QString name = QString::fromLatin1(FILE_NAME);
     const QStringList folders = search_folders();
     for (const QString& folder : folders) {
-        const QString path = QDir(folder).filePath(name);
+        QString path = QDir(folder).filePath(name);
         if (!QFileInfo::exists(path))
             continue;
         auto* translator = new QTranslator(&app);

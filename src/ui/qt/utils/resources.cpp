@@ -38,7 +38,7 @@ QByteArray file_bytes(const QString& path) {
 // icon itself, or a file with exactly its bytes (the shipped assets copy);
 // empty for anything else.
 QString compiled_icon_of(const QString& path) {
-    const QString name = QFileInfo(path).fileName();
+    QString name = QFileInfo(path).fileName();
     if (!name.endsWith(QLatin1String(".svg")) || !QFileInfo::exists(mask_path(name)))
         return QString();
     const QString embedded = resource_path(name);

@@ -55,10 +55,10 @@ class SortValueItem : public SortItem {
 public:
     static constexpr int Type = QTableWidgetItem::UserType + 2;
 
-    SortValueItem(const QString& text, qint64 value);
-    SortValueItem(const QString& text, double value);
+    SortValueItem(const QString& text, qint64 whole);
+    SortValueItem(const QString& text, double real);
     QVariant data(int role) const override;
-    void setData(int role, const QVariant& value) override;
+    void setData(int role, const QVariant& given) override;
     QTableWidgetItem* clone() const override;
     std::optional<double> sort_value() const override;
 
@@ -99,7 +99,7 @@ class TableHoverFilter : public QObject {
     Q_OBJECT
 
 public:
-    TableHoverFilter(QTableWidget* table, QWidget* hover_widget);
+    TableHoverFilter(QTableWidget* target, QWidget* band);
 
     void show_hover_for_row(int row);
     bool eventFilter(QObject* obj, QEvent* event) override;
