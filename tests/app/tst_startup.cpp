@@ -110,6 +110,12 @@ void TestStartup::startup_error_is_reported_with_its_trace() {
     const QString out = QString::fromUtf8(process.readAllStandardOutput());
     QVERIFY2(out.startsWith("Traceback"), qPrintable(out));
     QVERIFY2(out.contains("StorageError: "), qPrintable(out));
+#ifdef _WIN32
+    // Wine's symbol library reads the compiler's debug information and does
+    // not fall back to the exported names there; Windows's does.
+    if (GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version"))
+        QSKIP("the trace's frames are not named under Wine");
+#endif
     QVERIFY2(out.contains("init_data_dir"), qPrintable(out)); // the throw site is in the trace
 }
 

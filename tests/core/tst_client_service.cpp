@@ -131,7 +131,7 @@ void TestClientService::listing_writes_back_once() {
     const Json stored = storage::load_clients();
     QCOMPARE(keys_of(stored[0]), (std::vector<std::string>{"number", "name", "phone", "city_code",
                                                            "phones", "services", "amount"}));
-    QCOMPARE(stored[0]["phones"][0]["number"], Json("555"));
+    QCOMPARE(stored[0]["phones"][0]["number"].get<std::string>(), std::string("555"));
     QVERIFY(stored[0]["amount"].is_number_integer());
 
     const QDateTime written = QFileInfo(storage::file_path(storage::CLIENTS_FILE)).lastModified();
@@ -165,7 +165,7 @@ void TestClientService::listing_survives_failed_write_back() {
 
     // Migrated in memory, listed in full, the file as it was, said once.
     QCOMPARE(listing.size(), size_t(2));
-    QCOMPARE(listing[0]["phones"][0]["number"], Json("555"));
+    QCOMPARE(listing[0]["phones"][0]["number"].get<std::string>(), std::string("555"));
     QCOMPARE(QString::fromStdString(again.dump()), QString::fromStdString(listing.dump()));
     QCOMPARE(clients_bytes(), before);
     const QStringList notices = storage::take_notices();
@@ -300,8 +300,8 @@ void TestClientService::add_client_rules() {
     store_clients(R"([{"number": "05/000004"}])");
     Json record = Json::parse(data.constData());
     const Json stored = client_service::add_client(record);
-    QCOMPARE(stored["number"], Json("05/000005"));
-    QCOMPARE(record["number"], Json("05/000005")); // the caller's record is updated
+    QCOMPARE(stored["number"].get<std::string>(), std::string("05/000005"));
+    QCOMPARE(record["number"].get<std::string>(), std::string("05/000005")); // the caller's record is updated
     QCOMPARE(stored["amount"].dump(), Json::parse(amount.constData()).dump());
     const Json clients = storage::load_clients();
     QCOMPARE(clients.size(), size_t(2));

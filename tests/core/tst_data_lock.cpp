@@ -147,7 +147,7 @@ void TestDataLock::live_holder_makes_a_save_wait_then_succeed() {
 
     Json added = one_client("");
     client_service::add_client(added);
-    QCOMPARE(added["number"], Json("01/000002"));
+    QCOMPARE(added["number"].get<std::string>(), std::string("01/000002"));
     QVERIFY(log.count(data_lock::WaitPhase::waiting) > 0);
     QCOMPARE(log.phases.back(), data_lock::WaitPhase::finished);
     QVERIFY(holder.finish());
@@ -166,7 +166,7 @@ void TestDataLock::killed_holders_lock_is_taken_over() {
     data_lock::set_limits(10s, 10min);
     Json added = one_client("");
     client_service::add_client(added);
-    QCOMPARE(added["number"], Json("01/000001"));
+    QCOMPARE(added["number"].get<std::string>(), std::string("01/000001"));
     QVERIFY(!QFileInfo::exists(data_lock::lock_path()));
 }
 
@@ -228,6 +228,7 @@ void TestDataLock::held_lock_is_freshened_before_a_write() {
 }
 
 void TestDataLock::lock_that_cannot_be_written_changes_nothing() {
+    SKIP_WITHOUT_FILE_SIZE_LIMIT();
     storage::save_clients(Json::array({one_client("01/000001")}));
     const QByteArray before = test_env::read_file(storage::file_path(storage::CLIENTS_FILE));
     QString message;

@@ -170,7 +170,7 @@ void TestHostileFiles::damaged_file() {
     QCOMPARE(client_service::search_and_filter(QString(), std::nullopt), listing);
     for (const Json& client : client_service::search_and_filter(QString("ИВАН"), QString("01"))) {
         QVERIFY(json_text::member_text(client, "name").contains("Иван"));
-        QCOMPARE(client["city_code"], Json("01"));
+        QCOMPARE(client["city_code"].get<std::string>(), std::string("01"));
     }
 
     // The export writes every listed record.

@@ -161,7 +161,7 @@ void TestRegisterCache::own_writes_need_no_reread() {
     QCOMPARE(register_cache::row(0).cells[register_cache::BRANCH_COLUMN], QString("Кутаиси"));
     // And the disk says the same.
     QCOMPARE(storage::load_clients(), register_cache::clients());
-    QCOMPARE(storage::load_cities()["02"]["name"], Json("Кутаиси"));
+    QCOMPARE(storage::load_cities()["02"]["name"].get<std::string>(), std::string("Кутаиси"));
 }
 
 void TestRegisterCache::unreadable_file_serves_nothing_stale() {
@@ -344,7 +344,7 @@ void TestRegisterCache::numbering_and_lookup() {
     QVERIFY(register_cache::branch_code_in_use("02"));
     QVERIFY(!register_cache::branch_code_in_use("0"));
     const Json copy = register_cache::enriched(1);
-    QCOMPARE(copy["city_name"], Json("Батуми"));
+    QCOMPARE(copy["city_name"].get<std::string>(), std::string("Батуми"));
     QVERIFY(!register_cache::clients()[1].contains("city_name")); // the copy only
 }
 

@@ -319,7 +319,7 @@ void TestSharedFolder::edit_meets_the_other_programs_change() {
                                           : client_service::EditConflict::Kind::changed);
         QCOMPARE(conflict.current().is_null(), deleted);
         if (!deleted)
-            QCOMPARE(conflict.current()["name"], Json("Переименован"));
+            QCOMPARE(conflict.current()["name"].get<std::string>(), std::string("Переименован"));
         QCOMPARE(test_env::read_file(storage::file_path(storage::CLIENTS_FILE)), theirs);
         // Saving over theirs (or again, as new) is the user's explicit choice.
         const std::optional<Json> over =
@@ -328,7 +328,7 @@ void TestSharedFolder::edit_meets_the_other_programs_change() {
             client_service::save_client_record(mine, over, false);
         QCOMPARE(saved.replaced, !deleted);
     }
-    QCOMPARE((*stored("01/000002"))["name"], Json("Моя правка"));
+    QCOMPARE((*stored("01/000002"))["name"].get<std::string>(), std::string("Моя правка"));
     QCOMPARE(storage::load_clients().size(), size_t(3));
 }
 
@@ -393,8 +393,8 @@ void TestSharedFolder::automatic_branch_code_is_drawn_again() {
     QCOMPARE(branch_service::add_branch(proposed, Json::object({{"name", "Мой"}}), true),
              QStringLiteral("06"));
     const Json cities = storage::load_cities();
-    QCOMPARE(cities["05"]["name"], Json("Другой оператор"));
-    QCOMPARE(cities["06"]["name"], Json("Мой"));
+    QCOMPARE(cities["05"]["name"].get<std::string>(), std::string("Другой оператор"));
+    QCOMPARE(cities["06"]["name"].get<std::string>(), std::string("Мой"));
 }
 
 void TestSharedFolder::listing_never_waits_for_the_lock() {
@@ -444,7 +444,7 @@ void TestSharedFolder::import_marks_duplicates_again() {
     QCOMPARE(result.skipped, 2);
     QCOMPARE(result.duplicates, 2);
     QCOMPARE(result.taken_since_preview, 1);
-    QCOMPARE((*stored("02/000501"))["name"], Json("Другой оператор"));
+    QCOMPARE((*stored("02/000501"))["name"].get<std::string>(), std::string("Другой оператор"));
     QCOMPARE(storage::load_clients().size(), size_t(3 + 1 + 2));
 }
 

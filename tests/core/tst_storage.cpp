@@ -424,7 +424,7 @@ void TestStorage::data_folder_under_local_app_data() {
     storage::save_clients(Json::array({Json{{"name", "Иван"}}}));
     const QString file = QDir::fromNativeSeparators(native_local) + "/Kestro/clients.json";
     QVERIFY2(QFileInfo::exists(file), qPrintable(file));
-    QCOMPARE(storage::load_clients()[0]["name"], Json("Иван"));
+    QCOMPARE(storage::load_clients()[0]["name"].get<std::string>(), std::string("Иван"));
 }
 
 void TestStorage::theme_setting_data() {

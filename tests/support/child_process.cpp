@@ -63,7 +63,9 @@ void Child::collect() {
     buffer += process.readAllStandardOutput();
     qsizetype end = 0;
     while ((end = buffer.indexOf('\n')) >= 0) {
-        printed << QString::fromUtf8(buffer.left(end));
+        // A Windows child's standard output is in text mode: lines end in CR LF.
+        const qsizetype length = end > 0 && buffer[end - 1] == '\r' ? end - 1 : end;
+        printed << QString::fromUtf8(buffer.left(length));
         buffer.remove(0, end + 1);
     }
 }

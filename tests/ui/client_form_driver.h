@@ -93,8 +93,13 @@ inline void choose(QComboBox* combo, const QString& text) {
     const int index = combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (index < 0)
         qFatal("no entry %s", qPrintable(text));
+    // The popup opens at once (where the style animates it, as on Windows, a
+    // click during the animation would miss the entry), and the entry is
+    // scrolled into view first where the list drops down below the box.
+    QApplication::setEffectEnabled(Qt::UI_AnimateCombo, false);
     combo->showPopup();
     QAbstractItemView* view = combo->view();
+    view->scrollTo(view->model()->index(index, 0));
     const QRect rect = view->visualRect(view->model()->index(index, 0));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
     if (view->isVisible())

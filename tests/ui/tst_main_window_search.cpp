@@ -399,8 +399,10 @@ void TestMainWindowSearch::sort() {
     for (const QString& number : listed)
         if (iv.contains(number))
             found << number;
+    // (Right after a slow listing, as under Wine, the keystroke lists a
+    // moment later.)
     search_field(*window)->setText(QStringLiteral("ив"));
-    QCOMPARE(listed_numbers(*window), found);
+    QTRY_COMPARE(listed_numbers(*window), found);
     QCOMPARE(subtitle(*window), QStringLiteral("Всего: 3"));
     QCOMPARE(sort_button->text(), title);
 }

@@ -138,7 +138,10 @@ void TestQtApp::console_events_close_the_normal_way() {
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     // The event arrives on a thread of the system's; the window is closed on
     // the GUI thread, the normal way.
-    QVERIFY(GenerateConsoleCtrlEvent(DWORD(event), 0));
+    if (!GenerateConsoleCtrlEvent(DWORD(event), 0))
+        QSKIP(qPrintable(QStringLiteral("no console event can be sent here (error %1; Wine "
+                                        "without a console window)")
+                             .arg(GetLastError())));
     QTRY_VERIFY(!window.isVisible());
 #endif
 }

@@ -238,8 +238,8 @@ void TestSharedFolderWindow::automatic_branch_code_taken_meanwhile_is_drawn_agai
     QCOMPARE(toast(*window), QStringLiteral("Филиал добавлен с кодом 09 (код 08 уже занят)"));
     const Json cities =
         Json::parse(test_env::read_file(storage::file_path(storage::CITIES_FILE)).toStdString());
-    QCOMPARE(cities["08"]["name"], Json("Их филиал"));
-    QCOMPARE(cities["09"]["name"], Json("Мой филиал"));
+    QCOMPARE(cities["08"]["name"].get<std::string>(), std::string("Их филиал"));
+    QCOMPARE(cities["09"]["name"].get<std::string>(), std::string("Мой филиал"));
 }
 
 QTEST_MAIN(TestSharedFolderWindow)

@@ -261,7 +261,17 @@ class TestTextContrast : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { resources_rc::register_resources(); }
+    void initTestCase() {
+        resources_rc::register_resources();
+#ifdef Q_OS_WIN
+        // The headless platform on Windows draws glyphs unhinted, so a thin
+        // stroke such as a dash may never reach the text's own colour in any
+        // pixel; drawn without smoothing, its pixels are that colour.
+        QFont font = QApplication::font();
+        font.setStyleStrategy(QFont::NoAntialias);
+        QApplication::setFont(font);
+#endif
+    }
     void cleanup() {
         qApp->setStyleSheet(QString());
         QApplication::setPalette(QPalette());
