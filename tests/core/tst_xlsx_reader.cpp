@@ -16,7 +16,7 @@ namespace {
 using namespace workbook_parts;
 
 QString write_temp(const QByteArray& bytes, const QString& name = "book.xlsx") {
-    const QString path = QDir(test_env::temp_dir()).filePath(name);
+    QString path = QDir(test_env::temp_dir()).filePath(name);
     test_env::write_file(path, bytes);
     return path;
 }
@@ -93,6 +93,8 @@ void TestXlsxReader::spreadsheet_program_file() {
         "4:B=T:5.3.2024",
         "4:D=F:=10+20",
         "4:H=N:2500.5",
+        // One row of the dump, split only to fit the line.
+        // NOLINTNEXTLINE(bugprone-suspicious-missing-comma)
         "5:A=T:5/12 | 5:B=D:2024-12-31 00:00:00 | 5:C=T:Пётр | 5:D=T:12345 | 6:I=T:только за "
         "столбцом H | 7:A=T:08/000001",
         "7:I=T:девятая | 7:J=T:десятая | 8:C=T:Без номера",
@@ -350,7 +352,7 @@ void TestXlsxReader::limits_data() {
 
     // 8 MB of blanks inside the sheet: a few kilobytes compressed.
     Book bomb;
-    bomb.sheets = {QString(8 * 1024 * 1024, ' ')};
+    bomb.sheets = {QString(qsizetype(8) * 1024 * 1024, ' ')};
     QTest::newRow("part inflating past the limit")
         << make_zip(book_entries(bomb)) << xlsx::MAX_ROW << "больше 4 МБ";
     auto lying = book_entries(bomb);
@@ -366,7 +368,7 @@ void TestXlsxReader::limits() {
     QFETCH(QString, message_part);
     xlsx::ReadLimits limits;
     limits.max_rows = max_rows;
-    limits.max_part_bytes = 4 * 1024 * 1024;
+    limits.max_part_bytes = qint64(4) * 1024 * 1024;
     const QString message = read_error(write_temp(bytes), limits);
     if (message_part.isEmpty())
         QCOMPARE(message, QString("(no error)"));

@@ -23,13 +23,13 @@ QString temp_dir() {
     auto folder = std::make_unique<QTemporaryDir>();
     if (!folder->isValid())
         throw std::runtime_error("cannot create a temporary folder");
-    const QString path = folder->path();
+    QString path = folder->path();
     folders.push_back(std::move(folder));
     return path;
 }
 
 QString fresh_data_dir() {
-    const QString path = QDir(temp_dir()).filePath(QStringLiteral("data"));
+    QString path = QDir(temp_dir()).filePath(QStringLiteral("data"));
     storage::set_data_dir(path);
     return path;
 }

@@ -191,7 +191,7 @@ void TestPointer::settings_guard_lets_preview_and_theme_menu_be_clicked() {
                    R"({"01": {"name": "Тбилиси"}})");
     const QString book = QDir(test_env::temp_dir()).filePath("book.xlsx");
     workbook_fixture::write_workbook(book, {{"02/000001", "", "Бета"}});
-    dialogs::answer_open_path([book](const QString&) { return book; });
+    dialogs::answer_open_path([book](const QString&) { return QString(book); });
     auto window = shown_window();
     QVERIFY(window);
     ui(window).btn_settings->click();

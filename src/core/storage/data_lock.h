@@ -76,7 +76,7 @@ void freshen();
 enum class WaitPhase { started, waiting, finished };
 // Called on the waiting thread; the window installs one that keeps painting
 // and shows a busy cursor. An empty function removes it.
-void set_wait_hook(std::function<void(WaitPhase)> hook);
+void set_wait_hook(std::function<void(WaitPhase)> installed);
 
 // Replaces the wait and the stale age (tests); zero or negative restores
 // the defaults.

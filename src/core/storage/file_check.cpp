@@ -50,7 +50,7 @@ QString identical_copy(const QString& path, const QByteArray& bytes) {
     const QStringList copies =
         folder.entryList({info.fileName() + QStringLiteral(".corrupt-*")}, QDir::Files, QDir::Name);
     for (const QString& name : copies) {
-        const QString copy = folder.filePath(name);
+        QString copy = folder.filePath(name);
         if (QFileInfo(copy).size() == bytes.size() && read_all(copy) == bytes)
             return copy;
     }
@@ -226,10 +226,10 @@ void write_atomically(const QString& path, const std::function<void(std::ostream
 }
 
 QString keep_copy(const QString& path, const QByteArray& bytes) {
-    const QString earlier = identical_copy(path, bytes);
+    QString earlier = identical_copy(path, bytes);
     if (!earlier.isEmpty())
         return earlier;
-    const QString copy = aside_name(path);
+    QString copy = aside_name(path);
     try {
         write_atomically(copy, bytes);
     } catch (const StorageError& error) {

@@ -81,7 +81,7 @@ QStringList stamps() {
 }
 
 QString take(const QDateTime& moment) {
-    const QString stamp = free_stamp(moment);
+    QString stamp = free_stamp(moment);
     // Read both first, so a copy is never made of one file without the other.
     const QByteArray bytes[] = {current_bytes(FILES[0]), current_bytes(FILES[1])};
     // Cities first: the clients copy is what marks a complete pair.

@@ -133,7 +133,7 @@ void apply_theme(QApplication& app) {
     app.setStyleSheet(QString());
     // The looks are drawn over one style on every system, so that a field is
     // as wide on Windows as on Linux (the Windows styles make some wider).
-    if (app.style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0)
+    if (QApplication::style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0)
         QApplication::setStyle(QStringLiteral("Fusion"));
     const QString setting = settings::get_theme();
     // The installed look lasts until the next theme choice, so it must not be

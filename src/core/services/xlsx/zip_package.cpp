@@ -15,7 +15,7 @@ namespace {
 constexpr int CASE_INSENSITIVE = 2;
 
 QString megabytes(qint64 bytes) {
-    return QString::number(bytes / (1024 * 1024));
+    return QString::number(bytes / (qint64(1024) * 1024));
 }
 
 [[noreturn]] void fail_too_big(const QString& part, qint64 limit) {
