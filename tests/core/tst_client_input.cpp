@@ -28,13 +28,6 @@ ClientInput valid_input() {
     return input;
 }
 
-std::vector<std::string> keys_of(const Json& record) {
-    std::vector<std::string> keys;
-    for (auto it = record.begin(); it != record.end(); ++it)
-        keys.push_back(it.key());
-    return keys;
-}
-
 } // namespace
 
 class TestClientInput : public QObject {

@@ -26,13 +26,6 @@ QByteArray clients_bytes() {
     return test_env::read_file(storage::file_path(storage::CLIENTS_FILE));
 }
 
-std::vector<std::string> keys_of(const Json& record) {
-    std::vector<std::string> keys;
-    for (auto it = record.begin(); it != record.end(); ++it)
-        keys.push_back(it.key());
-    return keys;
-}
-
 } // namespace
 
 class TestClientService : public QObject {
@@ -301,7 +294,8 @@ void TestClientService::add_client_rules() {
     Json record = Json::parse(data.constData());
     const Json stored = client_service::add_client(record);
     QCOMPARE(stored["number"].get<std::string>(), std::string("05/000005"));
-    QCOMPARE(record["number"].get<std::string>(), std::string("05/000005")); // the caller's record is updated
+    QCOMPARE(record["number"].get<std::string>(),
+             std::string("05/000005")); // the caller's record is updated
     QCOMPARE(stored["amount"].dump(), Json::parse(amount.constData()).dump());
     const Json clients = storage::load_clients();
     QCOMPARE(clients.size(), size_t(2));

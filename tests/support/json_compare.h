@@ -8,6 +8,17 @@
 
 #include "core/json.h"
 
+#include <string>
+#include <vector>
+
+// The keys of a JSON object, in their stored order.
+inline std::vector<std::string> keys_of(const Json& record) {
+    std::vector<std::string> keys;
+    for (auto it = record.begin(); it != record.end(); ++it)
+        keys.push_back(it.key());
+    return keys;
+}
+
 namespace QTest {
 
 inline bool qCompare(const Json& actual_value, const Json& expected_value, const char* actual,

@@ -32,13 +32,6 @@ Json stored_cities() {
     return Json::parse(test_env::read_file(cities_path()).toStdString());
 }
 
-QStringList keys_of(const Json& record) {
-    QStringList keys;
-    for (const auto& [key, value] : record.items())
-        keys << QString::fromStdString(key);
-    return keys;
-}
-
 // Runs `act` on the popup menu once it is open; `start` opens it.
 void with_popup(const std::function<void()>& start, const std::function<void(QMenu*)>& act) {
     QTimer poll;
@@ -187,7 +180,8 @@ void TestBranchPage::empty_page_and_first_branch() {
     QVERIFY(!ui(window).info_panel->isVisible());
 
     const Json branch = stored_cities()["01"];
-    QCOMPARE(keys_of(branch), QStringList({"name", "date", "address", "branch_type", "comment"}));
+    QCOMPARE(keys_of(branch),
+             (std::vector<std::string>{"name", "date", "address", "branch_type", "comment"}));
     QCOMPARE(branch["date"].get<std::string>(), std::string("05.03.2024"));
     QCOMPARE(QString::fromStdString(branch["comment"].get<std::string>()), QString(40, u'ж'));
 }
@@ -410,7 +404,8 @@ void TestBranchPage::rename_keeps_other_members() {
     QCOMPARE(asked_initial, QStringLiteral("Центр"));
     const Json branch = stored_cities()["01"];
     QCOMPARE(QString::fromStdString(branch["name"].get<std::string>()), QStringLiteral("Север"));
-    QCOMPARE(keys_of(branch), QStringList({"name", "date", "address", "branch_type", "comment"}));
+    QCOMPARE(keys_of(branch),
+             (std::vector<std::string>{"name", "date", "address", "branch_type", "comment"}));
     QCOMPARE(ui(window).table_branch->item(0, 1)->text(), QStringLiteral("Север"));
     // Clients keep the branch name they were saved with; the clients table
     // shows the branch's new name.
@@ -581,9 +576,10 @@ void TestBranchPage::edit_saves_the_branch_in_place() {
 
     // Updated in place: same code, same place, members it does not show kept.
     const Json cities = stored_cities();
-    QCOMPARE(keys_of(cities), QStringList({"05", "07"}));
-    QCOMPARE(keys_of(cities["05"]),
-             QStringList({"name", "date", "address", "branch_type", "comment", "manager"}));
+    QCOMPARE(keys_of(cities), (std::vector<std::string>{"05", "07"}));
+    QCOMPARE(
+        keys_of(cities["05"]),
+        (std::vector<std::string>{"name", "date", "address", "branch_type", "comment", "manager"}));
     QCOMPARE(text_of(cities["05"], "name"), QStringLiteral("Центр-2"));
     QCOMPARE(text_of(cities["05"], "address"), QStringLiteral("ул. Руставели, 3"));
     QCOMPARE(text_of(cities["05"], "date"), QStringLiteral("05.03.2024"));

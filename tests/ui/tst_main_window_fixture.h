@@ -7,6 +7,7 @@
 #include "support/test_env.h"
 #include "ui/qt/resources_rc.h"
 #include "ui/qt/utils/resources.h"
+#include "ui/qt/widgets/modern_menu.h"
 #include "ui/qt/windows/branches/branches_page.h"
 #include "ui/qt/windows/clients/clients_page.h"
 #include "ui/qt/windows/components/active_table.h"
@@ -18,6 +19,7 @@
 #include "ui/qt/windows/settings/exchange.h"
 #include "ui/qt/windows/settings/settings_panel.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -85,6 +87,15 @@ inline FormObjects ui(const QWidget& window) {
 }
 inline FormObjects ui(const std::unique_ptr<MainWindow>& window) {
     return form_objects::find(*window);
+}
+
+// The program's menu named `name` while it is open, or nothing.
+inline ModernMenu* open_menu(const char* name) {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* menu = qobject_cast<ModernMenu*>(widget);
+            menu && menu->isVisible() && menu->objectName() == QLatin1String(name))
+            return menu;
+    return nullptr;
 }
 
 inline std::unique_ptr<MainWindow>

@@ -118,14 +118,6 @@ bool shows(const QIcon& icon, const char* name, const char* color) {
     return picture(icon) == picture(resources::get_icon(QString::fromLatin1(name), color));
 }
 
-ModernMenu* open_menu(const char* name) {
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* menu = qobject_cast<ModernMenu*>(widget);
-            menu && menu->isVisible() && menu->objectName() == QLatin1String(name))
-            return menu;
-    return nullptr;
-}
-
 QStringList entries(const QMenu* menu) {
     QStringList texts;
     for (const QAction* action : menu->actions())

@@ -72,14 +72,6 @@ QStringList column_texts(const QTableWidget* table, int column) {
     return texts;
 }
 
-ModernMenu* open_menu(const char* name) {
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* menu = qobject_cast<ModernMenu*>(widget);
-            menu && menu->isVisible() && menu->objectName() == QLatin1String(name))
-            return menu;
-    return nullptr;
-}
-
 void choose(QPushButton* menu_button, const char* menu_name, const QString& text) {
     menu_button->click();
     ModernMenu* menu = open_menu(menu_name);

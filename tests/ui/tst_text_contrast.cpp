@@ -78,14 +78,6 @@ double text_contrast(const QImage& with, const QImage& without) {
     return best;
 }
 
-QMenu* open_menu(const char* name) {
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* menu = qobject_cast<QMenu*>(widget);
-            menu && menu->isVisible() && menu->objectName() == QLatin1String(name))
-            return menu;
-    return nullptr;
-}
-
 // Opens the menu behind `button` and clicks its entry `text`.
 bool choose(QPushButton* button, const char* menu_name, const QString& text) {
     button->click();
@@ -325,7 +317,7 @@ void TestTextContrast::every_text_stands_out() {
         QVERIFY(choose(ui(window).btn_sort, "sort_menu", QStringLiteral("Дата (сначала новые)")));
         if (page == "filter menu") {
             ui(window).btn_filter->click();
-            auto* menu = qobject_cast<ModernMenu*>(open_menu("filter_menu"));
+            auto* menu = open_menu("filter_menu");
             QVERIFY(menu);
             // The menu stays open while it is photographed, pointer or not.
             menu->hide_timer->setInterval(60'000);
