@@ -5,6 +5,7 @@
 #include "core/errors.h"
 #include "core/storage/data_lock.h"
 #include "core/storage/file_check.h"
+#include "core/storage/file_stamp.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -51,32 +52,17 @@ QString shown(const QString& path) {
     return QDir::toNativeSeparators(path);
 }
 
-// A file's size and modification time: enough to tell that it is unchanged.
-struct Stamp {
-    qint64 size = -1;
-    qint64 modified = -1;
-    bool operator==(const Stamp&) const = default;
-};
-
-Stamp stamp_of(const QFileInfo& info) {
-    return {info.size(), info.lastModified().toMSecsSinceEpoch()};
-}
-
-Stamp stamp_of(const QString& path) {
-    return stamp_of(QFileInfo(path));
-}
-
 // Files whose content this process last saw as well-formed (read or written
 // by us), so a save need not check them again.
-std::map<QString, Stamp>& known_good() {
-    static std::map<QString, Stamp> files;
+std::map<QString, FileStamp>& known_good() {
+    static std::map<QString, FileStamp> files;
     return files;
 }
 
 // Damaged contents already reported (and kept aside), so loading the same
 // file again does not look for its copy again.
-std::map<QString, Stamp>& known_damaged() {
-    static std::map<QString, Stamp> files;
+std::map<QString, FileStamp>& known_damaged() {
+    static std::map<QString, FileStamp> files;
     return files;
 }
 
@@ -94,7 +80,7 @@ std::optional<QByteArray> read_whole(const QString& path, QString* error) {
     return bytes;
 }
 
-void report_damaged(const QString& path, const Stamp& stamp, const QByteArray& bytes,
+void report_damaged(const QString& path, const FileStamp& stamp, const QByteArray& bytes,
                     Problem problem, const Json& expected) {
     const QString reason = file_check::describe(problem, expected);
     if (problem == Problem::empty) {
@@ -139,7 +125,7 @@ void keep_what_would_be_lost(const QString& path, const Json& data) {
         return;
     }
     auto known = known_good().find(path);
-    if (known != known_good().end() && known->second == stamp_of(info))
+    if (known != known_good().end() && known->second == stamp_of(path))
         return;
 
     QString error;
@@ -224,7 +210,7 @@ Json load_data(const QString& file_path, const Json& fallback) {
                        .arg(shown(file_path)));
         return fallback;
     }
-    const Stamp before = stamp_of(info);
+    const FileStamp before = stamp_of(file_path);
     QString error;
     const std::optional<QByteArray> bytes = read_whole(file_path, &error);
     if (!bytes) {
