@@ -44,6 +44,7 @@ private slots:
     void adding_a_taken_code_changes_nothing();
     void rename_keeps_other_members();
     void update_of_unknown_code();
+    void listing_as_the_windows_show_it();
     void deletion_tests_data();
     void deletion_tests();
     void delete_allowed_after_client_removed();
@@ -112,7 +113,7 @@ void TestBranchService::adding_a_taken_code_changes_nothing() {
 void TestBranchService::rename_keeps_other_members() {
     store_cities(R"({"01": {"name": "A", "date": "01.02.2024", "address": "ул. 1",
                             "branch_type": "Склад", "comment": "к"}})");
-    branch_service::update_branch("01", Json{{"name", "Б"}});
+    branch_service::rename_branch("01", QStringLiteral("  Б "));
     QCOMPARE(file_bytes(storage::CITIES_FILE),
              QByteArray("{\n    \"01\": {\n        \"name\": \"Б\",\n        \"date\": "
                         "\"01.02.2024\",\n        \"address\": \"ул. 1\",\n        "
@@ -124,6 +125,31 @@ void TestBranchService::update_of_unknown_code() {
                  branch_service::update_branch("09", Json{{"name", "X"}});
              }),
              QString("Филиал не найден"));
+}
+
+void TestBranchService::listing_as_the_windows_show_it() {
+    store_cities(R"({"03": {"name": "Запад", "branch_type": "Склад", "date": "01.02.2024"},
+                     "01": {"name": "  ", "address": "ул. 1"},
+                     "07": {"name": 5, "comment": null}, "09": "не запись"})");
+    const std::vector<branch_service::Branch> branches = branch_service::list_branches();
+    QStringList codes, titles;
+    for (const branch_service::Branch& branch : branches) {
+        codes << branch.code;
+        titles << branch.title();
+    }
+    // In stored order; a blank name or one that is no text is titled by the code.
+    QCOMPARE(codes, (QStringList{"03", "01", "07", "09"}));
+    QCOMPARE(titles, (QStringList{"Запад", "01", "07", "09"}));
+    QCOMPARE(branches[0].texts.branch_type, QString("Склад"));
+    QCOMPARE(branches[0].texts.date, QString("01.02.2024"));
+    QCOMPARE(branches[1].texts.address, QString("ул. 1"));
+    QCOMPARE(branches[2].texts.comment, QString());
+
+    const std::optional<branch_service::Branch> found = branch_service::find_branch("03");
+    QVERIFY(found);
+    QCOMPARE(found->texts.name, QString("Запад"));
+    QVERIFY(!branch_service::find_branch("3"));
+    QVERIFY(!branch_service::find_branch(""));
 }
 
 void TestBranchService::deletion_tests_data() {

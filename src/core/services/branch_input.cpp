@@ -38,4 +38,14 @@ CheckedBranch check_branch(const BranchInput& input) {
     return checked;
 }
 
+BranchInput from_record(const Json& branch) {
+    BranchInput input;
+    input.name = json_text::member_text(branch, "name");
+    input.date = json_text::member_text(branch, "date");
+    input.address = json_text::member_text(branch, "address");
+    input.branch_type = json_text::member_text(branch, "branch_type");
+    input.comment = json_text::member_text(branch, "comment");
+    return input;
+}
+
 } // namespace branch_input

@@ -37,4 +37,8 @@ struct CheckedBranch {
 };
 CheckedBranch check_branch(const BranchInput& input);
 
+// A stored branch record's members as texts ("" for one that is absent or
+// no text), as the form shows them for editing.
+BranchInput from_record(const Json& branch);
+
 } // namespace branch_input

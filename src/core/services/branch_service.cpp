@@ -12,6 +12,27 @@ Json get_all_branches() {
     return city_service::get_all_cities();
 }
 
+QString Branch::title() const {
+    return texts.name.trimmed().isEmpty() ? code : texts.name;
+}
+
+std::vector<Branch> list_branches() {
+    const Json& cities = register_cache::cities();
+    std::vector<Branch> branches;
+    branches.reserve(cities.size());
+    for (const auto& [code, record] : cities.items())
+        branches.push_back({json_text::from_std(code), branch_input::from_record(record)});
+    return branches;
+}
+
+std::optional<Branch> find_branch(const QString& code) {
+    const Json& cities = register_cache::cities();
+    const auto found = cities.find(json_text::to_std(code));
+    if (found == cities.end())
+        return std::nullopt;
+    return Branch{code, branch_input::from_record(*found)};
+}
+
 QString generate_branch_code(const Json& cities) {
     return city_service::generate_city_code(cities);
 }
@@ -41,6 +62,12 @@ void update_branch(const QString& code, const Json& data, const std::optional<Js
             throw BranchChanged(*stored);
     }
     city_service::update_city(code, data);
+}
+
+void rename_branch(const QString& code, const QString& name) {
+    Json change = Json::object();
+    change["name"] = json_text::from_qstring(name.trimmed());
+    update_branch(code, change);
 }
 
 void delete_branch(const QString& code) {

@@ -4,14 +4,29 @@
 #include "core/json.h"
 
 #include "core/errors.h"
+#include "core/services/branch_input.h"
 
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace branch_service {
 
 Json get_all_branches();
+
+// A stored branch as the windows show it.
+struct Branch {
+    QString code;
+    branch_input::BranchInput texts;
+    // The name, or the code where the name is blank.
+    QString title() const;
+};
+// The stored branches in their stored order, through the register cache.
+std::vector<Branch> list_branches();
+// The stored branch under `code`, if there is one.
+std::optional<Branch> find_branch(const QString& code);
+
 QString generate_branch_code(const Json& cities);
 // Adds the branch under `code` and returns the code it was stored under.
 // With `automatic_code` (the code was proposed by generate_branch_code) the
@@ -38,6 +53,8 @@ private:
 // BranchChanged when the stored record is no longer that record.
 void update_branch(const QString& code, const Json& data,
                    const std::optional<Json>& opened = std::nullopt);
+// update_branch with only the name: `name` trimmed.
+void rename_branch(const QString& code, const QString& name);
 // Under the data folder's lock, on the clients as they are then: refused
 // with "Нельзя удалить филиал: есть объекты" while the branch is in use.
 void delete_branch(const QString& code);

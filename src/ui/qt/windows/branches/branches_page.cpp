@@ -27,13 +27,6 @@ QString branch_count_text() {
     return QStringLiteral("Всего: %1").arg(register_cache::cities().size());
 }
 
-// The stored record of a branch; an empty one when there is none.
-Json branch_record(const QString& code) {
-    const Json& cities = register_cache::cities();
-    const auto it = cities.find(json_text::to_std(code));
-    return it != cities.end() ? *it : Json::object();
-}
-
 } // namespace
 
 BranchesPage::BranchesPage(QWidget& window, const FormObjects& form, InfoPanel& info_panel,
@@ -55,24 +48,21 @@ void BranchesPage::render_branch_page() {
     load_branch_data();
 }
 
-void BranchesPage::load_branch_data(const std::optional<Json>& branches) {
+void BranchesPage::load_branch_data() {
     QTableWidget* table = form.table_branch;
-    const Json list = branches ? *branches : register_cache::cities();
-    if (!branches)
-        listed_generation = register_cache::generation();
+    const std::vector<branch_service::Branch> branches = branch_service::list_branches();
+    listed_generation = register_cache::generation();
     const bool sorting = table->isSortingEnabled();
     table->setSortingEnabled(false);
     table->clear();
-    table->setRowCount(list.is_object() ? static_cast<int>(list.size()) : 0);
+    table->setRowCount(static_cast<int>(branches.size()));
     table->setColumnCount(2);
     table->setHorizontalHeaderLabels({QStringLiteral("Код"), QStringLiteral("Название")});
-    if (list.is_object()) {
-        int row = 0;
-        for (const auto& [code, record] : list.items()) {
-            table->setItem(row, 0, table::create_item(json_text::from_std(code)));
-            table->setItem(row, 1, table::create_item(json_text::member_text(record, "name")));
-            ++row;
-        }
+    int row = 0;
+    for (const branch_service::Branch& branch : branches) {
+        table->setItem(row, 0, table::create_item(branch.code));
+        table->setItem(row, 1, table::create_item(branch.texts.name));
+        ++row;
     }
     table->setSortingEnabled(sorting);
     table::stretch_table_columns(table);
@@ -89,25 +79,24 @@ void BranchesPage::show_branch_info(int row) {
         return;
     const QString code = code_item->text();
     const QString name = name_item->text();
-    const Json record = branch_record(code);
+    const branch_input::BranchInput texts =
+        branch_service::find_branch(code).value_or(branch_service::Branch{}).texts;
     const auto clients = register_cache::search_and_filter(QString(), code).size();
-    const QString type = json_text::member_text(record, "branch_type");
-    const QString comment = json_text::member_text(record, "comment");
 
     InfoCard card;
     card.kind = InfoCard::Kind::branch;
     card.name = or_dash(name);
     card.id = QStringLiteral("Код: ") + code;
     card.number = DASH;
-    card.date = or_dash(json_text::member_text(record, "date"));
+    card.date = or_dash(texts.date);
     card.branch = or_dash(name);
-    card.address = or_dash(json_text::member_text(record, "address"));
-    card.type = type.isEmpty() ? QStringLiteral("Филиал") : type;
+    card.address = or_dash(texts.address);
+    card.type = texts.branch_type.isEmpty() ? QStringLiteral("Филиал") : texts.branch_type;
     card.phones = DASH;
     card.email = DASH;
     card.services = QStringLiteral("Клиентов: %1").arg(clients);
     card.amount = DASH;
-    card.comment = or_dash(info_card::wrap_long_text(comment));
+    card.comment = or_dash(info_card::wrap_long_text(texts.comment));
     info_panel.open_card(card);
 }
 
@@ -152,16 +141,15 @@ void BranchesPage::show_branch_menu(const QString& code, const QPoint& global_po
 }
 
 void BranchesPage::rename_branch(const QString& code) {
-    const QString current = json_text::member_text(branch_record(code), "name");
+    const std::optional<branch_service::Branch> branch = branch_service::find_branch(code);
+    const QString current = branch ? branch->texts.name : QString();
     const std::optional<QString> answer =
         dialogs::ask_text(&window, QStringLiteral("Переименование"),
                           QStringLiteral("Введите новое название:"), current);
     if (!answer || answer->trimmed().isEmpty())
         return;
-    Json change = Json::object();
-    change["name"] = json_text::from_qstring(answer->trimmed());
     try {
-        branch_service::update_branch(code, change);
+        branch_service::rename_branch(code, *answer);
     } catch (const UserError& error) {
         notification::show_notification(&window, error.message(), ToastKind::warning);
         return;

@@ -2,7 +2,6 @@
 // The branches page: the table of branches, the branch card, and renaming
 // and deleting branches.
 
-#include "core/json.h"
 #include "ui/qt/windows/form_objects.h"
 
 #include <QObject>
@@ -25,7 +24,7 @@ public:
     void render_branch_page();
     // Fills table_branch with `branches` (code -> record); all stored ones
     // when none are given.
-    void load_branch_data(const std::optional<Json>& branches = std::nullopt);
+    void load_branch_data();
     // Whether the page was last rendered from the register as it is now
     // (the register cache's generation then and now).
     bool shows_current_register() const;

@@ -5,6 +5,7 @@
 #include "ui/qt/windows/clients/clients_page.h"
 
 #include "core/errors.h"
+#include "core/services/branch_service.h"
 #include "ui/qt/theme.h"
 #include "ui/qt/utils/notification.h"
 #include "ui/qt/utils/resources.h"
@@ -78,21 +79,6 @@ QString sort_title(SortKey key) {
 QString menu_text(const QString& text) {
     QString escaped = text;
     return escaped.replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
-
-// The title of a branch in the filter menu: its name, or its code when the
-// record has no name.
-QString branch_title(const std::string& code, const Json& branch) {
-    if (branch.is_object()) {
-        const auto name = branch.find("name");
-        if (name != branch.end()) {
-            if (name->is_string())
-                return json_text::to_qstring(*name);
-            if (!name->is_null())
-                return json_text::from_std(name->dump());
-        }
-    }
-    return json_text::from_std(code);
 }
 
 // The entry in force carries the menu's mark: checked, and in bold (an
@@ -323,12 +309,10 @@ void ClientsPage::open_filter_menu() {
     ModernMenu* menu = new_menu(window, "filter_menu");
     mark_in_force(menu->addAction(QStringLiteral("Все")), !view.branch);
     telling_storage_errors(window, [&] {
-        const Json& branches = register_cache::cities();
-        for (auto it = branches.begin(); it != branches.end(); ++it) {
-            const QString code = json_text::from_std(it.key());
-            QAction* action = menu->addAction(menu_text(branch_title(it.key(), it.value())));
-            action->setData(code);
-            mark_in_force(action, view.branch == code);
+        for (const branch_service::Branch& branch : branch_service::list_branches()) {
+            QAction* action = menu->addAction(menu_text(branch.title()));
+            action->setData(branch.code);
+            mark_in_force(action, view.branch == branch.code);
         }
     });
     connect(menu, &QMenu::triggered, this, [this](QAction* action) { choose_filter(action); });
@@ -382,14 +366,12 @@ void ClientsPage::apply_sorting(SortKey key, SortOrder order) {
 
 void ClientsPage::show_view_buttons() {
     if (view.branch) {
-        const Json& branches = register_cache::cities();
-        const std::string code = json_text::to_std(*view.branch);
-        const auto branch = branches.find(code);
-        if (branch == branches.end())
+        const std::optional<branch_service::Branch> branch =
+            branch_service::find_branch(*view.branch);
+        if (!branch)
             view.branch.reset(); // the branch is gone: every branch again
         else
-            set_button_look(form.btn_filter, menu_text(branch_title(code, *branch)), FILTER_ICON,
-                            true);
+            set_button_look(form.btn_filter, menu_text(branch->title()), FILTER_ICON, true);
     }
     if (!view.branch)
         set_button_look(form.btn_filter, QStringLiteral("Фильтр"), FILTER_ICON, false);

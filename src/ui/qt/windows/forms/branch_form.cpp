@@ -147,11 +147,12 @@ bool BranchForm::open_branch_edit(const QString& code) {
         form_checks::set_number_look(form.input_number, *number_palette, true);
     }
     form.input_number->setToolTip(QStringLiteral("Код филиала не меняется"));
-    form.input_name->setText(json_text::member_text(record, "name"));
-    form.input_address->setText(json_text::member_text(record, "address"));
-    form.input_type->setText(json_text::member_text(record, "branch_type"));
-    form.input_comment->setPlainText(json_text::member_text(record, "comment"));
-    client_form.set_form_date(json_text::member_text(record, "date"));
+    const branch_input::BranchInput texts = branch_input::from_record(record);
+    form.input_name->setText(texts.name);
+    form.input_address->setText(texts.address);
+    form.input_type->setText(texts.branch_type);
+    form.input_comment->setPlainText(texts.comment);
+    client_form.set_form_date(texts.date);
 
     show_opened_form();
     return true;
@@ -254,16 +255,18 @@ branch_input::BranchInput BranchForm::branch_input_from_form() const {
     return input;
 }
 
+std::optional<Json> BranchForm::checked_record() {
+    branch_input::CheckedBranch checked = branch_input::check_branch(branch_input_from_form());
+    if (!checked.record)
+        notification::show_notification(&window, checked.problem, ToastKind::warning);
+    return std::move(checked.record);
+}
+
 void BranchForm::save_branch() {
     const QString code = form.input_number->text().trimmed();
     if (form_page.mode() == FormMode::edit_branch && editing_code) {
-        const branch_input::CheckedBranch checked =
-            branch_input::check_branch(branch_input_from_form());
-        if (!checked.record) {
-            notification::show_notification(&window, checked.problem, ToastKind::warning);
-            return;
-        }
-        if (!store_branch_edit(*checked.record))
+        const std::optional<Json> record = checked_record();
+        if (!record || !store_branch_edit(*record))
             return;
         notification::show_notification(&window, QStringLiteral("Филиал обновлен"),
                                         ToastKind::success);
@@ -278,15 +281,12 @@ void BranchForm::save_branch() {
                                         ToastKind::warning);
         return;
     }
-    const branch_input::CheckedBranch checked =
-        branch_input::check_branch(branch_input_from_form());
-    if (!checked.record) {
-        notification::show_notification(&window, checked.problem, ToastKind::warning);
+    const std::optional<Json> record = checked_record();
+    if (!record)
         return;
-    }
     QString stored;
     try {
-        stored = branch_service::add_branch(code, *checked.record, automatic);
+        stored = branch_service::add_branch(code, *record, automatic);
     } catch (const UserError& error) {
         notification::show_notification(&window, error.message(), ToastKind::warning);
         return;

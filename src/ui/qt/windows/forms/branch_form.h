@@ -56,6 +56,8 @@ private:
     void show_opened_form();
     // The form's fields as the branch rules read them.
     branch_input::BranchInput branch_input_from_form() const;
+    // The record the form's fields make, or none after telling the problem.
+    std::optional<Json> checked_record();
     // Stores the edited branch; false when nothing was stored (the reason is shown).
     bool store_branch_edit(const Json& record);
     // Back to the branch table, the branch `code` (if any) selected.

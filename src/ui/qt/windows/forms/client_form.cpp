@@ -1,6 +1,7 @@
 #include "ui/qt/windows/forms/client_form.h"
 
 #include "core/errors.h"
+#include "core/services/branch_service.h"
 #include "core/services/client_input.h"
 #include "core/storage/register_cache.h"
 #include "ui/qt/utils/notification.h"
@@ -220,17 +221,8 @@ void ClientForm::open_client_form(FormMode mode) {
     // The branches; the first one's selection runs the branch-change steps.
     form.input_branch->clear();
     try {
-        const Json& branches = register_cache::cities();
-        QList<QPair<QString, QString>> entries;
-        for (const auto& [code, record] : branches.items()) {
-            const QString branch_code = json_text::from_std(code);
-            QString name = json_text::member_text(record, "name");
-            if (name.isEmpty())
-                name = branch_code;
-            entries.append({name, branch_code});
-        }
-        for (const auto& [name, code] : entries)
-            form.input_branch->addItem(name, code);
+        for (const branch_service::Branch& branch : branch_service::list_branches())
+            form.input_branch->addItem(branch.title(), branch.code);
     } catch (const std::exception& error) {
         notification::show_error(&window, error);
     }
