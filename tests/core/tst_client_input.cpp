@@ -1,6 +1,7 @@
 // The client form's rules without a window: the contract number's shape and
 // composition, the problems that block saving (their messages and order),
-// and the record built from what was typed.
+// the record built from what was typed, and the running total under the
+// services.
 
 #include "core/services/client_input.h"
 #include "core/storage/register_cache.h"
@@ -48,6 +49,8 @@ private slots:
     void record_from_the_fields();
     void prices_and_totals_data();
     void prices_and_totals();
+    void running_total_data();
+    void running_total();
     void stored_record_back_in_the_form();
 };
 
@@ -241,6 +244,37 @@ void TestClientInput::prices_and_totals() {
     // The currency is stored as the box shows it.
     QCOMPARE((*checked.record)["services"].back()["currency"],
              Json(json_text::to_std(currencies.back())));
+}
+
+using PriceRows = QList<QPair<QString, QString>>;
+
+// Unlike the stored totals, the running total leaves out prices of 0 and
+// less, and prices that do not read, with their currencies.
+void TestClientInput::running_total_data() {
+    QTest::addColumn<PriceRows>("services");
+    QTest::addColumn<QString>("total");
+    QTest::newRow("nothing typed") << PriceRows{{"", "GEL"}} << "";
+    QTest::newRow("one currency") << PriceRows{{"100", "USD"}, {"50", "USD"}} << "$ 150.0";
+    QTest::newRow("two currencies") << PriceRows{{"100", "USD"}, {"50", "EUR"}} << "Разные валюты";
+    QTest::newRow("empty price leaves its currency out")
+        << PriceRows{{"100", "USD"}, {"", "EUR"}} << "$ 100.0";
+    QTest::newRow("zero price leaves its currency out")
+        << PriceRows{{"40", "GEL"}, {"0", "USD"}} << "₾ 40.0";
+    QTest::newRow("decimal comma counts") << PriceRows{{"12,5", "GEL"}} << "₾ 12.5";
+    QTest::newRow("letters count nothing") << PriceRows{{"abc", "USD"}} << "";
+    QTest::newRow("negative skipped with its currency")
+        << PriceRows{{"-5", "USD"}, {"10", "EUR"}} << "€ 10.0";
+    QTest::newRow("one decimal place") << PriceRows{{"99.99", "GBP"}} << "£ 100.0";
+    QTest::newRow("a blank currency is none") << PriceRows{{"7", " "}, {"3", "GEL "}} << "₾ 10.0";
+}
+
+void TestClientInput::running_total() {
+    QFETCH(PriceRows, services);
+    QFETCH(QString, total);
+    std::vector<client_input::Service> input;
+    for (const auto& [price, currency] : services)
+        input.push_back({QStringLiteral("Монтаж"), price, currency});
+    QCOMPARE(client_input::running_total(input), total);
 }
 
 void TestClientInput::stored_record_back_in_the_form() {

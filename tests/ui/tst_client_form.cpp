@@ -483,19 +483,7 @@ void TestClientForm::running_total_data() {
     QTest::newRow("two currencies")
         << PriceRows{{"100", "USD"}, {"50", "EUR"}} << "Итоговая сумма — Разные валюты"
         << "Разные валюты";
-    QTest::newRow("empty price leaves its currency out")
-        << PriceRows{{"100", "USD"}, {"", "EUR"}} << "Итоговая сумма — $ 100.0"
-        << "$ 100.0";
-    QTest::newRow("decimal comma counts")
-        << PriceRows{{"12,5", "GEL"}} << "Итоговая сумма — ₾ 12.5"
-        << "₾ 12.5";
-    QTest::newRow("letters count nothing") << PriceRows{{"abc", "USD"}} << "Итоговая сумма —"
-                                           << "—";
-    QTest::newRow("negative skipped with its currency")
-        << PriceRows{{"-5", "USD"}, {"10", "EUR"}} << "Итоговая сумма — € 10.0"
-        << "€ 10.0";
-    QTest::newRow("one decimal place") << PriceRows{{"99.99", "GBP"}} << "Итоговая сумма — £ 100.0"
-                                       << "£ 100.0";
+    // The rule's cases are the core's; here the line and the preview follow it.
 }
 
 void TestClientForm::running_total() {

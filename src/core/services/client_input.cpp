@@ -1,5 +1,6 @@
 #include "core/services/client_input.h"
 
+#include "core/constants/currencies.h"
 #include "core/storage/register_cache.h"
 #include "core/utils/numbers.h"
 #include "core/utils/price.h"
@@ -190,6 +191,26 @@ CheckedClient check_client(const ClientInput& input) {
     record["comment"] = json_text::to_std(input.comment.trimmed());
     checked.record = std::move(record);
     return checked;
+}
+
+QString running_total(const std::vector<Service>& services) {
+    double total = 0.0;
+    QStringList codes;
+    for (const Service& service : services) {
+        const double value = price::read(service.price).value_or(0.0);
+        if (value <= 0.0)
+            continue;
+        total += value;
+        const QString code = service.currency.trimmed();
+        if (!code.isEmpty() && !codes.contains(code))
+            codes << code;
+    }
+    if (total <= 0.0)
+        return {};
+    if (codes.size() != 1)
+        return QStringLiteral("Разные валюты");
+    return QString::fromUtf8(currencies::symbol_for(codes.front().toUtf8().constData())) + u' ' +
+           QString::number(total, 'f', 1);
 }
 
 ClientInput from_record(const Json& client) {

@@ -78,6 +78,12 @@ struct CheckedClient {
 };
 CheckedClient check_client(const ClientInput& input);
 
+// The running total the form shows under its services: the sum of the
+// prices that read as more than 0, after the symbol of their one currency
+// ("₾ 150.0"), or "Разные валюты" when they use several; "" when no price
+// counts. (The stored totals, unlike this one, keep prices of 0 and less.)
+QString running_total(const std::vector<Service>& services);
+
 // A stored record as the form shows it for editing: every member as text
 // (an absent one as ""), the number field with the number part only, the
 // branch's stored code and name, rows for every stored phone, e-mail and

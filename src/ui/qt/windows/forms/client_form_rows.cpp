@@ -1,7 +1,5 @@
 #include "ui/qt/windows/forms/client_form_rows.h"
 
-#include "core/constants/currencies.h"
-#include "core/utils/price.h"
 #include "core/utils/validators.h"
 #include "ui/qt/theme.h"
 #include "ui/qt/windows/forms/form_rows.h"
@@ -412,29 +410,10 @@ void ClientFormRows::validate_email_field(QLineEdit* field, QLabel* label) {
 // ---------------------------------------------------------------- total
 
 void ClientFormRows::update_total() {
-    double total = 0.0;
-    QStringList codes;
-    for (const form_rows::ServiceRow& row :
-         form_rows::service_rows(form.services_container_layout)) {
-        const double value = price::read(row.price->text()).value_or(0.0);
-        if (value <= 0.0)
-            continue;
-        total += value;
-        const QString code = row.currency ? row.currency->currentText().trimmed() : QString();
-        if (!code.isEmpty() && !codes.contains(code))
-            codes << code;
-    }
-
-    QString amount;
-    if (total <= 0.0)
-        amount = QStringLiteral("—");
-    else if (codes.size() == 1)
-        amount = QString::fromUtf8(currencies::symbol_for(codes.front().toUtf8().constData())) +
-                 u' ' + QString::number(total, 'f', 1);
-    else
-        amount = QStringLiteral("Разные валюты");
+    const QString amount =
+        client_input::running_total(form_rows::service_inputs(form.services_container_layout));
     // The preview's amount is read back from this line.
-    form.input_total->setText(total <= 0.0 ? QStringLiteral("Итоговая сумма —")
-                                           : QStringLiteral("Итоговая сумма — ") + amount);
+    form.input_total->setText(amount.isEmpty() ? QStringLiteral("Итоговая сумма —")
+                                               : QStringLiteral("Итоговая сумма — ") + amount);
     emit changed();
 }

@@ -88,9 +88,7 @@ void ClientForm::save_client() {
     input.emails.push_back({form.input_email_type->currentText(), form.input_email->text()});
     for (const form_rows::EmailRow& row : form_rows::email_rows(form.emails_container_layout))
         input.emails.push_back({row.type->currentText(), row.address->text()});
-    for (const form_rows::ServiceRow& row : form_rows::service_rows(form.services_container_layout))
-        input.services.push_back({row.name->currentText(), row.price->text(),
-                                  row.currency ? row.currency->currentText() : QString()});
+    input.services = form_rows::service_inputs(form.services_container_layout);
 
     client_input::CheckedClient checked;
     try {

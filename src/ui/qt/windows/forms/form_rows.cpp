@@ -88,6 +88,14 @@ std::vector<ServiceRow> service_rows(const QLayout* container) {
     return rows;
 }
 
+std::vector<client_input::Service> service_inputs(const QLayout* container) {
+    std::vector<client_input::Service> services;
+    for (const ServiceRow& row : service_rows(container))
+        services.push_back({row.name->currentText(), row.price->text(),
+                            row.currency ? row.currency->currentText() : QString()});
+    return services;
+}
+
 QWidget* make_row(const QWidget* template_row) {
     auto* row = new QWidget();
     auto* layout = new QHBoxLayout(row);

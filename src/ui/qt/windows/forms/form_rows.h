@@ -8,6 +8,8 @@
 // that box, marked with a warning icon and a tool tip, whose text is the
 // stored value itself: reading the box gives the value back unchanged.
 
+#include "core/services/client_input.h"
+
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -44,6 +46,8 @@ struct ServiceRow {
 std::vector<PhoneRow> phone_rows(const QLayout* container);
 std::vector<EmailRow> email_rows(const QLayout* container);
 std::vector<ServiceRow> service_rows(const QLayout* container);
+// The service rows' texts, in order.
+std::vector<client_input::Service> service_inputs(const QLayout* container);
 
 // A new row widget whose horizontal layout takes the contents margins and
 // spacing of `template_row`'s layout.

@@ -2,24 +2,15 @@
 // The twelve values the information panel shows, whoever fills them: the
 // client card, the branch card, and the live previews of both forms.
 
+#include "core/storage/client_card.h"
+
 #include <QString>
 
-struct InfoCard {
+// The values are client_card's twelve texts, whoever gives them.
+struct InfoCard : client_card::Texts {
     // Whose values these are: the captions and the rows shown follow it.
     enum class Kind { client, branch };
     Kind kind = Kind::client;
-    QString name;
-    QString id;
-    QString number;
-    QString date;
-    QString branch;
-    QString address;
-    QString type;
-    QString phones;
-    QString email;
-    QString services;
-    QString amount;
-    QString comment;
 };
 
 namespace info_card {

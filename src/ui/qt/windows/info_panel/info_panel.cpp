@@ -1,9 +1,8 @@
 #include "ui/qt/windows/info_panel/info_panel.h"
 
 #include "core/errors.h"
-#include "core/storage/client_rows.h"
+#include "core/storage/client_card.h"
 #include "core/storage/register_cache.h"
-#include "core/utils/numbers.h"
 #include "ui/qt/utils/docs_folder.h"
 #include "ui/qt/utils/notification.h"
 #include "ui/qt/utils/resources.h"
@@ -30,66 +29,6 @@ using info_card::or_dash;
 namespace {
 
 const QString GREY = QStringLiteral("#9ca3af");
-
-// Whether a stored value counts as given: not null, false, zero, empty or
-// blank text, an empty list or map. (A JSON string is never empty() to
-// nlohmann: its text is what counts.)
-bool given(const Json& value) {
-    if (value.is_null())
-        return false;
-    if (value.is_boolean())
-        return value.get<bool>();
-    if (value.is_number())
-        return value.get<double>() != 0.0;
-    if (value.is_string())
-        return value.get_ref<const std::string&>().find_first_not_of(" \t\n\r\f\v") !=
-               std::string::npos;
-    if (value.is_array() || value.is_object())
-        return !value.empty();
-    return true;
-}
-
-// The member's text when it is given, else `fallback`.
-QString given_or(const Json& record, const char* key, const QString& fallback) {
-    const auto found = record.find(key);
-    return found != record.end() && given(*found) ? numbers::to_text(*found) : fallback;
-}
-
-QString entry_text(const Json& entry, const char* key, const QString& fallback = {}) {
-    if (!entry.is_object() || !entry.contains(key))
-        return fallback;
-    return numbers::to_text(entry[key]);
-}
-
-// The lines of a non-empty list member, or no value.
-std::optional<QStringList> lines_of(const Json& record, const char* key,
-                                    QString (*line)(const Json& entry)) {
-    const auto found = record.find(key);
-    if (found == record.end() || !found->is_array() || found->empty())
-        return std::nullopt;
-    QStringList lines;
-    for (const Json& entry : *found)
-        lines << line(entry);
-    return lines;
-}
-
-QString phone_line(const Json& entry) {
-    if (!entry.is_object())
-        return numbers::to_text(entry).trimmed();
-    return (entry_text(entry, "code") + u' ' + entry_text(entry, "number")).trimmed();
-}
-
-QString email_line(const Json& entry) {
-    if (!entry.is_object())
-        return numbers::to_text(entry);
-    return entry_text(entry, "type", QStringLiteral("Основная")) + QStringLiteral(": ") +
-           entry_text(entry, "email");
-}
-
-QString service_line(const Json& entry) {
-    return QStringLiteral("• ") + entry_text(entry, "name") + QStringLiteral(" — ") +
-           entry_text(entry, "price");
-}
 
 } // namespace
 
@@ -303,42 +242,30 @@ void InfoPanel::show_client_card(int row) {
     const std::optional<QString> name_cell = cell(NAME_COLUMN);
     if (!name_cell)
         return;
-    const QString number_cell = cell(NUMBER_COLUMN).value_or(QString());
+    client_card::RowCells cells;
+    cells.name = *name_cell;
+    cells.number = cell(NUMBER_COLUMN).value_or(QString());
+    cells.date = cell(DATE_COLUMN).value_or(QString());
+    cells.branch = cell(BRANCH_COLUMN).value_or(QString());
+    cells.address = cell(ADDRESS_COLUMN).value_or(QString());
+    cells.phone = cell(PHONE_COLUMN).value_or(QString());
+    cells.amount = cell(AMOUNT_COLUMN).value_or(QString());
 
-    Json record = Json::object();
+    client_card::Texts texts;
     try {
-        if (const std::optional<int> position = find(number_cell)) {
-            const Json& stored = clients().at(static_cast<size_t>(*position));
-            if (stored.is_object())
-                record = stored;
-        }
+        texts = client_card::stored_card_texts(cells);
     } catch (const StorageError& error) {
         notification::show_error(&window, error); // the card still shows the row's cells
+        texts = client_card::card_texts(cells);
     }
 
     InfoCard card;
-    const auto name = record.find("name");
-    card.name = or_dash(name != record.end() ? numbers::to_text(*name) : *name_cell);
-    card.id = given_or(record, "id_code", DASH);
-    card.number = or_dash(given_or(record, "number", number_cell));
-    card.date = or_dash(given_or(record, "date", cell(DATE_COLUMN).value_or(QString())));
-    card.branch = or_dash(given_or(record, "city_name", cell(BRANCH_COLUMN).value_or(QString())));
-    card.address = or_dash(given_or(record, "address", cell(ADDRESS_COLUMN).value_or(QString())));
-    card.type = given_or(record, "object_type", DASH);
-    const auto phones = lines_of(record, "phones", phone_line);
-    card.phones = phones ? phones->join(u'\n') : or_dash(cell(PHONE_COLUMN).value_or(QString()));
-    const auto emails = lines_of(record, "emails", email_line);
-    card.email = emails ? emails->join(u'\n') : DASH;
-    const auto services = lines_of(record, "services", service_line);
-    card.services = services ? services->join(u'\n') : DASH;
-    // Services in several currencies show their sum per currency, never the
-    // stored amount that adds them up.
-    const std::optional<QString> by_currency =
-        client_rows::record_amount_by_currency(record, client_rows::Rounding::cents);
-    card.amount =
-        by_currency ? *by_currency
-                    : or_dash(given_or(record, "amount", cell(AMOUNT_COLUMN).value_or(QString())));
-    card.comment = or_dash(info_card::wrap_long_text(given_or(record, "comment", QString())));
+    static_cast<client_card::Texts&>(card) = std::move(texts);
+    card.comment = info_card::wrap_long_text(card.comment);
+    for (QString* text : {&card.name, &card.id, &card.number, &card.date, &card.branch,
+                          &card.address, &card.type, &card.phones, &card.email, &card.services,
+                          &card.amount, &card.comment})
+        *text = or_dash(*text);
     open_card(card);
 }
 
