@@ -41,6 +41,12 @@ inline const QByteArray CLIENTS = R"([
    "name": "Бета", "phones": [], "services": [], "amount": 0}
 ])";
 
+// A fresh data folder and state store holding the register above.
+inline void start_from_the_sample_register() {
+    window_fixture::reset_state();
+    window_fixture::write_register(CLIENTS, CITIES);
+}
+
 template <class T> T* find(QWidget* root, const char* name) {
     T* widget = root->findChild<T*>(QLatin1String(name));
     if (!widget)
@@ -133,6 +139,13 @@ inline QString toast(MainWindow& window) {
 
 inline QByteArray clients_file() {
     return test_env::read_file(storage::file_path(storage::CLIENTS_FILE));
+}
+
+// Writes the register in the store's own layout, so that an unchanged
+// register reads back byte for byte.
+inline void store_register(const Json& clients, const QByteArray& cities) {
+    test_env::write_file(storage::file_path(storage::CITIES_FILE), cities);
+    storage::save_clients(clients);
 }
 
 inline Json clients_json() {

@@ -79,8 +79,7 @@ class TestFormSession : public QObject {
 private slots:
     void initTestCase() { resources_rc::register_resources(); }
     void init() {
-        reset_state();
-        write_register(CLIENTS, CITIES);
+        start_from_the_sample_register();
         set_double_click_interval(0);
     }
     void cleanup() {

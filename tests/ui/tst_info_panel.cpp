@@ -49,10 +49,7 @@ private slots:
         resources_rc::register_resources();
         QVERIFY(!qt_translation::install(*qApp).isEmpty());
     }
-    void init() {
-        reset_state();
-        write_register(CLIENTS, CITIES);
-    }
+    void init() { start_from_the_sample_register(); }
     void cleanup() { docs_folder::set_folder_opener({}); }
 
     void card_texts_data();

@@ -74,8 +74,7 @@ class TestSharedFolderWindow : public QObject {
 private slots:
     void initTestCase() { resources_rc::register_resources(); }
     void init() {
-        reset_state();
-        write_register(CLIENTS, CITIES);
+        start_from_the_sample_register();
         data_lock::set_limits(0ms, 0ms);
     }
 
