@@ -52,6 +52,9 @@ private slots:
     void running_total_data();
     void running_total();
     void stored_record_back_in_the_form();
+    void phones_as_people_type_them_data();
+    void phones_as_people_type_them();
+    void a_client_without_services();
 };
 
 void TestClientInput::number_composition_data() {
@@ -129,7 +132,7 @@ void TestClientInput::problems_data() {
     QTest::newRow("automatic number is not checked") << input << QStringList{};
 
     input = valid_input();
-    input.phones = {{"Основной", "🇬🇪 +995", "555 12"},
+    input.phones = {{"Основной", "🇬🇪 +995", "555 12a"},
                     {"Рабочий", "🇬🇪 +995", "  "},
                     {"Рабочий", "🇬🇪 +995", "x1"}};
     QTest::newRow("each bad phone once") << input
@@ -152,6 +155,16 @@ void TestClientInput::problems_data() {
                                                      "Цена услуги 'Уборка' должна быть числом"};
     input.services = {{" ", " ", "GEL"}, {"Охрана", "0", "GEL"}};
     QTest::newRow("an empty row is skipped, a price of 0 passes") << input << QStringList{};
+    // The form's first service row always shows a name; left as it came, it
+    // is no service, so a client without services can be saved.
+    input.services = {{"Монтаж", "", "GEL", false}};
+    QTest::newRow("a row nobody filled in is no service") << input << QStringList{};
+    input.services = {{"Монтаж", "", "GEL", true}};
+    QTest::newRow("a row filled in without a price")
+        << input << QStringList{"Цена услуги 'Монтаж' должна быть числом"};
+    input.services = {{"Монтаж", "abc", "GEL", false}};
+    QTest::newRow("a typed price counts however the row came")
+        << input << QStringList{"Цена услуги 'Монтаж' должна быть числом"};
 
     // Every problem at once, in the order the form is read.
     input = valid_input();
@@ -313,6 +326,57 @@ void TestClientInput::stored_record_back_in_the_form() {
     QCOMPARE(old.services[0].price, QStringLiteral("10"));
     QCOMPARE(old.services[1].name, QString());
     QCOMPARE(client_input::from_record(Json::array()).name, QString());
+}
+
+void TestClientInput::phones_as_people_type_them_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored"); // "" when refused
+    QTest::newRow("digits") << "555123456"
+                            << "555123456";
+    QTest::newRow("spaces and dashes") << "555 12-34-56"
+                                       << "555123456";
+    QTest::newRow("dots") << "555.12.34.56"
+                          << "555123456";
+    QTest::newRow("brackets") << "(555) 12 34 56"
+                              << "555123456";
+    QTest::newRow("blanks around") << "  555 12  "
+                                   << "55512";
+    QTest::newRow("a letter") << "555 12-34-5б"
+                              << "";
+    QTest::newRow("a plus") << "+995 555"
+                            << "";
+    QTest::newRow("no digit") << "--"
+                              << "";
+}
+
+void TestClientInput::phones_as_people_type_them() {
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    ClientInput input = valid_input();
+    input.phones = {{"Основной", "🇬🇪 +995", typed}};
+    const client_input::CheckedClient checked = client_input::check_client(input);
+    if (stored.isEmpty()) {
+        QCOMPARE(checked.problems, QStringList{"Телефон должен содержать только цифры"});
+        return;
+    }
+    QVERIFY2(checked.record, qPrintable(checked.problems.join("; ")));
+    QCOMPARE((*checked.record)["phones"][0]["number"], Json(stored.toStdString()));
+}
+
+void TestClientInput::a_client_without_services() {
+    // A stored client without services comes back with no service rows; the
+    // form then shows its one untouched row, which stores nothing.
+    const Json stored = Json::parse(R"({"number": "01/000100", "city_code": "01",
+        "date": "05.03.2024", "name": "Нино", "services": [], "amount": 0})");
+    ClientInput input = client_input::from_record(stored);
+    QVERIFY(input.services.empty());
+    input.branch_code = QStringLiteral("01");
+    input.editing_number = QStringLiteral("01/000100");
+    input.services = {{"Монтаж", "", "GEL", false}};
+    const client_input::CheckedClient checked = client_input::check_client(input);
+    QVERIFY2(checked.record, qPrintable(checked.problems.join("; ")));
+    QCOMPARE((*checked.record)["services"], Json::array());
+    QCOMPARE((*checked.record)["amount"], Json(0.0));
 }
 
 QTEST_GUILESS_MAIN(TestClientInput)

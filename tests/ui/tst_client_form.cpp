@@ -37,6 +37,8 @@ private slots:
     void validation_messages_data();
     void validation_messages();
     void zero_negative_and_comma_prices_are_saved();
+    void clients_without_services_are_saved();
+    void phones_as_typed_are_stored_as_digits();
     void add_button_by_section_data();
     void add_button_by_section();
     void reopened_form_is_empty();
@@ -224,7 +226,11 @@ void TestClientForm::validation_messages() {
     for (int i = 0; i < prices.size(); ++i) {
         if (i > 0)
             button(window.get(), "btn_add_service")->click();
-        type_into(in_row<QLineEdit>(window.get(), "services_container_layout", i, 1), prices[i]);
+        QLineEdit* price = in_row<QLineEdit>(window.get(), "services_container_layout", i, 1);
+        // An empty price is one the user typed and erased: the row is filled in.
+        if (prices[i].isEmpty())
+            type_into(price, QStringLiteral("5"));
+        type_into(price, prices[i]);
     }
     if (first_name_typed_empty) {
         choose(box(window.get(), "input_service_name"), QStringLiteral("Свой вариант..."));
@@ -267,6 +273,56 @@ void TestClientForm::zero_negative_and_comma_prices_are_saved() {
         {"name": "Монтаж", "price": 1250.5, "currency": "GEL"}])")));
     QCOMPARE(saved["amount"].get<double>(), 1255.5);
     QCOMPARE(dump(saved["totals_by_currency"]), dump(Json::parse(R"({"GEL": 1255.5})")));
+}
+
+void TestClientForm::clients_without_services_are_saved() {
+    auto window = make_window();
+    show(*window);
+    // A new client: the service row shows its name but nobody filled it in.
+    open_add_form(*window);
+    QVERIFY(!box(window.get(), "input_service_name")->currentText().isEmpty());
+    type_into(line(window.get(), "input_name"), QStringLiteral("Гамма"));
+    button(window.get(), "btn_add_service")->click(); // a second row, left as it came
+    button(window.get(), "btn_save")->click();
+    QCOMPARE(toast(*window), QStringLiteral("Клиент добавлен"));
+    QCOMPARE(dump(clients_json().back()["services"]), dump(Json::array()));
+
+    // A stored client without services is edited and saved as it is.
+    ui(window).btn_clients->click();
+    click_row(*window, QStringLiteral("05/000012"));
+    button(window.get(), "btn_edit")->click();
+    QCOMPARE(window->form_mode(), FormMode::edit);
+    QVERIFY(line(window.get(), "input_service_price")->text().isEmpty());
+    type_into(line(window.get(), "input_name"), QStringLiteral("Бета-2"));
+    button(window.get(), "btn_save")->click();
+    QCOMPARE(toast(*window), QStringLiteral("Клиент обновлен"));
+    QCOMPARE(clients_json()[1]["name"], Json("Бета-2"));
+    QCOMPARE(dump(clients_json()[1]["services"]), dump(Json::array()));
+
+    // A row the user chose a name for and left without a price is refused.
+    open_add_form(*window);
+    choose(box(window.get(), "input_service_name"), QStringLiteral("Монтаж"));
+    const QByteArray before = clients_file();
+    button(window.get(), "btn_save")->click();
+    QCOMPARE(toast(*window), QStringLiteral("Цена услуги 'Монтаж' должна быть числом"));
+    QCOMPARE(clients_file(), before);
+}
+
+void TestClientForm::phones_as_typed_are_stored_as_digits() {
+    auto window = make_window();
+    show(*window);
+    open_add_form(*window);
+    type_into(line(window.get(), "input_phone"), QStringLiteral("555 12-34-56"));
+    type_into(line(window.get(), "input_service_price"), QStringLiteral("10"));
+    button(window.get(), "btn_save")->click();
+    QCOMPARE(toast(*window), QStringLiteral("Клиент добавлен"));
+    QCOMPARE(clients_json().back()["phones"][0]["number"], Json("555123456"));
+
+    open_add_form(*window);
+    type_into(line(window.get(), "input_phone"), QStringLiteral("555 12-34-5б"));
+    type_into(line(window.get(), "input_service_price"), QStringLiteral("10"));
+    button(window.get(), "btn_save")->click();
+    QCOMPARE(toast(*window), QStringLiteral("Телефон должен содержать только цифры"));
 }
 
 void TestClientForm::add_button_by_section_data() {

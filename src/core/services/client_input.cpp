@@ -38,16 +38,16 @@ std::optional<QString> number_problem(const ClientInput& input) {
 Json phone_entries(const std::vector<Phone>& phones, QStringList& problems) {
     Json entries = Json::array();
     for (const Phone& phone : phones) {
-        const QString digits = phone.number.trimmed();
-        if (digits.isEmpty())
+        if (phone.number.trimmed().isEmpty())
             continue;
-        if (!all_digits(digits)) {
+        const std::optional<QString> digits = phone_digits(phone.number);
+        if (!digits) {
             problems << QStringLiteral("Телефон должен содержать только цифры");
             continue;
         }
         entries.push_back({{"type", json_text::to_std(phone.type)},
                            {"code", json_text::to_std(phone.code.trimmed())},
-                           {"number", json_text::to_std(digits)}});
+                           {"number", json_text::to_std(*digits)}});
     }
     return entries;
 }
@@ -77,7 +77,7 @@ Services service_lines(const std::vector<Service>& services, QStringList& proble
     for (const Service& service : services) {
         const QString name = service.name.trimmed();
         const QString price_text = service.price.trimmed();
-        if (name.isEmpty() && price_text.isEmpty())
+        if (price_text.isEmpty() && (name.isEmpty() || !service.filled_in))
             continue;
         if (name.isEmpty())
             problems << QStringLiteral("У услуги должно быть название");
@@ -140,6 +140,19 @@ const Json& list_member(const Json& record, const char* key) {
 
 bool all_digits(const QString& text) {
     return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+std::optional<QString> phone_digits(const QString& typed) {
+    QString digits;
+    for (const QChar c : typed) {
+        if (c >= u'0' && c <= u'9')
+            digits += c;
+        else if (!c.isSpace() && c != u'-' && c != u'.' && c != u'(' && c != u')')
+            return std::nullopt;
+    }
+    if (digits.isEmpty())
+        return std::nullopt;
+    return digits;
 }
 
 QString number_part(const QString& number_field) {

@@ -29,6 +29,10 @@ struct Service {
     QString name;     // as typed or chosen
     QString price;    // as typed
     QString currency; // the currency box's text
+    // Whether the user has given the row anything (typed a price, chosen a
+    // name or a currency) or it holds a stored service. A row nobody filled
+    // in whose price is empty is no service, whatever name its box offers.
+    bool filled_in = true;
 };
 
 // The client form's fields as texts. Rows come in the order the form shows
@@ -57,6 +61,11 @@ struct ClientInput {
 
 // Whether every character is one of 0-9 (true for "").
 bool all_digits(const QString& text);
+
+// A phone number as people write it: digits, with spaces, dashes, dots and
+// brackets between them ("555 12-34-56", "(555) 12.34.56"). Gives the digits
+// alone; nothing for a text with any other character or with no digit.
+std::optional<QString> phone_digits(const QString& typed);
 
 // The number part: the trimmed field text after its first slash, or all of
 // it when it has none.

@@ -290,6 +290,8 @@ void ClientForm::clear_client_form() {
                              form.input_type, form.input_phone, form.input_service_price})
         field->clear();
     form.input_comment->clear();
+    form_rows::set_filled_in(
+        {form.input_service_name, form.input_service_price, form.input_service_currency}, false);
     form.input_total->setText(EMPTY_TOTAL);
     update_live_preview();
 }
@@ -360,6 +362,7 @@ void ClientForm::load_client_to_form(const Json& client) {
         form_rows::show_value(row.name, stored.services[i].name, row.name->count() - 1);
         row.price->setText(stored.services[i].price);
         form_rows::show_value(row.currency, stored.services[i].currency);
+        form_rows::set_filled_in(row, true); // a stored service stays one
     }
 
     row_groups.update_total();

@@ -42,6 +42,8 @@ ClientFormRows::ClientFormRows(const FormObjects& form, QSettings& store)
     : form(form), store(store) {
     // The first service row's name box.
     load_service_items(form.input_service_name);
+    form_rows::watch_filled_in(
+        {form.input_service_name, form.input_service_price, form.input_service_currency});
 }
 
 // ---------------------------------------------------------------- service names
@@ -374,6 +376,7 @@ void ClientFormRows::add_service_row() {
         emit changed();
     });
     connect(name, &QComboBox::currentTextChanged, this, &ClientFormRows::changed);
+    form_rows::watch_filled_in({name, price_field, currency});
     emit changed();
 }
 

@@ -88,12 +88,33 @@ std::vector<ServiceRow> service_rows(const QLayout* container) {
     return rows;
 }
 
+namespace {
+// The price field carries whether its row is filled in.
+constexpr char FILLED_IN[] = "service_filled_in";
+} // namespace
+
 std::vector<client_input::Service> service_inputs(const QLayout* container) {
     std::vector<client_input::Service> services;
     for (const ServiceRow& row : service_rows(container))
         services.push_back({row.name->currentText(), row.price->text(),
-                            row.currency ? row.currency->currentText() : QString()});
+                            row.currency ? row.currency->currentText() : QString(),
+                            row.price->property(FILLED_IN).toBool()});
     return services;
+}
+
+void watch_filled_in(const ServiceRow& row) {
+    QLineEdit* price = row.price;
+    const auto mark = [price] {
+        price->setProperty(FILLED_IN, true);
+    };
+    QObject::connect(price, &QLineEdit::textEdited, price, mark);
+    QObject::connect(row.name, &QComboBox::activated, price, mark);
+    if (row.currency)
+        QObject::connect(row.currency, &QComboBox::activated, price, mark);
+}
+
+void set_filled_in(const ServiceRow& row, bool filled_in) {
+    row.price->setProperty(FILLED_IN, filled_in);
 }
 
 QWidget* make_row(const QWidget* template_row) {

@@ -48,6 +48,12 @@ std::vector<EmailRow> email_rows(const QLayout* container);
 std::vector<ServiceRow> service_rows(const QLayout* container);
 // The service rows' texts, in order.
 std::vector<client_input::Service> service_inputs(const QLayout* container);
+// A service row counts as filled in once the user types in its price or
+// chooses its name or currency (a row that shows a stored service is filled
+// in from the start); a row nobody filled in whose price is empty is no
+// service. watch_filled_in connects the row's boxes once.
+void watch_filled_in(const ServiceRow& row);
+void set_filled_in(const ServiceRow& row, bool filled_in);
 
 // A new row widget whose horizontal layout takes the contents margins and
 // spacing of `template_row`'s layout.
