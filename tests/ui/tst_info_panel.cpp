@@ -278,10 +278,13 @@ void TestInfoPanel::deleting() {
 
     QString question;
     QStringList buttons;
+    bool no_by_default = false;
     when_modal([&](QWidget* menu) {
         when_modal([&, yes](QWidget* box) {
             auto* message = qobject_cast<QMessageBox*>(box);
             question = message ? message->windowTitle() + " | " + message->text() : QString();
+            // A stray Enter answers "Нет".
+            no_by_default = message && message->defaultButton() == message->button(QMessageBox::No);
             for (const QMessageBox::StandardButton which : {QMessageBox::Yes, QMessageBox::No})
                 if (QAbstractButton* button = message ? message->button(which) : nullptr)
                     buttons << button->text().remove(u'&');
@@ -294,7 +297,9 @@ void TestInfoPanel::deleting() {
     // The question names the client and answers in Russian.
     QCOMPARE(question, QStringLiteral("Удаление | Удалить объект 05/000007 — Альфа?"));
     QCOMPARE(buttons, (QStringList{"Да", "Нет"}));
+    QVERIFY(no_by_default);
     if (yes) {
+        QCOMPARE(toast(*window), QStringLiteral("Клиент удалён"));
         Json expected = Json::parse(CLIENTS.toStdString());
         expected.erase(expected.begin());
         QCOMPARE(clients_json().dump(), expected.dump());

@@ -57,8 +57,9 @@ QString ask_save_path(QWidget* parent, const QString& title, const QString& prop
 bool ask_yes_no(QWidget* parent, const QString& title, const QString& text) {
     if (yes_no_answer())
         return yes_no_answer()(title, text);
-    return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No) ==
-           QMessageBox::Yes;
+    // "Нет" is the default: a stray Enter destroys nothing.
+    return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
 }
 
 std::optional<QString> ask_text(QWidget* parent, const QString& title, const QString& label,

@@ -21,7 +21,7 @@ QString ask_open_path(QWidget* parent, const QString& title, const QString& filt
 // cancels.
 QString ask_save_path(QWidget* parent, const QString& title, const QString& proposed,
                       const QString& filter);
-// A question with Yes and No; true for Yes.
+// A question with Yes and No, No the default button; true for Yes.
 bool ask_yes_no(QWidget* parent, const QString& title, const QString& text);
 // A line of text, `initial` filled in; no value when the user cancels.
 std::optional<QString> ask_text(QWidget* parent, const QString& title, const QString& label,

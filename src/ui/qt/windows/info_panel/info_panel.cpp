@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "core/storage/client_card.h"
 #include "core/storage/register_cache.h"
+#include "ui/qt/utils/dialogs.h"
 #include "ui/qt/utils/docs_folder.h"
 #include "ui/qt/utils/notification.h"
 #include "ui/qt/utils/resources.h"
@@ -15,7 +16,6 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -262,9 +262,9 @@ void InfoPanel::show_client_card(int row) {
     InfoCard card;
     static_cast<client_card::Texts&>(card) = std::move(texts);
     card.comment = info_card::wrap_long_text(card.comment);
-    for (QString* text : {&card.name, &card.id, &card.number, &card.date, &card.branch,
-                          &card.address, &card.type, &card.phones, &card.email, &card.services,
-                          &card.amount, &card.comment})
+    for (QString* text :
+         {&card.name, &card.id, &card.number, &card.date, &card.branch, &card.address, &card.type,
+          &card.phones, &card.email, &card.services, &card.amount, &card.comment})
         *text = or_dash(*text);
     open_card(card);
 }
@@ -328,11 +328,8 @@ void InfoPanel::delete_client(const QString& number) {
         // The question still names the number; deleting reports the error.
     }
     const QString whom = name.isEmpty() ? number : number + QStringLiteral(" — ") + name;
-    const auto answer =
-        QMessageBox::question(&window, QStringLiteral("Удаление"),
-                              QStringLiteral("Удалить объект ") + whom + QStringLiteral("?"),
-                              QMessageBox::Yes | QMessageBox::No);
-    if (answer != QMessageBox::Yes)
+    if (!dialogs::ask_yes_no(&window, QStringLiteral("Удаление"),
+                             QStringLiteral("Удалить объект ") + whom + QStringLiteral("?")))
         return;
     try {
         register_cache::delete_clients(number);
@@ -343,4 +340,6 @@ void InfoPanel::delete_client(const QString& number) {
     // The clients page lists its view again; its header counts what it lists.
     pages.refresh_data();
     clear_selection();
+    notification::show_notification(&window, QStringLiteral("Клиент удалён"),
+                                    notification::ToastKind::success);
 }
