@@ -104,6 +104,7 @@ private slots:
     void preview_marks_duplicates_and_import_counts();
     void cancel_leaves_files_as_they_were();
     void import_marks_duplicates_again_when_it_runs();
+    void import_under_the_settings_panel_counts_the_list();
     void unreadable_workbook_gives_error_data();
     void unreadable_workbook_gives_error();
     void cancelled_file_dialog_does_nothing();
@@ -193,6 +194,35 @@ void TestExchange::import_marks_duplicates_again_when_it_runs() {
                  QStringLiteral("Импорт: добавлено 2, пропущено 3 (занято после предпросмотра: 1)"),
                  notification::ToastKind::info);
     QCOMPARE(ui(window).table_clients->rowCount(), 5);
+}
+
+void TestExchange::import_under_the_settings_panel_counts_the_list() {
+    write_register(CLIENTS, CITIES);
+    const QString book = workbook(FIVE_ROWS);
+    dialogs::answer_open_path([book](const QString&) { return QString(book); });
+    auto window = shown_window();
+    QVERIFY(window);
+    ui(window).btn_clients->click();
+    QCOMPARE(ui(window).page_subtitle->text(), QStringLiteral("Всего: 2"));
+    // The settings panel opens over the clients page, whose table and
+    // header stay in sight beside it.
+    ui(window).btn_settings->click();
+    QVERIFY(ui(window).settings_panel->isVisible());
+    QVERIFY(with_preview([&] { window->exchange().import_data(); },
+                         [&](QDialog* dialog) { press(dialog, "btn_preview_import"); }));
+    QCOMPARE(ui(window).table_clients->rowCount(), 5);
+    QCOMPARE(ui(window).page_title->text(), QStringLiteral("Клиенты"));
+    QCOMPARE(ui(window).page_subtitle->text(), QStringLiteral("Всего: 5"));
+
+    // Over another page the import leaves that page's header alone.
+    window->settings_panel().close_settings();
+    ui(window).btn_branch->click();
+    const QString branches = ui(window).page_subtitle->text();
+    ui(window).btn_settings->click();
+    QVERIFY(with_preview([&] { window->exchange().import_data(); },
+                         [&](QDialog* dialog) { press(dialog, "btn_preview_import"); }));
+    QCOMPARE(ui(window).page_title->text(), QStringLiteral("Филиалы"));
+    QCOMPARE(ui(window).page_subtitle->text(), branches);
 }
 
 void TestExchange::cancel_leaves_files_as_they_were() {

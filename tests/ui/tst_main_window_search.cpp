@@ -25,6 +25,7 @@
 #include <QTableWidget>
 #include <QThread>
 #include <QTimer>
+#include <QToolButton>
 #include <QToolTip>
 #include <QtTest>
 
@@ -52,7 +53,10 @@ private slots:
     void sort_menu_only_on_clients_page();
     void ctrl_f_selects_search_text();
     void page_return_keeps_filter_and_sort();
-    void header_click_lasts_until_next_fill();
+    void header_click_is_a_sort_choice();
+    void nothing_found_says_so_data();
+    void nothing_found_says_so();
+    void clear_button_only_with_text();
     void keystrokes_during_slow_listing_end_exact();
     void outside_change_seen_at_next_keystroke();
     void cut_cells_show_whole_text();
@@ -191,6 +195,13 @@ void answer_yes_soon() {
     });
 }
 
+// Clicks the header of `column` of the clients table.
+void click_header(MainWindow& window, int column) {
+    QHeaderView* header = clients_table(window)->horizontalHeader();
+    const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+}
+
 // One step of the view-state cases: "search=TEXT", "filter=ENTRY",
 // "sort=ENTRY", "reset", "return" (another page and back), "outside" (see
 // rewrite_clients_outside), "look" (another look chosen in the settings),
@@ -221,6 +232,8 @@ void run_step(MainWindow& window, const QString& step) {
         window.settings_panel().open_table_settings();
         child<QCheckBox>(window, "cb_branch")->setChecked(false);
         window.settings_panel().close_settings();
+    } else if (step.startsWith(QLatin1String("header="))) {
+        click_header(window, arg.toInt());
     } else if (step.startsWith(QLatin1String("delete="))) {
         answer_yes_soon();
         window.info_panel().delete_client(arg);
@@ -367,6 +380,16 @@ void TestMainWindowSearch::sort_data() {
         << "Сумма"
         << "sort_up.svg"
         << QStringList{"02/000012", "01/000010", "01/000011", "02/000003", "04/000001"};
+    QTest::newRow("name, A to Z") << "Название (от А до Я)"
+                                  << "Название"
+                                  << "sort_up.svg"
+                                  << QStringList{"01/000010", "04/000001", "02/000003", "02/000012",
+                                                 "01/000011"};
+    QTest::newRow("name, Z to A") << "Название (от Я до А)"
+                                  << "Название"
+                                  << "sort_down.svg"
+                                  << QStringList{"01/000011", "02/000012", "02/000003", "04/000001",
+                                                 "01/000010"};
 }
 
 void TestMainWindowSearch::sort() {
@@ -465,6 +488,14 @@ void TestMainWindowSearch::view_state_data() {
     QTest::newRow("look change") << QStringList{"filter=Тбилиси", sort(dold), "look"}
                                  << QStringList{"01/000011", "01/000010"} << "Тбилиси"
                                  << "Дата" << dold;
+    QTest::newRow("header click, then search")
+        << QStringList{"header=5", "search=ив"}
+        << QStringList{"02/000003", "04/000001", "01/000010"} << "Фильтр"
+        << "Сумма" << ad;
+    QTest::newRow("menu sort, then the same header")
+        << QStringList{sort(nu), "header=0"}
+        << QStringList{"02/000012", "01/000011", "01/000010", "02/000003", "04/000001"} << "Фильтр"
+        << "Номер" << nd;
     QTest::newRow("column change") << QStringList{"search=ив", sort(nd), "columns"}
                                    << QStringList{"01/000010", "02/000003", "04/000001"} << "Фильтр"
                                    << "Номер" << nd;
@@ -570,38 +601,127 @@ void TestMainWindowSearch::page_return_keeps_filter_and_sort() {
     QCOMPARE(listed_numbers(*window), QStringList({"01/000011"}));
 }
 
-void TestMainWindowSearch::header_click_lasts_until_next_fill() {
+void TestMainWindowSearch::header_click_is_a_sort_choice() {
     QTableWidget* table = clients_table(*window);
     QHeaderView* header = table->horizontalHeader();
-    const auto click_header = [&](int column) {
-        const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
-        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
-    };
+    QPushButton* sort_button = button(*window, "btn_sort");
 
-    // A click sorts by its column (in the order the style starts with),
-    // equal values keeping their order.
-    const auto by_header = [&](const QStringList& ascending, const QStringList& descending) {
-        return header->sortIndicatorOrder() == Qt::AscendingOrder ? ascending : descending;
-    };
-    click_header(5);
-    QCOMPARE(header->sortIndicatorSection(), 5);
+    // "Дата": newest first, as the menu's first date entry; the button and
+    // the menu say so, and the header marks the column.
+    click_header(*window, 1);
     QCOMPARE(listed_numbers(*window),
-             by_header({"02/000012", "01/000010", "01/000011", "02/000003", "04/000001"},
-                       {"02/000003", "04/000001", "01/000010", "01/000011", "02/000012"}));
+             QStringList({"01/000010", "02/000012", "02/000003", "04/000001", "01/000011"}));
+    QCOMPARE(sort_button->text(), QStringLiteral("Дата"));
+    QVERIFY(shows(sort_button->icon(), "sort_down.svg", "#c084fc"));
+    QCOMPARE(marked(*window, "btn_sort", "sort_menu"), QStringLiteral("Дата (сначала новые)"));
+    QCOMPARE(header->sortIndicatorSection(), 1);
+    QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
 
-    // A search lists in store order; the header has no sort column again.
+    // A second click turns it round.
+    click_header(*window, 1);
+    QCOMPARE(listed_numbers(*window),
+             QStringList({"01/000011", "04/000001", "02/000003", "01/000010", "02/000012"}));
+    QCOMPARE(marked(*window, "btn_sort", "sort_menu"), QStringLiteral("Дата (сначала старые)"));
+
+    // Every later listing keeps it: a search, a return to the page.
     search_field(*window)->setText(QStringLiteral("ов"));
-    QCOMPARE(header->sortIndicatorSection(), -1);
-    QCOMPARE(listed_numbers(*window), QStringList({"01/000010", "01/000011", "02/000012"}));
+    QCOMPARE(listed_numbers(*window), QStringList({"01/000011", "01/000010", "02/000012"}));
+    QCOMPARE(header->sortIndicatorSection(), 1);
+    run_step(*window, QStringLiteral("return"));
+    QCOMPARE(listed_numbers(*window),
+             QStringList({"01/000011", "04/000001", "02/000003", "01/000010", "02/000012"}));
+    QCOMPARE(sort_button->text(), QStringLiteral("Дата"));
 
-    // Nor does a menu sort come out re-ordered by an earlier click.
-    click_header(1);
-    QCOMPARE(listed_numbers(*window), by_header({"01/000011", "01/000010", "02/000012"},
-                                                {"01/000010", "02/000012", "01/000011"}));
-    choose_sort(*window, QStringLiteral("Номер договора (по убыванию)"));
+    // The name, from the header and from the menu alike.
+    click_header(*window, 2);
+    QCOMPARE(listed_numbers(*window),
+             QStringList({"01/000010", "04/000001", "02/000003", "02/000012", "01/000011"}));
+    QCOMPARE(sort_button->text(), QStringLiteral("Название"));
+    QCOMPARE(marked(*window, "btn_sort", "sort_menu"), QStringLiteral("Название (от А до Я)"));
+    choose_sort(*window, QStringLiteral("Название (от Я до А)"));
+    QCOMPARE(listed_numbers(*window),
+             QStringList({"01/000011", "02/000012", "02/000003", "04/000001", "01/000010"}));
+    QCOMPARE(header->sortIndicatorSection(), 2);
+
+    // A column the list is not ordered by changes nothing; the reset clears
+    // the header's mark with the button.
+    click_header(*window, 3);
+    QCOMPARE(listed_numbers(*window),
+             QStringList({"01/000011", "02/000012", "02/000003", "04/000001", "01/000010"}));
+    QCOMPARE(header->sortIndicatorSection(), 2);
+    choose_sort(*window, QStringLiteral("Сброс"));
+    QCOMPARE(listed_numbers(*window), ALL);
     QCOMPARE(header->sortIndicatorSection(), -1);
-    QCOMPARE(listed_numbers(*window), QStringList({"02/000012", "01/000011", "01/000010"}));
-    QVERIFY(table->isSortingEnabled());
+    QCOMPARE(sort_button->text(), QStringLiteral("Сортировка"));
+    QVERIFY(!table->isSortingEnabled());
+}
+
+void TestMainWindowSearch::nothing_found_says_so_data() {
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QString>("branch");  // "" for every branch
+    QTest::addColumn<QString>("message"); // "" when rows are listed
+    QTest::newRow("a search that finds nothing")
+        << "щщщ"
+        << "" << QStringLiteral("Ничего не найдено по запросу «щщщ»");
+    QTest::newRow("blanks around the query")
+        << "  щщ "
+        << "" << QStringLiteral("Ничего не найдено по запросу «щщ»");
+    QTest::newRow("in a branch") << "Омега"
+                                 << "Батуми"
+                                 << QStringLiteral(
+                                        "Ничего не найдено по запросу «Омега» в филиале «Батуми»");
+    QTest::newRow("a branch without clients")
+        << ""
+        << "Кутаиси" << QStringLiteral("В филиале «Кутаиси» клиентов нет");
+    QTest::newRow("something found") << "ив"
+                                     << ""
+                                     << "";
+}
+
+void TestMainWindowSearch::nothing_found_says_so() {
+    QFETCH(QString, search);
+    QFETCH(QString, branch);
+    QFETCH(QString, message);
+    if (!branch.isEmpty())
+        choose_filter(*window, branch);
+    search_field(*window)->setText(search);
+    QLabel* said = child<QLabel>(*window, "label_no_results");
+    QCOMPARE(said->isVisible(), !message.isEmpty());
+    if (!message.isEmpty()) {
+        QCOMPARE(said->text(), message);
+        QCOMPARE(clients_table(*window)->rowCount(), 0);
+        // In the table area, under the header, on the clients page.
+        QVERIFY(clients_table(*window)->viewport()->isAncestorOf(said));
+        QCOMPARE(child<QStackedWidget>(*window, "stackedWidget_2")->currentWidget(),
+                 child<QWidget>(*window, "page_clients"));
+    }
+    // Clearing the search lists again and the message goes.
+    search_field(*window)->clear();
+    choose_filter(*window, QStringLiteral("Все"));
+    QVERIFY(!said->isVisible());
+}
+
+void TestMainWindowSearch::clear_button_only_with_text() {
+    QLineEdit* field = search_field(*window);
+    auto* clear = field->findChild<QAction*>(QStringLiteral("_q_qlineeditclearaction"));
+    QVERIFY(clear);
+    // The button fades in with the text and out without it.
+    const auto shown = [field, clear] {
+        for (QToolButton* tool : field->findChildren<QToolButton*>())
+            if (tool->defaultAction() == clear) {
+                const QVariant opacity = tool->property("opacity");
+                return tool->isVisible() && (!opacity.isValid() || opacity.toReal() > 0.5);
+            }
+        return false;
+    };
+    QTRY_VERIFY(!shown());
+    QTest::keyClicks(field, QStringLiteral("ив"));
+    QTRY_VERIFY(shown());
+    // Another page and back: the search is emptied, and its button goes too.
+    run_step(*window, QStringLiteral("return"));
+    QVERIFY(field->text().isEmpty());
+    QTRY_VERIFY(!shown());
+    QCOMPARE(listed_numbers(*window), ALL);
 }
 
 void TestMainWindowSearch::keystrokes_during_slow_listing_end_exact() {

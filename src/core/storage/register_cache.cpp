@@ -321,6 +321,19 @@ Listing sorted(SortKey key, SortOrder order) {
     return listing;
 }
 
+namespace {
+
+// A name orders without regard to letter case.
+struct NameKey {
+    QString text;
+    bool operator<(const NameKey& other) const {
+        return QString::compare(text, other.text, Qt::CaseInsensitive) < 0;
+    }
+    bool operator>(const NameKey& other) const { return other < *this; }
+};
+
+} // namespace
+
 void sort_listing(Listing& listing, SortKey key, SortOrder order) {
     const auto& rows = state().rows;
     const bool descending = order == SortOrder::descending;
@@ -348,6 +361,9 @@ void sort_listing(Listing& listing, SortKey key, SortOrder order) {
         break;
     case SortKey::date:
         order_by([](const Row& r) { return r.date_key; });
+        break;
+    case SortKey::name:
+        order_by([](const Row& r) { return NameKey{r.cells[NAME_COLUMN]}; });
         break;
     case SortKey::amount:
         order_by([](const Row& r) { return r.amount_key; });

@@ -79,7 +79,7 @@ Listing all();
 // whose branch is that code. File order.
 Listing search_and_filter(const QString& query, const QString& city_code);
 // What the sort menu orders by, and which way.
-enum class SortKey { number, date, amount };
+enum class SortKey { number, date, name, amount };
 enum class SortOrder { ascending, descending };
 // Every record ordered by `key`, stable.
 Listing sorted(SortKey key, SortOrder order);

@@ -12,11 +12,11 @@
 #include "ui/qt/windows/forms/client_form.h"
 #include "ui/qt/windows/info_panel/info_panel.h"
 #include "ui/qt/windows/main_window.h"
+#include "ui/qt/windows/settings/settings_panel.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QTableWidget>
 
@@ -89,17 +89,20 @@ void MainWindow::show_home() {
 
 void MainWindow::show_clients() {
     info_room->clear_selection();
-    {
-        const QSignalBlocker blocker(ui.search_input);
-        mode = PageMode::clients;
-        update_top_bar();
-        ui.search_input->clear();
-    }
+    mode = PageMode::clients;
+    update_top_bar();
+    clients_room->clear_search();
+    // The listing counts its rows in the page header.
     render_table();
-    // The table has just been filled with the whole register: one row a record.
-    const int total = ui.table_clients->rowCount();
-    update_page_header(QStringLiteral("Клиенты"), QStringLiteral("Всего: %1").arg(total));
     ui.search_input->clearFocus();
+}
+
+PageMode MainWindow::section_shown() const {
+    if (mode != PageMode::settings)
+        return mode;
+    const std::optional<PageMode> under =
+        settings_room ? settings_room->previous_mode() : std::nullopt;
+    return under.value_or(PageMode::home);
 }
 
 void MainWindow::show_staff() {

@@ -11,6 +11,9 @@ class Pages {
 public:
     // The section shown now.
     virtual PageMode page_mode() const = 0;
+    // The section the page area shows: page_mode(), or while the settings
+    // panel is open the section it was opened over.
+    virtual PageMode section_shown() const = 0;
     // Names another section as shown, without rendering anything.
     virtual void set_page_mode(PageMode mode) = 0;
     // The section's handler (show_home, show_clients, show_branch, ...).

@@ -19,7 +19,9 @@
 #include <QCheckBox>
 #include <QFont>
 #include <QHash>
+#include <QHeaderView>
 #include <QKeySequence>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -28,6 +30,7 @@
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTimer>
+#include <QVBoxLayout>
 
 using register_cache::SortKey;
 using register_cache::SortOrder;
@@ -53,6 +56,8 @@ const SortEntry SORT_ENTRIES[] = {
     {"Номер договора (по убыванию)", "sort_down.svg", SortKey::number, SortOrder::descending},
     {"Дата (сначала новые)", "sort_down.svg", SortKey::date, SortOrder::descending},
     {"Дата (сначала старые)", "sort_up.svg", SortKey::date, SortOrder::ascending},
+    {"Название (от А до Я)", "sort_up.svg", SortKey::name, SortOrder::ascending},
+    {"Название (от Я до А)", "sort_down.svg", SortKey::name, SortOrder::descending},
     {"Сумма (от большей к меньшей)", "sort_down.svg", SortKey::amount, SortOrder::descending},
     {"Сумма (от меньшей к большей)", "sort_up.svg", SortKey::amount, SortOrder::ascending},
     {"Сброс", "reset.svg", std::nullopt, SortOrder::ascending},
@@ -69,11 +74,29 @@ QString sort_title(SortKey key) {
         return QStringLiteral("Номер");
     case SortKey::date:
         return QStringLiteral("Дата");
+    case SortKey::name:
+        return QStringLiteral("Название");
     case SortKey::amount:
         break;
     }
     return QStringLiteral("Сумма");
 }
+
+// The columns whose header orders the list, each with the key it sorts by
+// and the order of its first click (a second click turns it round): the
+// same choices as the sort menu's.
+struct HeaderSort {
+    int column;
+    SortKey key;
+    SortOrder first;
+};
+
+const HeaderSort HEADER_SORTS[] = {
+    {register_cache::NUMBER_COLUMN, SortKey::number, SortOrder::ascending},
+    {register_cache::DATE_COLUMN, SortKey::date, SortOrder::descending},
+    {register_cache::NAME_COLUMN, SortKey::name, SortOrder::ascending},
+    {register_cache::AMOUNT_COLUMN, SortKey::amount, SortOrder::descending},
+};
 
 // A menu text shows "&" as itself instead of marking a shortcut letter.
 QString menu_text(const QString& text) {
@@ -147,6 +170,22 @@ ClientsPage::ClientsPage(QWidget& window, const FormObjects& form, QSettings& st
     form.search_input->setStyleSheet(form.search_input->styleSheet() +
                                      QStringLiteral("padding-left: 0px;"));
     form.search_input->setClearButtonEnabled(true);
+
+    // A search or filter that finds nothing says so over the empty table.
+    no_results = new QLabel(form.table_clients->viewport());
+    no_results->setObjectName(QStringLiteral("label_no_results"));
+    no_results->setAlignment(Qt::AlignCenter);
+    no_results->setWordWrap(true);
+    no_results->setStyleSheet(QStringLiteral("font-size: 15px; padding: 24px;"));
+    auto* no_results_place = new QVBoxLayout(form.table_clients->viewport());
+    no_results_place->addWidget(no_results);
+    no_results->hide();
+
+    // The header orders the list like the sort menu: the table keeps the
+    // order it is given, and a click is a sort choice of the view state.
+    table::keep_list_order(form.table_clients);
+    connect(form.table_clients->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int column) { sort_by_header(column); });
 
     // The column choice, applied at once and whenever a box changes.
     load_table_settings();
@@ -223,9 +262,6 @@ void ClientsPage::list_view() {
     const register_cache::Listing listing = client_view::list(view);
     listed_generation = register_cache::generation();
     fill(listing);
-    if (pages.page_mode() == PageMode::clients)
-        pages.update_page_header(QStringLiteral("Клиенты"),
-                                 QStringLiteral("Всего: %1").arg(listing.size()));
 }
 
 void ClientsPage::fill(const register_cache::Listing& listing) {
@@ -244,19 +280,47 @@ void ClientsPage::fill(const register_cache::Listing& listing) {
             table->viewport()->update();
         });
         table::load_rows(table, listing);
+        show_sort_indicator();
         apply_table_settings();
         // Name and address take the spare width; the other columns what
         // their texts need.
         column_widths::fit(table);
     }
     update_clients_empty_state();
+    // Whatever lists the table, the header beside it counts what it lists:
+    // on the clients page, and under the settings panel opened over it.
+    if (pages.section_shown() == PageMode::clients)
+        pages.update_page_header(QStringLiteral("Клиенты"),
+                                 QStringLiteral("Всего: %1").arg(listing.size()));
 }
 
 bool ClientsPage::shows_current_register() const {
     return listed_generation == register_cache::generation();
 }
 
+QString ClientsPage::no_results_text() const {
+    const QString query = view.search.trimmed();
+    QString branch;
+    if (view.branch) {
+        const std::optional<branch_service::Branch> found =
+            branch_service::find_branch(*view.branch);
+        branch = found ? found->title() : *view.branch;
+    }
+    if (!query.isEmpty() && !branch.isEmpty())
+        return QStringLiteral("Ничего не найдено по запросу «%1» в филиале «%2»")
+            .arg(query, branch);
+    if (!query.isEmpty())
+        return QStringLiteral("Ничего не найдено по запросу «%1»").arg(query);
+    if (!branch.isEmpty())
+        return QStringLiteral("В филиале «%1» клиентов нет").arg(branch);
+    return {};
+}
+
 void ClientsPage::update_clients_empty_state() {
+    const bool none_listed = form.table_clients->rowCount() == 0;
+    const QString nothing_found = none_listed ? no_results_text() : QString();
+    no_results->setText(nothing_found);
+    no_results->setVisible(!nothing_found.isEmpty());
     if (!register_cache::all().empty()) {
         form.stackedWidget_pages->setCurrentWidget(form.page_clients);
     } else if (register_cache::cities().empty()) {
@@ -289,6 +353,8 @@ void ClientsPage::list_for_search() {
 }
 
 void ClientsPage::apply_filters() {
+    if (quiet_search)
+        return;
     // A keystroke that arrives while (or right after) a slow listing is being
     // drawn waits for the keystrokes queued behind it; the timer then lists
     // once, for the text as it stands.
@@ -362,6 +428,44 @@ void ClientsPage::choose_sort(const QAction* action) {
 void ClientsPage::apply_sorting(SortKey key, SortOrder order) {
     view.sort = client_view::Sort{key, order};
     list_for_search();
+}
+
+void ClientsPage::sort_by_header(int column) {
+    for (const HeaderSort& header : HEADER_SORTS) {
+        if (header.column != column)
+            continue;
+        SortOrder order = header.first;
+        if (view.sort && view.sort->key == header.key)
+            order = view.sort->order == SortOrder::ascending ? SortOrder::descending
+                                                             : SortOrder::ascending;
+        apply_sorting(header.key, order);
+        return;
+    }
+    // A column the list cannot be ordered by keeps the header as it was.
+    show_sort_indicator();
+}
+
+void ClientsPage::show_sort_indicator() {
+    QHeaderView* header = form.table_clients->horizontalHeader();
+    int column = -1;
+    for (const HeaderSort& entry : HEADER_SORTS)
+        if (view.sort && view.sort->key == entry.key)
+            column = entry.column;
+    const Qt::SortOrder order = view.sort && view.sort->order == SortOrder::descending
+                                    ? Qt::DescendingOrder
+                                    : Qt::AscendingOrder;
+    const QSignalBlocker quiet(header);
+    header->setSortIndicator(column, order);
+    header->viewport()->update();
+}
+
+void ClientsPage::clear_search() {
+    // The field's own signals run (its clear button goes with the text);
+    // the listing that follows is the caller's.
+    quiet_search = true;
+    form.search_input->clear();
+    quiet_search = false;
+    view.search.clear();
 }
 
 void ClientsPage::show_view_buttons() {

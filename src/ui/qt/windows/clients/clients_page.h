@@ -19,6 +19,7 @@
 class ActiveTable;
 class Pages;
 class QAction;
+class QLabel;
 class QSettings;
 class QShortcut;
 class QTimer;
@@ -52,6 +53,11 @@ public:
     void open_filter_menu();
     void open_sort_menu();
     void apply_sorting(register_cache::SortKey key, register_cache::SortOrder order);
+    // A click on the header of `column`: the sort by its key, turned round
+    // when it is the sort in force; a column without a key changes nothing.
+    void sort_by_header(int column);
+    // Empties the search field without listing (the page is listed next).
+    void clear_search();
     void focus_search();
     // Gives an active filter or sort button the new look's accent.
     void restyle_view_buttons();
@@ -79,6 +85,11 @@ private:
     void show_view_buttons();
     void choose_filter(const QAction* action);
     void choose_sort(const QAction* action);
+    // The header's sort mark on the column of the sort in force, if any.
+    void show_sort_indicator();
+    // What the empty table says for the view state: the search and the
+    // branch that found nothing; "" when nothing narrows the list.
+    QString no_results_text() const;
 
     QWidget& window;
     const FormObjects& form;
@@ -95,4 +106,6 @@ private:
     qint64 last_listing_ms = 0;
     QElapsedTimer listing_finished;
     QShortcut* search_shortcut = nullptr;
+    QLabel* no_results = nullptr;
+    bool quiet_search = false;
 };

@@ -24,6 +24,8 @@ namespace {
 const char* const HOVER_WIDGET = "_hover_widget";
 const char* const HOVER_FILTER = "_hover_filter";
 const char* const SELECTED_ROW = "_selected_info_row";
+// Set on a table whose rows keep the order they are given.
+const char* const LIST_ORDER = "_list_order";
 
 QString hover_band_style(const ThemePalette& theme) {
     return QStringLiteral("border-radius: 14px; background: qlineargradient(x1:0, y1:0, x2:1, "
@@ -516,8 +518,10 @@ void prepare_rows(QTableWidget* target, int count) {
     // Setting the header's default before the rows exist sizes them all at
     // once; resizing rows one by one costs time in proportion to the rows.
     target->verticalHeader()->setDefaultSectionSize(62);
-    target->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
-    target->setSortingEnabled(true);
+    if (!target->property(LIST_ORDER).toBool()) {
+        target->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+        target->setSortingEnabled(true);
+    }
     target->setRowCount(count);
 }
 
@@ -553,6 +557,12 @@ template <class RowAt> void fill_rows(QTableWidget* target, int count, const Row
 }
 
 } // namespace
+
+void keep_list_order(QTableWidget* target) {
+    target->setProperty(LIST_ORDER, true);
+    target->setSortingEnabled(false);
+    target->horizontalHeader()->setSectionsClickable(true);
+}
 
 void load_rows(QTableWidget* target, const register_cache::Listing& listing) {
     fill_rows(target, static_cast<int>(listing.size()), [&](int row) -> const register_cache::Row& {

@@ -133,6 +133,10 @@ void stretch_table_columns(QTableWidget* target);
 SortItem* create_item(const QString& text, Qt::Alignment alignment = Qt::AlignCenter);
 // Fills the table from positions into the register cache, in list order.
 void load_rows(QTableWidget* target, const register_cache::Listing& listing);
+// The table shows its rows in the order it is given, always: a header click
+// does not re-order them (its owner orders the list), and a fill keeps the
+// header's sort mark.
+void keep_list_order(QTableWidget* target);
 
 // The hover state each table carries.
 QWidget* hover_widget(const QTableWidget* target);
