@@ -15,6 +15,7 @@
 #include "ui/qt/windows/components/outside_changes.h"
 #include "ui/qt/windows/components/sidebar.h"
 #include "ui/qt/windows/components/table.h"
+#include "ui/qt/windows/components/table_keys.h"
 #include "ui/qt/windows/forms/branch_form.h"
 #include "ui/qt/windows/forms/client_form.h"
 #include "ui/qt/windows/forms/form_session.h"
@@ -35,6 +36,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QSettings>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -101,6 +103,22 @@ MainWindow::MainWindow(const FormEdit& edit_form, QWidget* parent) : QMainWindow
     qApp->installEventFilter(modal_guard.get());
     // Other programs' changes, also looked for at the user's next action.
     qApp->installEventFilter(outside_changes_room.get());
+    // The keyboard over the tables.
+    TableKeys::Actions keys;
+    keys.open_edit = [this] {
+        form_session_room->on_edit_button();
+    };
+    keys.delete_row = [this](QTableWidget* table, int row) {
+        const QTableWidgetItem* item = table->item(row, 0);
+        if (!item)
+            return;
+        if (table == ui.table_clients)
+            info_room->delete_client(item->text());
+        else
+            branches_room->delete_branch(item->text());
+    };
+    table_keys = std::make_unique<TableKeys>(*this, ui, form_page, *info_room, *active_table_room,
+                                             std::move(keys));
     // The window keeps painting while a save waits for the data folder's lock.
     lock_wait::install();
 
@@ -199,6 +217,12 @@ void MainWindow::wire_rooms() {
                 [this] { sidebar_room->refresh_sidebar_icons(); });
 
     connect(ui.btn_add, &QPushButton::clicked, this, [this] { show_add(); });
+    // Ctrl+N adds what the page lists: a client, or a branch.
+    auto* add_shortcut = new QShortcut(QKeySequence(QStringLiteral("Ctrl+N")), this);
+    connect(add_shortcut, &QShortcut::activated, this, [this] {
+        if (!form_page.is_form_mode() && (mode == PageMode::clients || mode == PageMode::branches))
+            show_add();
+    });
     connect(ui.btn_save, &QPushButton::clicked, this, [this] { handle_save(); });
     connect(ui.btn_cancel, &QPushButton::clicked, this,
             [this] { client_form_room->cancel_client_form(); });

@@ -16,6 +16,7 @@
 //   SettingsPanel  the settings panel; Exchange: workbook import and export
 //   ActiveTable    the table hover, selection and scrolling act on
 //   OutsideChanges other programs' changes, shown on the clients and branches pages
+//   TableKeys      the keyboard over the tables (arrows, Enter, Delete)
 //   HoverIcons, ModalGuard   the application event filters
 //
 // main_window.cpp builds and wires; main_window_pages.cpp navigates.
@@ -45,6 +46,7 @@ class QLabel;
 class QSettings;
 class SettingsPanel;
 class Sidebar;
+class TableKeys;
 struct ThemePalette;
 
 class MainWindow : public QMainWindow, public notification::NotificationHost, private Pages {
@@ -82,6 +84,7 @@ public:
 
     // ---- state
     PageMode page_mode() const override { return mode; }
+    PageMode section_shown() const override;
     FormMode form_mode() const { return form_page.mode(); }
     // The interface state store (QSettings "Kestro" / "MainWindow").
     QSettings& state_store() const { return *settings; }
@@ -149,4 +152,5 @@ private:
     std::unique_ptr<OutsideChanges> outside_changes_room;
     std::unique_ptr<HoverIcons> hover_icons;
     std::unique_ptr<ModalGuard> modal_guard;
+    std::unique_ptr<TableKeys> table_keys;
 };

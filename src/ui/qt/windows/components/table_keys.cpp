@@ -1,0 +1,126 @@
+#include "ui/qt/windows/components/table_keys.h"
+
+#include "ui/qt/windows/components/active_table.h"
+#include "ui/qt/windows/forms/form_page.h"
+#include "ui/qt/windows/info_panel/info_panel.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+bool plain(const QKeyEvent* key) {
+    return (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+bool enter(const QKeyEvent* key) {
+    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+}
+
+} // namespace
+
+TableKeys::TableKeys(QWidget& window, const FormObjects& form, const FormPage& form_page,
+                     InfoPanel& info_panel, ActiveTable& active_table, Actions actions)
+    : window(window), form(form), form_page(form_page), info_panel(info_panel),
+      active_table(active_table), actions(std::move(actions)) {
+    for (QTableWidget* table : {form.table_clients, form.table_branch}) {
+        // A click on a row gives the table the keyboard.
+        table->setFocusPolicy(Qt::StrongFocus);
+        // The double click's own clicks have shown and closed the card by
+        // the time the edit form opens for its row.
+        connect(table, &QTableWidget::itemDoubleClicked, this,
+                [this, table](QTableWidgetItem* item) {
+                    const int row = item->row();
+                    QTimer::singleShot(0, this, [this, table, row] { open_row(table, row); });
+                });
+    }
+    qApp->installEventFilter(this);
+}
+
+bool TableKeys::eventFilter(QObject* obj, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || !obj->isWidgetType())
+        return false;
+    // Keys meant for this window only; never those of a dialog or a popup,
+    // nor of an open form.
+    const auto* widget = static_cast<QWidget*>(obj);
+    if (widget->window() != &window || QApplication::activePopupWidget() ||
+        QApplication::activeModalWidget() || form_page.is_form_mode())
+        return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    QTableWidget* table = active_table.table();
+    if (table && (table == form.table_clients || table == form.table_branch) &&
+        (obj == table || obj == table->viewport()) && table->isVisible())
+        return table_key(table, key);
+    if (obj == form.search_input && key->key() == Qt::Key_Down && plain(key) && table &&
+        table->isVisible() && table->rowCount() > 0) {
+        table->setFocus(Qt::TabFocusReason);
+        if (!info_panel.selected_row())
+            select_row(table, 0);
+        return true;
+    }
+    if (enter(key) && plain(key))
+        if (auto* button = qobject_cast<QPushButton*>(obj); button && button->isEnabled()) {
+            button->click();
+            return true;
+        }
+    return false;
+}
+
+bool TableKeys::table_key(QTableWidget* table, const QKeyEvent* key) {
+    if (!plain(key))
+        return false;
+    const std::optional<int> selected = info_panel.selected_row();
+    switch (key->key()) {
+    case Qt::Key_Down:
+        select_row(table, selected ? *selected + 1 : 0);
+        return true;
+    case Qt::Key_Up:
+        select_row(table, selected ? *selected - 1 : 0);
+        return true;
+    case Qt::Key_Home:
+        select_row(table, 0);
+        return true;
+    case Qt::Key_End:
+        select_row(table, table->rowCount() - 1);
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (selected)
+            open_row(table, *selected);
+        return true;
+    case Qt::Key_Delete:
+        if (selected && actions.delete_row)
+            actions.delete_row(table, *selected);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TableKeys::select_row(QTableWidget* table, int row) {
+    if (table->rowCount() == 0)
+        return;
+    row = std::clamp(row, 0, table->rowCount() - 1);
+    if (info_panel.selected_row() == row && !form.info_panel->isHidden())
+        return;
+    info_panel.show_row(row);
+    if (QTableWidgetItem* item = table->item(row, 0))
+        table->scrollToItem(item);
+}
+
+void TableKeys::open_row(QTableWidget* table, int row) {
+    if (form_page.is_form_mode() || active_table.table() != table || row < 0 ||
+        row >= table->rowCount())
+        return;
+    if (info_panel.selected_row() != row || form.info_panel->isHidden())
+        info_panel.show_row(row);
+    if (actions.open_edit)
+        actions.open_edit();
+}
