@@ -6,8 +6,12 @@
 #include "client_form_driver.h"
 #include "core/storage/register_cache.h"
 #include "ui/qt/theme.h"
+#include "ui/qt/windows/forms/form_rows.h"
 
 #include <QCheckBox>
+#include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 
 using namespace window_fixture;
@@ -38,6 +42,8 @@ private slots:
     void validation_messages();
     void zero_negative_and_comma_prices_are_saved();
     void clients_without_services_are_saved();
+    void form_fits_the_smallest_window_data();
+    void form_fits_the_smallest_window();
     void phones_as_typed_are_stored_as_digits();
     void add_button_by_section_data();
     void add_button_by_section();
@@ -306,6 +312,48 @@ void TestClientForm::clients_without_services_are_saved() {
     button(window.get(), "btn_save")->click();
     QCOMPARE(toast(*window), QStringLiteral("Цена услуги 'Монтаж' должна быть числом"));
     QCOMPARE(clients_file(), before);
+}
+
+void TestClientForm::form_fits_the_smallest_window_data() {
+    QTest::addColumn<QString>("look");
+    for (const char* look : {"kestro", "dark", "light"})
+        QTest::newRow(look) << look;
+}
+
+void TestClientForm::form_fits_the_smallest_window() {
+    QFETCH(QString, look);
+    // A branch with a long name, as offices name them.
+    write_register(CLIENTS, R"({"05": {"name": "Центр"},
+        "07": {"name": "Западный региональный филиал по обслуживанию"}})");
+    write_theme(look);
+    theme::apply_theme(*qApp);
+    const auto restore_look = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+    auto window = make_window();
+    window->resize(1000, 600);
+    show(*window);
+    QCOMPARE(window->size(), QSize(1000, 600));
+    open_add_form(*window);
+    choose(box(window.get(), "input_branch"),
+           QStringLiteral("Западный региональный филиал по обслуживанию"));
+    for (const char* add : {"btn_add_phone", "btn_add_email", "btn_add_service"})
+        button(window.get(), add)->click();
+    QTest::qWait(50);
+
+    // Nothing scrolls sideways: every field and button is in sight.
+    auto* area = find<QScrollArea>(window.get(), "scrollArea_4");
+    QCOMPARE(area->horizontalScrollBar()->maximum(), 0);
+    QWidget* viewport = area->viewport();
+    for (const char* name : {"input_number", "input_branch", "input_date", "btn_add_phone",
+                             "btn_add_email", "btn_add_service", "input_service_currency"}) {
+        auto* widget = find<QWidget>(window.get(), name);
+        const QRect place(widget->mapTo(viewport, QPoint(0, 0)), widget->size());
+        QVERIFY2(place.left() >= 0 && place.right() < viewport->width(), name);
+    }
+    for (QPushButton* minus :
+         area->findChildren<QPushButton*>(QLatin1String(form_rows::REMOVE_BUTTON_NAME))) {
+        const QRect place(minus->mapTo(viewport, QPoint(0, 0)), minus->size());
+        QVERIFY(place.right() < viewport->width());
+    }
 }
 
 void TestClientForm::phones_as_typed_are_stored_as_digits() {

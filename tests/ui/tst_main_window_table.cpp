@@ -4,6 +4,7 @@
 #include "core/storage/client_rows.h"
 #include "tst_main_window_fixture.h"
 #include "ui/qt/theme.h"
+#include "ui/qt/windows/components/column_widths.h"
 #include "ui/qt/windows/components/table.h"
 
 #include <QCheckBox>
@@ -274,6 +275,8 @@ void TestMainWindowTable::columns_use_the_width_data() {
     for (const char* look : {"kestro", "light"}) {
         QTest::newRow((QByteArray(look) + ", smallest window, card open").constData())
             << look << QSize(1000, 600) << true;
+        QTest::newRow((QByteArray(look) + ", 1200x600, card open").constData())
+            << look << QSize(1200, 600) << true;
         QTest::newRow((QByteArray(look) + ", full HD").constData())
             << look << QSize(1920, 1080) << false;
         QTest::newRow((QByteArray(look) + ", full HD, card open").constData())
@@ -291,9 +294,14 @@ void TestMainWindowTable::columns_use_the_width() {
          "phones": [{"number": "555 111 222"}, {"number": "555 333 444"}],
          "services": [{"price": 1250, "currency": "GEL"}, {"price": 300, "currency": "USD"}]},
         {"number": "07/000012", "date": "06.03.2024", "name": "Кафе «Пури»",
-         "address": "ул. Пекина, 75", "amount": 1234567.5, "phones": [{"number": "599000000"}]}
+         "address": "ул. Пекина, 75", "amount": 1234567.5, "phones": [{"number": "599000000"}]},
+        {"number": "09/000001", "date": "07.03.2024", "name": "Сервисный центр «Восток»",
+         "address": "пр. Агмашенебели, 140", "amount": 13800.0,
+         "services": [{"price": 12000, "currency": "USD"}, {"price": 1300, "currency": "EUR"},
+                      {"price": 500, "currency": "GEL"}]}
     ])",
-                   CITIES);
+                   R"({"01": {"name": "Тбилиси"}, "07": {"name": "Центр"},
+                       "09": {"name": "Западный региональный филиал"}})");
     write_theme(look);
     theme::apply_theme(*qApp);
     auto window = make_window();
@@ -318,7 +326,11 @@ void TestMainWindowTable::columns_use_the_width() {
         QVERIFY2(header->sectionSize(column) >= header->sectionSizeHint(column), qPrintable(title));
         if (column == 2 || column == 3)
             continue;
-        // Number, date, phone, amount and branch show their whole texts.
+        // Number and date show their whole texts; phone, amount and branch
+        // too unless they gave way for name and address.
+        const bool may_give_way = column == 4 || column == 5 || column == 6;
+        if (may_give_way && header->sectionSize(column) < header->sectionSizeHint(column) + 40)
+            continue;
         for (int row = 0; row < table->rowCount(); ++row) {
             const QModelIndex index = table->model()->index(row, column);
             QStyleOptionViewItem option;
@@ -343,6 +355,22 @@ void TestMainWindowTable::columns_use_the_width() {
         // Too narrow even for that: name and address keep a useful width.
         QVERIFY(size.width() < 1920);
         QVERIFY(name >= 120 && address >= 120);
+    }
+    // Name and address keep their share of the table; the amount and the
+    // branch give way first.
+    const int viewport = table->viewport()->width();
+    const bool share_kept =
+        (name + address) * 100 >= viewport * column_widths::SHARED_PERCENT - 200;
+    bool all_gave_way = true;
+    for (int column : {4, 5, 6})
+        all_gave_way &= header->sectionSize(column) == header->sectionSizeHint(column);
+    QVERIFY2(
+        share_kept || all_gave_way,
+        qPrintable(
+            QStringLiteral("name %1 + address %2 of %3").arg(name).arg(address).arg(viewport)));
+    if (size == QSize(1200, 600)) {
+        QVERIFY(name > header->sectionSize(5));
+        QVERIFY(name > header->sectionSize(6));
     }
 }
 

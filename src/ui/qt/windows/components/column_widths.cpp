@@ -24,6 +24,11 @@ bool shares_spare_width(int column) {
     return column == NAME_COLUMN || column == ADDRESS_COLUMN;
 }
 
+// When the table is too narrow for every column's text, these give way
+// first, in this order, down to their header's width, so that the name and
+// the address keep their share.
+constexpr std::array<int, 3> GIVING_WAY{AMOUNT_COLUMN, BRANCH_COLUMN, PHONE_COLUMN};
+
 // The room the row painter leaves around a cell's text (see RowCardDelegate),
 // with a little air.
 int room_around_text(const QTableWidget* table, int column) {
@@ -59,6 +64,7 @@ public:
         const int step = std::max(1, rows / SAMPLE_ROWS);
         for (int column = 0; column < table->columnCount() && column < COLUMN_COUNT; ++column) {
             int width = header->sectionSizeHint(column);
+            header_width[column] = width;
             if (shares_spare_width(column)) {
                 needed[column] = std::max(width, MIN_SHARED_WIDTH);
                 continue;
@@ -90,8 +96,23 @@ public:
             else
                 taken += needed[column];
         }
-        const int spare = table->viewport()->width() - taken;
         std::array<int, COLUMN_COUNT> width = needed;
+        // Name and address keep their share of the table: the columns that
+        // give way give up their room (down to their header) before the
+        // two shrink below it.
+        const int share = sharing * table->viewport()->width() * SHARED_PERCENT / 200;
+        int missing = share - (table->viewport()->width() - taken);
+        for (const int column : GIVING_WAY) {
+            if (missing <= 0)
+                break;
+            if (column >= columns || table->isColumnHidden(column))
+                continue;
+            const int given = std::clamp(needed[column] - header_width[column], 0, missing);
+            width[column] -= given;
+            taken -= given;
+            missing -= given;
+        }
+        const int spare = table->viewport()->width() - taken;
         if (sharing == 2) {
             // The name gets a little more of the spare room than the address.
             const int name = spare * 55 / 100;
@@ -132,6 +153,7 @@ protected:
 private:
     QPointer<QTableWidget> table;
     std::array<int, COLUMN_COUNT> needed{};
+    std::array<int, COLUMN_COUNT> header_width{};
     bool measured = false;
     int laid_out_width = -1;
 };

@@ -1,8 +1,10 @@
 #pragma once
 // The clients table's column widths. Number, date, phone, amount and branch
 // take the width their header and their texts need; name and address share
-// whatever is left, each at least as wide as its header, and when the window
-// is too narrow even for that the table scrolls sideways. Texts are measured
+// whatever is left, each at least as wide as its header. In a narrow table
+// the amount, branch and phone columns give way first (down to their
+// header's width) so that name and address keep their share; when the
+// window is too narrow even for that the table scrolls sideways. Texts are measured
 // on a sample of rows spread over the table, never on every row of a large
 // register; a cell cut all the same shows its whole text on hover.
 
@@ -14,6 +16,10 @@ namespace column_widths {
 inline constexpr int SAMPLE_ROWS = 200;
 // The narrowest a name or address column is made.
 inline constexpr int MIN_SHARED_WIDTH = 120;
+// The share of the table's width the name and address columns keep together
+// (half of it each when only one of them is shown) while the amount, branch
+// and phone columns can still give way.
+inline constexpr int SHARED_PERCENT = 40;
 
 // Measures the table's headers and cells (after a fill) and lays the columns
 // out; from then on keeps them laid out whenever the table's width changes.
