@@ -150,7 +150,7 @@ void TestExchange::preview_marks_duplicates_and_import_counts() {
             const QList<int> red{1, 3};
             for (int row = 0; row < 5; ++row)
                 for (int column = 0; column < 8; ++column)
-                    QCOMPARE(table->item(row, column)->background().color() == QColor(Qt::red),
+                    QCOMPARE(table->item(row, column)->background().style() != Qt::NoBrush,
                              red.contains(row));
             QCOMPARE(dialog->findChild<QLabel*>("preview_counts")->text(),
                      QStringLiteral("Всего: 5 | Дубликаты: 2"));

@@ -296,7 +296,7 @@ void TestSettingsPage::settings_items_hover_look() {
     QApplication::sendEvent(item, &leave);
     QCOMPARE(item->property("hover").toBool(), false);
     QVERIFY(ui(window).label_theme_icon->pixmap().toImage() ==
-            resources::get_icon("theme.svg", "#9ca3af").pixmap(18, 18).toImage());
+            resources::get_icon("theme.svg", theme::muted_icon_color()).pixmap(18, 18).toImage());
 }
 
 QTEST_MAIN(TestSettingsPage)

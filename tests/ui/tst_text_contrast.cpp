@@ -1,28 +1,40 @@
 // Every text of the window, in each of the three looks, stands out from what
-// lies behind it by a contrast of at least 4.5:1: the texts the application's
-// style sheet colours and those with a style of their own (an active filter
-// or sort, the live checks under the form's fields), the highlighted entry of
-// a popup menu and of the form's branch picker. Each text is drawn twice, with
-// and without its characters; the pixels that differ are the text, the same
-// pixels of the second picture are its background.
+// lies behind it by a contrast of at least 4.5:1, and every icon beside a
+// text by 3:1: the texts the application's style sheet colours and those with
+// a style of their own (an active filter or sort, the live checks under the
+// form's fields, the empty search's message), the pop-ups (the menus with
+// their highlighted entry, the form's box lists, the date field's calendar),
+// the import preview with its marked rows, the settings' icons. Each text or
+// icon is drawn twice, with and without it; the pixels that differ are the
+// text, the same pixels of the second picture are its background.
 
 #include "tst_main_window_fixture.h"
+#include "tst_workbook_fixture.h"
 #include "ui/qt/theme.h"
+#include "ui/qt/utils/dialogs.h"
 #include "ui/qt/widgets/modern_menu.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStackedWidget>
+#include <QTableView>
 #include <QTableWidget>
+#include <QTextCharFormat>
 #include <QTextEdit>
+#include <QTimer>
+#include <QToolButton>
 #include <QtTest>
 
 #include <algorithm>
@@ -34,6 +46,7 @@ using namespace window_fixture;
 namespace {
 
 constexpr double MINIMUM = 4.5;
+constexpr double ICON_MINIMUM = 3.0;
 
 double channel(double value) {
     value /= 255.0;
@@ -95,6 +108,7 @@ bool choose(QPushButton* button, const char* menu_name, const QString& text) {
 struct Finding {
     QString what;
     double ratio;
+    double minimum = MINIMUM;
 };
 
 class Scene {
@@ -115,7 +129,86 @@ public:
         const double ratio = text_contrast(with, without);
 
         if (ratio > 0)
-            findings.push_back({what, ratio});
+            findings.push_back({what, ratio, minimum});
+    }
+
+    // Measures an icon the same way, against the icons' minimum.
+    void measure_icon(const QString& what, const QRect& area, const std::function<void()>& clear,
+                      const std::function<void()>& restore) {
+        minimum = ICON_MINIMUM;
+        measure(what + " (icon)", area, clear, restore);
+        minimum = MINIMUM;
+    }
+
+    // The icons of labels and buttons inside `top`.
+    void icons(QWidget& top) {
+        for (QLabel* label : top.findChildren<QLabel*>()) {
+            const QPixmap pixmap = label->pixmap();
+            if (pixmap.isNull() || !label->isVisible())
+                continue;
+            measure_icon(
+                label->objectName(), area_of(label), [label] { label->setPixmap(QPixmap()); },
+                [label, pixmap] { label->setPixmap(pixmap); });
+        }
+        for (QAbstractButton* button : top.findChildren<QAbstractButton*>()) {
+            const QIcon icon = button->icon();
+            if (icon.isNull() || !button->isVisible())
+                continue;
+            measure_icon(
+                button->objectName(), area_of(button), [button] { button->setIcon(QIcon()); },
+                [button, icon] { button->setIcon(icon); });
+        }
+    }
+
+    // The calendar pop-up: its month and year, the week days' row and
+    // every day shown (the selected day included).
+    void calendar(QCalendarWidget& calendar) {
+        for (QToolButton* button : calendar.findChildren<QToolButton*>()) {
+            const QString text = button->text();
+            if (text.trimmed().isEmpty() || !button->isVisible())
+                continue;
+            measure(
+                QStringLiteral("calendar: ") + text, area_of(button),
+                [button] { button->setText(QString()); },
+                [button, text] { button->setText(text); });
+        }
+        auto* view = calendar.findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
+        if (!view)
+            return;
+        QTextCharFormat unseen;
+        unseen.setForeground(Qt::transparent);
+        const QAbstractItemModel* model = view->model();
+        const QDate shown(calendar.yearShown(), calendar.monthShown(), 1);
+        for (int row = 0; row < model->rowCount(); ++row)
+            for (int column = 0; column < model->columnCount(); ++column) {
+                const QModelIndex index = model->index(row, column);
+                const QString text = model->data(index).toString();
+                if (text.isEmpty())
+                    continue;
+                const QRect cell = view->visualRect(index);
+                const QRect area(view->viewport()->mapTo(&root, cell.topLeft()), cell.size());
+                if (row == 0) {
+                    const QTextCharFormat was = calendar.headerTextFormat();
+                    QTextCharFormat hidden = was;
+                    hidden.setForeground(Qt::transparent);
+                    measure(
+                        QStringLiteral("calendar week day: ") + text, area,
+                        [&calendar, hidden] { calendar.setHeaderTextFormat(hidden); },
+                        [&calendar, was] { calendar.setHeaderTextFormat(was); });
+                    continue;
+                }
+                const int day = text.toInt();
+                QDate date = shown.addDays(day - 1);
+                if (row == 1 && day > 7)
+                    date = shown.addMonths(-1).addDays(day - 1);
+                else if (row >= 5 && day < 15)
+                    date = shown.addMonths(1).addDays(day - 1);
+                const QTextCharFormat was = calendar.dateTextFormat(date);
+                measure(
+                    QStringLiteral("calendar day: ") + date.toString(Qt::ISODate), area,
+                    [&calendar, date, unseen] { calendar.setDateTextFormat(date, unseen); },
+                    [&calendar, date, was] { calendar.setDateTextFormat(date, was); });
+            }
     }
 
     QRect area_of(const QWidget* widget) const {
@@ -152,8 +245,10 @@ public:
         }
     }
 
-    void widgets() {
-        for (QWidget* widget : window.centralWidget()->findChildren<QWidget*>()) {
+    void widgets() { widgets_of(*window.centralWidget()); }
+
+    void widgets_of(QWidget& top) {
+        for (QWidget* widget : top.findChildren<QWidget*>()) {
             if (!widget->isVisible() || !widget->isEnabled() || widget->visibleRegion().isEmpty())
                 continue;
             const QString name = widget->objectName().isEmpty()
@@ -240,6 +335,7 @@ public:
     MainWindow& window;
     QWidget& root;
     std::vector<Finding> findings;
+    double minimum = MINIMUM;
 };
 
 bool highlighted_measured(const std::vector<Finding>& findings) {
@@ -277,10 +373,17 @@ void TestTextContrast::every_text_stands_out_data() {
     QTest::addColumn<QString>("look");
     QTest::addColumn<QString>("page");
     for (const char* look : {"kestro", "dark", "light"})
-        for (const char* page :
-             {"home", "welcome", "clients", "card", "client form", "branches", "branch form",
-              "settings", "columns", "filter and sort in force", "filter menu", "branch picker",
-              "check: format", "check: taken", "check: free", "branch check: taken"})
+        for (const char* page : {"home",          "welcome",
+                                 "clients",       "card",
+                                 "client form",   "branches",
+                                 "branch form",   "settings",
+                                 "columns",       "filter and sort in force",
+                                 "filter menu",   "branch picker",
+                                 "check: format", "check: taken",
+                                 "check: free",   "branch check: taken",
+                                 "nothing found", "sort menu",
+                                 "theme menu",    "form lists",
+                                 "calendar",      "import preview"})
             QTest::newRow((QByteArray(look) + ", " + page).constData()) << look << page;
 }
 
@@ -328,6 +431,103 @@ void TestTextContrast::every_text_stands_out() {
             popup->menu(*menu);
             QVERIFY(highlighted_measured(popup->findings));
         }
+    } else if (page == "nothing found") {
+        ui(window).btn_clients->click();
+        QVERIFY(choose(ui(window).btn_filter, "filter_menu", QStringLiteral("Тбилиси")));
+        ui(window).search_input->setText(QStringLiteral("щщщ"));
+        QVERIFY(window->findChild<QLabel*>(QStringLiteral("label_no_results"))->isVisible());
+    } else if (page == "sort menu") {
+        ui(window).btn_clients->click();
+        ui(window).btn_sort->click();
+        auto* menu = open_menu("sort_menu");
+        QVERIFY(menu);
+        menu->hide_timer->setInterval(60'000);
+        menu->setActiveAction(menu->actions().value(2));
+        popup = std::make_unique<Scene>(*window, *menu);
+        popup->menu(*menu);
+        QVERIFY(highlighted_measured(popup->findings));
+    } else if (page == "theme menu") {
+        ui(window).btn_settings->click();
+        window->settings_panel().open_theme_menu();
+        auto* menu = qobject_cast<ModernMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        menu->hide_timer->setInterval(60'000);
+        menu->setActiveAction(menu->actions().value(1));
+        popup = std::make_unique<Scene>(*window, *menu);
+        popup->menu(*menu);
+        QVERIFY(highlighted_measured(popup->findings));
+    } else if (page == "form lists") {
+        // Every box list of the client form, one after the other.
+        ui(window).btn_clients->click();
+        QTest::mouseClick(ui(window).btn_add, Qt::LeftButton);
+        popup = std::make_unique<Scene>(*window);
+        for (QComboBox* box :
+             {ui(window).input_phone_type, ui(window).input_phone_code, ui(window).input_email_type,
+              ui(window).input_service_name, ui(window).input_service_currency}) {
+            box->showPopup();
+            QAbstractItemView* view = box->view();
+            view->setCurrentIndex(view->model()->index(1, 0));
+            QTest::qWait(30);
+            QWidget* list = view->window();
+            QVERIFY(list && list->isVisible());
+            Scene scene(*window, *list);
+            scene.popup_list(*box);
+            box->hidePopup();
+            QVERIFY(highlighted_measured(scene.findings));
+            popup->findings.insert(popup->findings.end(), scene.findings.begin(),
+                                   scene.findings.end());
+        }
+    } else if (page == "calendar") {
+        ui(window).btn_clients->click();
+        QTest::mouseClick(ui(window).btn_add, Qt::LeftButton);
+        QCalendarWidget* calendar = ui(window).input_date->calendarWidget();
+        ui(window).input_date->setFocus();
+        QTest::keyClick(ui(window).input_date, Qt::Key_F4);
+        QTRY_VERIFY(calendar->isVisible());
+        QTest::qWait(30);
+        // The month is named.
+        bool month_named = false;
+        const QString month = QLocale().standaloneMonthName(calendar->monthShown());
+        for (QToolButton* button : calendar->findChildren<QToolButton*>())
+            month_named |=
+                button->isVisible() && button->text().compare(month, Qt::CaseInsensitive) == 0;
+        QVERIFY2(month_named, qPrintable(month));
+        popup = std::make_unique<Scene>(*window, *calendar->window());
+        popup->calendar(*calendar);
+    } else if (page == "import preview") {
+        const QString book = QDir(test_env::temp_dir()).filePath("book.xlsx");
+        workbook_fixture::write_workbook(
+            book, {{"01/000001", "05.03.2024", "Снова Альфа"}, {"01/000009", "", "Новый"}});
+        dialogs::answer_open_path([book](const QString&) { return book; });
+        ui(window).btn_clients->click();
+        ui(window).btn_settings->click();
+        bool seen = false;
+        std::vector<Finding> found;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog || dialog->objectName() != QLatin1String("import_preview"))
+                return;
+            poll.stop();
+            seen = true;
+            QTest::qWait(30);
+            Scene scene(*window, *dialog);
+            scene.widgets_of(*dialog);
+            scene.table(dialog->findChild<QTableWidget*>(QStringLiteral("preview_table")));
+            found = scene.findings;
+            dialog->reject();
+        });
+        poll.start();
+        window->exchange().import_data();
+        dialogs::answer_open_path({});
+        QVERIFY(seen);
+        // The marked row was measured with the others.
+        QVERIFY(std::any_of(found.begin(), found.end(), [](const Finding& f) {
+            return f.what.contains(QStringLiteral("Снова Альфа"));
+        }));
+        popup = std::make_unique<Scene>(*window);
+        popup->findings = found;
     } else if (page == "branch picker") {
         ui(window).btn_clients->click();
         QTest::mouseClick(ui(window).btn_add, Qt::LeftButton);
@@ -385,6 +585,8 @@ void TestTextContrast::every_text_stands_out() {
 
     Scene scene(*window);
     scene.widgets();
+    if (page == "settings")
+        scene.icons(*ui(window).settings_panel);
     scene.table(ui(window).table_clients);
     scene.table(ui(window).table_branch);
     if (popup)
@@ -393,11 +595,12 @@ void TestTextContrast::every_text_stands_out() {
     QStringList failing;
     QStringList number_field;
     for (const Finding& finding : scene.findings)
-        if (finding.ratio < MINIMUM)
+        if (finding.ratio < finding.minimum)
             (finding.what.startsWith("input_number:") ? number_field : failing)
                 << QStringLiteral("%1 (%2:1)").arg(finding.what).arg(finding.ratio, 0, 'f', 2);
     QVERIFY2(failing.isEmpty(),
-             qPrintable(QStringLiteral("below %1:1: ").arg(MINIMUM) + failing.join("; ")));
+             qPrintable(QStringLiteral("below %1:1 (icons %2:1): ").arg(MINIMUM).arg(ICON_MINIMUM) +
+                        failing.join("; ")));
     QVERIFY2(number_field.isEmpty(), qPrintable(number_field.join("; ")));
 }
 

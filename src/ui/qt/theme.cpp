@@ -104,6 +104,10 @@ QString accent_color(Accent accent) {
     return QString::fromLatin1(accent_color(current_palette(), accent));
 }
 
+QString muted_icon_color() {
+    return QString::fromUtf8(current_palette().text_secondary);
+}
+
 QString check_label_style(Accent accent) {
     return QStringLiteral("color: %1; font-size: 11px; padding-left: 6px;")
         .arg(accent_color(accent));

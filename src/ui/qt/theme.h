@@ -32,6 +32,9 @@ enum class Accent { format, taken, free, email, active, active_icon };
 const char* accent_color(const ThemePalette& palette, Accent accent);
 // The same in the current look.
 QString accent_color(Accent accent);
+// The resting colour of an icon beside a text (the settings' entries): the
+// current look's secondary text colour, which stands out from its panels.
+QString muted_icon_color();
 // The own style of a live check's label: the accent's colour in the current
 // look, 11 px, left padding 6 px.
 QString check_label_style(Accent accent);

@@ -15,6 +15,9 @@ namespace import_preview_window {
 
 namespace {
 
+const QColor MARKED_BACKGROUND(0xfe, 0xca, 0xca);
+const QColor MARKED_TEXT(0x7f, 0x1d, 0x1d);
+
 // The rows as cells, duplicates red. Items are made with repaints and
 // sorting off, so a file of many thousand rows fills at once.
 int fill_table(QTableWidget* table, const std::vector<import_service::ImportAnalysisEntry>& rows) {
@@ -35,9 +38,10 @@ int fill_table(QTableWidget* table, const std::vector<import_service::ImportAnal
             auto* item = new QTableWidgetItem(excel_service::date_text(entry.row[c]));
             item->setFlags(Qt::ItemIsEnabled);
             if (entry.is_duplicate) {
-                item->setBackground(QColor(Qt::red));
-                // Black reads best on pure red, whatever the look's text colour.
-                item->setForeground(QColor(Qt::black));
+                // A light red with a dark red ink: the pair reads the same in
+                // every look, whatever the look's text colour.
+                item->setBackground(MARKED_BACKGROUND);
+                item->setForeground(MARKED_TEXT);
             }
             table->setItem(static_cast<int>(r), static_cast<int>(c), item);
         }

@@ -12,6 +12,7 @@
 #include "ui/qt/windows/info_panel/info_panel.h"
 #include "ui/qt/windows/pages.h"
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStackedWidget>
+#include <QTextCharFormat>
 #include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -74,6 +76,14 @@ ClientForm::ClientForm(QWidget& window, const FormObjects& form, QSettings& stor
     // The form's date starts at today (the branch form keeps whatever date
     // the box last held), and the live check labels of the form.
     form.input_date->setDate(QDate::currentDate());
+    // Its calendar pop-up: named for the look's rules, without week numbers,
+    // the weekend in the same ink as the other days (the default red does
+    // not read on every look's background).
+    QCalendarWidget* calendar = form.input_date->calendarWidget();
+    calendar->setObjectName(QStringLiteral("date_calendar"));
+    calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    for (const Qt::DayOfWeek day : {Qt::Saturday, Qt::Sunday})
+        calendar->setWeekdayTextFormat(day, QTextCharFormat());
     form.label_number_validation->setStyleSheet(
         QStringLiteral("color: #9ca3af; font-size: 11px; padding-left: 6px;"));
     form.label_number_validation->setText(QString());

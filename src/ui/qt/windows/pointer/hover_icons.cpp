@@ -1,5 +1,6 @@
 #include "ui/qt/windows/pointer/hover_icons.h"
 
+#include "ui/qt/theme.h"
 #include "ui/qt/utils/resources.h"
 #include "ui/qt/windows/clients/clients_page.h"
 #include "ui/qt/windows/components/sidebar.h"
@@ -41,8 +42,12 @@ HoverIcons::HoverIcons(const FormObjects& form, Sidebar& sidebar, const ClientsP
           {form.settings_theme_item, {form.label_theme_icon, QStringLiteral("theme.svg")}}},
       more_gray(resources::get_icon(QStringLiteral("more.svg"), GREY)),
       more_white(resources::get_icon(QStringLiteral("more.svg"), WHITE)),
-      back_gray(resources::get_icon(QStringLiteral("back.svg"), GREY)),
       back_white(resources::get_icon(QStringLiteral("back.svg"), WHITE)) {}
+
+QString HoverIcons::rest_color(const QPushButton* button) const {
+    // The settings' icons rest in the look's muted colour, the others grey.
+    return form.settings_panel->isAncestorOf(button) ? theme::muted_icon_color() : GREY;
+}
 
 QString HoverIcons::hover_icon_of(const QPushButton* button) const {
     if (button == form.btn_edit)
@@ -70,7 +75,8 @@ bool HoverIcons::eventFilter(QObject* obj, QEvent* event) {
     if (button) {
         const QString icon = hover_icon_of(button);
         if (!icon.isEmpty())
-            button->setIcon(resources::get_icon(icon, enter ? sidebar.icon_hover_color() : GREY));
+            button->setIcon(
+                resources::get_icon(icon, enter ? sidebar.icon_hover_color() : rest_color(button)));
     }
 
     // Settings items: their icon and their hover look.
@@ -79,7 +85,8 @@ bool HoverIcons::eventFilter(QObject* obj, QEvent* event) {
         const auto found = item_icons.constFind(item);
         if (found != item_icons.constEnd()) {
             const auto& [label, file] = found.value();
-            label->setPixmap(resources::get_icon(file, enter ? sidebar.icon_hover_color() : GREY)
+            label->setPixmap(resources::get_icon(file, enter ? sidebar.icon_hover_color()
+                                                             : theme::muted_icon_color())
                                  .pixmap(18, 18));
             set_hover_property(item, enter);
         }
@@ -97,7 +104,9 @@ bool HoverIcons::eventFilter(QObject* obj, QEvent* event) {
     }
 
     if (obj == form.btn_settings_back) {
-        form.btn_settings_back->setIcon(enter ? back_white : back_gray);
+        form.btn_settings_back->setIcon(
+            enter ? back_white
+                  : resources::get_icon(QStringLiteral("back.svg"), theme::muted_icon_color()));
         if (enter) {
             const bool on_menu = form.stackedWidget_3->currentWidget() == form.page_menu_2;
             sidebar.show_tooltip(form.btn_settings_back,

@@ -28,6 +28,8 @@ public:
 private:
     // The icon file a button shows recoloured under the pointer, if any.
     QString hover_icon_of(const QPushButton* button) const;
+    // The colour a button's icon rests in when the pointer leaves it.
+    QString rest_color(const QPushButton* button) const;
 
     const FormObjects& form;
     Sidebar& sidebar;
@@ -37,6 +39,5 @@ private:
     QHash<const QWidget*, QPair<QLabel*, QString>> item_icons;
     QIcon more_gray;
     QIcon more_white;
-    QIcon back_gray;
     QIcon back_white;
 };

@@ -28,7 +28,6 @@
 namespace {
 
 const QString SETTINGS_TITLE = QStringLiteral("Настройки");
-const QString GREY = QStringLiteral("#9ca3af");
 
 QString capitalized(const QString& text) {
     if (text.isEmpty())
@@ -55,7 +54,6 @@ SettingsPanel::SettingsPanel(QWidget& window, const FormObjects& form, Pages& pa
       active_table(active_table), clients_page(clients_page), branches_page(branches_page) {
     const QCursor hand(Qt::PointingHandCursor);
     // The back button: "Назад" from the columns page, "Выход" from the menu.
-    form.btn_settings_back->setIcon(resources::get_icon(QStringLiteral("back.svg"), GREY));
     form.btn_settings_back->setText(QString());
     form.btn_settings_back->setFixedSize(36, 36);
     form.btn_settings_back->setIconSize(QSize(24, 24));
@@ -66,20 +64,13 @@ SettingsPanel::SettingsPanel(QWidget& window, const FormObjects& form, Pages& pa
     // The menu's entries.
     form.btn_import->setText(QStringLiteral("  Импорт"));
     form.btn_export->setText(QStringLiteral("  Экспорт"));
-    form.btn_import->setIcon(resources::get_icon(QStringLiteral("import.svg"), GREY));
-    form.btn_export->setIcon(resources::get_icon(QStringLiteral("export.svg"), GREY));
     form.btn_import->setIconSize(QSize(18, 18));
     form.btn_export->setIconSize(QSize(18, 18));
-    form.label_language_icon->setPixmap(
-        resources::get_icon(QStringLiteral("language.svg"), GREY).pixmap(18, 18));
-    form.label_theme_icon->setPixmap(
-        resources::get_icon(QStringLiteral("theme.svg"), GREY).pixmap(18, 18));
-    form.btn_tables->setIcon(resources::get_icon(QStringLiteral("table.svg"), GREY));
     form.btn_tables->setIconSize(QSize(18, 18));
     form.btn_tables->setText(QStringLiteral("  Таблицы"));
     form.btn_reset->setText(QStringLiteral("  Сбросить"));
-    form.btn_reset->setIcon(resources::get_icon(QStringLiteral("reset.svg"), GREY));
     form.btn_reset->setIconSize(QSize(18, 18));
+    show_icons();
     form.btn_reset->setCursor(hand);
     form.label_language_title->setText(QStringLiteral("Язык"));
     form.label_language_value->setText(QStringLiteral("Русский"));
@@ -208,9 +199,24 @@ void SettingsPanel::choose_theme(const QString& key, const QString& text) {
         return;
     }
     theme::apply_theme(*qApp);
+    show_icons();
     emit theme_changed();
     if (form.settings_panel->isVisible())
         sidebar.set_header(SETTINGS_TITLE, QStringLiteral("settings.svg"));
+}
+
+void SettingsPanel::show_icons() {
+    const QString color = theme::muted_icon_color();
+    const auto icon = [&color](const char* file) {
+        return resources::get_icon(QString::fromLatin1(file), color);
+    };
+    form.btn_settings_back->setIcon(icon("back.svg"));
+    form.btn_import->setIcon(icon("import.svg"));
+    form.btn_export->setIcon(icon("export.svg"));
+    form.btn_tables->setIcon(icon("table.svg"));
+    form.btn_reset->setIcon(icon("reset.svg"));
+    form.label_language_icon->setPixmap(icon("language.svg").pixmap(18, 18));
+    form.label_theme_icon->setPixmap(icon("theme.svg").pixmap(18, 18));
 }
 
 void SettingsPanel::reset_settings_hover(QWidget* item) {

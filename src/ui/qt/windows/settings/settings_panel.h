@@ -37,6 +37,8 @@ public:
     // The theme menu's choice: stores `key` and re-applies the whole look.
     void choose_theme(const QString& key, const QString& text);
     void reset_settings_hover(QWidget* item);
+    // The panel's icons in the current look's resting colour.
+    void show_icons();
 
     // The section to go back to when the panel closes.
     std::optional<PageMode> previous_mode() const { return previous; }
