@@ -24,8 +24,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QDateEdit>
 #include <QDialog>
 #include <QDir>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QTableWidget>
@@ -171,6 +175,30 @@ int main(int argc, char** argv) {
     save(&window, QDir(out).filePath("clients-filter-sort" + suffix + ".png"));
     choose(form.btn_filter, QStringLiteral("Все"));
     choose(form.btn_sort, QStringLiteral("Сброс"));
+    settle();
+
+    // A search that finds nothing says so in the table area.
+    form.search_input->setText(QStringLiteral("Петренко"));
+    settle();
+    save(&window, QDir(out).filePath("clients-nothing-found" + suffix + ".png"));
+    form.search_input->clear();
+    settle();
+
+    // The client form at the smallest window, then its date field's calendar.
+    window.resize(1000, 600);
+    form.btn_add->click();
+    settle();
+    save(&window, QDir(out).filePath("client-form-smallest" + suffix + ".png"));
+    form.input_date->setFocus();
+    QKeyEvent f4(QEvent::KeyPress, Qt::Key_F4, Qt::NoModifier);
+    QApplication::sendEvent(form.input_date, &f4);
+    settle();
+    if (QWidget* calendar = form.input_date->calendarWidget(); calendar->isVisible()) {
+        save(calendar->window(), QDir(out).filePath("calendar" + suffix + ".png"));
+        calendar->window()->hide();
+    }
+    window.client_form().cancel_client_form();
+    window.resize(1200, 640);
     settle();
 
     // A client whose services are in dollars and in euros, with its card,
