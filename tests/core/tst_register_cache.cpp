@@ -79,6 +79,7 @@ private slots:
     void search_in_other_scripts();
     void sort_is_stable_data();
     void sort_is_stable();
+    void name_sort_ignores_letter_case();
     void view_listing_data();
     void view_listing();
     void generation_follows_changes();
@@ -262,6 +263,19 @@ void TestRegisterCache::sort_is_stable() {
         {record("01/000010", "a", "01.03.2024", 100), record("02/000003", "b", "05.03.2024", 100),
          record("01/000011", "c", "01.04.2024", 50), record("x", "d", "", 0)}));
     QCOMPARE(numbers_of(register_cache::sorted(key, order)), numbers);
+}
+
+void TestRegisterCache::name_sort_ignores_letter_case() {
+    using register_cache::SortKey;
+    using register_cache::SortOrder;
+    storage::save_clients(
+        Json::array({record("01/000001", "бета", "", 0), record("01/000002", "Альфа", "", 0),
+                     record("01/000003", "Гамма", "", 0), record("01/000004", "альфа", "", 0)}));
+    // Equal names (in any letter case) keep their store order both ways.
+    QCOMPARE(numbers_of(register_cache::sorted(SortKey::name, SortOrder::ascending)),
+             (QStringList{"01/000002", "01/000004", "01/000001", "01/000003"}));
+    QCOMPARE(numbers_of(register_cache::sorted(SortKey::name, SortOrder::descending)),
+             (QStringList{"01/000003", "01/000001", "01/000002", "01/000004"}));
 }
 
 void TestRegisterCache::view_listing_data() {

@@ -2,6 +2,7 @@
 
 #include "core/services/import_service.h"
 
+#include <QColor>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
