@@ -28,8 +28,8 @@
 #include <QDateEdit>
 #include <QDialog>
 #include <QDir>
-#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSettings>
 #include <QTableWidget>
@@ -189,9 +189,11 @@ int main(int argc, char** argv) {
     form.btn_add->click();
     settle();
     save(&window, QDir(out).filePath("client-form-smallest" + suffix + ".png"));
-    form.input_date->setFocus();
-    QKeyEvent f4(QEvent::KeyPress, Qt::Key_F4, Qt::NoModifier);
-    QApplication::sendEvent(form.input_date, &f4);
+    // A press on the field's arrow opens it.
+    const QPointF arrow(form.input_date->width() - 12, form.input_date->height() / 2.0);
+    QMouseEvent press(QEvent::MouseButtonPress, arrow, form.input_date->mapToGlobal(arrow),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form.input_date, &press);
     settle();
     if (QWidget* calendar = form.input_date->calendarWidget(); calendar->isVisible()) {
         save(calendar->window(), QDir(out).filePath("calendar" + suffix + ".png"));

@@ -341,8 +341,11 @@ void TestClientForm::form_fits_the_smallest_window() {
 
     // Nothing scrolls sideways: every field and button is in sight.
     auto* area = find<QScrollArea>(window.get(), "scrollArea_4");
-    QCOMPARE(area->horizontalScrollBar()->maximum(), 0);
     QWidget* viewport = area->viewport();
+    QVERIFY2(area->horizontalScrollBar()->maximum() == 0,
+             qPrintable(QStringLiteral("the form needs %1 px, it has %2")
+                            .arg(area->widget()->minimumSizeHint().width())
+                            .arg(viewport->width())));
     for (const char* name : {"input_number", "input_branch", "input_date", "btn_add_phone",
                              "btn_add_email", "btn_add_service", "input_service_currency"}) {
         auto* widget = find<QWidget>(window.get(), name);

@@ -481,8 +481,9 @@ void TestTextContrast::every_text_stands_out() {
         ui(window).btn_clients->click();
         QTest::mouseClick(ui(window).btn_add, Qt::LeftButton);
         QCalendarWidget* calendar = ui(window).input_date->calendarWidget();
-        ui(window).input_date->setFocus();
-        QTest::keyClick(ui(window).input_date, Qt::Key_F4);
+        // A click on the field's arrow opens it.
+        QDateEdit* date = ui(window).input_date;
+        QTest::mouseClick(date, Qt::LeftButton, {}, QPoint(date->width() - 12, date->height() / 2));
         QTRY_VERIFY(calendar->isVisible());
         QTest::qWait(30);
         // The month is named.

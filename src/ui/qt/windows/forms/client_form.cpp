@@ -76,6 +76,12 @@ ClientForm::ClientForm(QWidget& window, const FormObjects& form, QSettings& stor
     // The form's date starts at today (the branch form keeps whatever date
     // the box last held), and the live check labels of the form.
     form.input_date->setDate(QDate::currentDate());
+    // A long branch name does not widen the form past the window: the box
+    // keeps a few characters' width and shows the whole name in its list.
+    form.input_branch->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    form.input_branch->setMinimumContentsLength(4);
+    // At the smallest window the date gives up a little of its width too.
+    form.input_date->setMinimumWidth(128);
     // Its calendar pop-up: named for the look's rules, without week numbers,
     // the weekend in the same ink as the other days (the default red does
     // not read on every look's background).
