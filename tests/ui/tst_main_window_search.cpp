@@ -531,10 +531,11 @@ void TestMainWindowSearch::reset_keeps_search_text() {
     button(*window, "btn_sort")->click();
     ModernMenu* menu = open_menu("sort_menu");
     QVERIFY(menu);
-    QCOMPARE(entries(menu), QStringList({"Номер договора (по возрастанию)",
-                                         "Номер договора (по убыванию)", "Дата (сначала новые)",
-                                         "Дата (сначала старые)", "Сумма (от большей к меньшей)",
-                                         "Сумма (от меньшей к большей)", "Сброс"}));
+    QCOMPARE(entries(menu),
+             QStringList({"Номер договора (по возрастанию)", "Номер договора (по убыванию)",
+                          "Дата (сначала новые)", "Дата (сначала старые)", "Название (от А до Я)",
+                          "Название (от Я до А)", "Сумма (от большей к меньшей)",
+                          "Сумма (от меньшей к большей)", "Сброс"}));
     const QList<QAction*> actions = menu->actions();
     QVERIFY(shows(actions.last()->icon(), "reset.svg", "#9ca3af"));
     QVERIFY(shows(actions.first()->icon(), "sort_up.svg", "#9ca3af"));
@@ -584,9 +585,10 @@ void TestMainWindowSearch::page_return_keeps_filter_and_sort() {
 
     button(*window, "btn_home")->click();
     button(*window, "btn_clients")->click();
-    // The text is cleared without a keystroke; the kept filter and sort
+    // The text is cleared without a keystroke (the field hears of it, so its
+    // clear button goes, and the page lists once); the kept filter and sort
     // apply at once.
-    QCOMPARE(edits.count(), 0);
+    QCOMPARE(edits.count(), 1);
     QVERIFY(search_field(*window)->text().isEmpty());
     QCOMPARE(listed_numbers(*window), QStringList({"01/000010", "01/000011"}));
     QCOMPARE(subtitle(*window), QStringLiteral("Всего: 2"));
@@ -715,7 +717,8 @@ void TestMainWindowSearch::clear_button_only_with_text() {
         return false;
     };
     QTRY_VERIFY(!shown());
-    QTest::keyClicks(field, QStringLiteral("ив"));
+    field->setFocus();
+    field->insert(QStringLiteral("ив"));
     QTRY_VERIFY(shown());
     // Another page and back: the search is emptied, and its button goes too.
     run_step(*window, QStringLiteral("return"));

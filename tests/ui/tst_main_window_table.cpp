@@ -83,6 +83,7 @@ private slots:
     void mixed_currencies_show_per_currency_and_sort_by_stored_amount();
     void columns_use_the_width_data();
     void columns_use_the_width();
+    void narrow_table_keeps_name_and_address_share();
     void fill_keeps_list_order();
 
     void column_choice_survives_restart();
@@ -294,14 +295,9 @@ void TestMainWindowTable::columns_use_the_width() {
          "phones": [{"number": "555 111 222"}, {"number": "555 333 444"}],
          "services": [{"price": 1250, "currency": "GEL"}, {"price": 300, "currency": "USD"}]},
         {"number": "07/000012", "date": "06.03.2024", "name": "Кафе «Пури»",
-         "address": "ул. Пекина, 75", "amount": 1234567.5, "phones": [{"number": "599000000"}]},
-        {"number": "09/000001", "date": "07.03.2024", "name": "Сервисный центр «Восток»",
-         "address": "пр. Агмашенебели, 140", "amount": 13800.0,
-         "services": [{"price": 12000, "currency": "USD"}, {"price": 1300, "currency": "EUR"},
-                      {"price": 500, "currency": "GEL"}]}
+         "address": "ул. Пекина, 75", "amount": 1234567.5, "phones": [{"number": "599000000"}]}
     ])",
-                   R"({"01": {"name": "Тбилиси"}, "07": {"name": "Центр"},
-                       "09": {"name": "Западный региональный филиал"}})");
+                   CITIES);
     write_theme(look);
     theme::apply_theme(*qApp);
     auto window = make_window();
@@ -368,17 +364,51 @@ void TestMainWindowTable::columns_use_the_width() {
         share_kept || all_gave_way,
         qPrintable(
             QStringLiteral("name %1 + address %2 of %3").arg(name).arg(address).arg(viewport)));
-    if (size == QSize(1200, 600)) {
-        QVERIFY(name > header->sectionSize(5));
-        QVERIFY(name > header->sectionSize(6));
-    }
+}
+
+void TestMainWindowTable::narrow_table_keeps_name_and_address_share() {
+    // Amounts in three currencies and a long branch name, as in an office's
+    // register, at 1200x600 with the card open.
+    write_register(R"([
+        {"number": "09/000001", "date": "07.03.2024", "name": "Сервисный центр «Восток»",
+         "address": "пр. Агмашенебели, 140", "amount": 13800.0,
+         "phones": [{"number": "555 111 222"}, {"number": "555 333 444"}],
+         "services": [{"price": 12000, "currency": "USD"}, {"price": 1300, "currency": "EUR"},
+                      {"price": 500, "currency": "GEL"}]},
+        {"number": "09/000002", "date": "08.03.2024", "name": "Кафе «Пури»",
+         "address": "ул. Пекина, 75", "amount": 1234567.5}
+    ])",
+                   R"({"09": {"name": "Западный региональный филиал"}})");
+    auto window = make_window();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    window->resize(1200, 600);
+    ui(window).btn_clients->click();
+    QTableWidget* table = ui(window).table_clients;
+    window->info_panel().on_row_selected(table->item(0, 0));
+    QCoreApplication::processEvents();
+
+    QHeaderView* header = table->horizontalHeader();
+    const int name = header->sectionSize(2);
+    const int address = header->sectionSize(3);
+    const int viewport = table->viewport()->width();
+    QVERIFY2(
+        (name + address) * 100 >= viewport * column_widths::SHARED_PERCENT - 200,
+        qPrintable(
+            QStringLiteral("name %1 + address %2 of %3").arg(name).arg(address).arg(viewport)));
+    // The amount and the branch gave way, each down to its header at most.
+    QVERIFY(name > header->sectionSize(5));
+    QVERIFY(name > header->sectionSize(6));
+    for (int column : {4, 5, 6})
+        QVERIFY(header->sectionSize(column) >= header->sectionSizeHint(column));
 }
 
 void TestMainWindowTable::fill_keeps_list_order() {
     write_register(CLIENTS, CITIES);
     auto window = make_window();
     ui(window).btn_clients->click();
-    QVERIFY(ui(window).table_clients->isSortingEnabled());
+    // The table never orders its rows itself: the page's sort does.
+    QVERIFY(!ui(window).table_clients->isSortingEnabled());
     QCOMPARE(ui(window).table_clients->item(0, 0)->text(), QStringLiteral("01/000001"));
 
     register_cache::Listing reversed = register_cache::all();

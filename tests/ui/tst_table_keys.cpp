@@ -104,8 +104,11 @@ void TestTableKeys::enter_and_double_click_open_the_edit_form() {
     QCOMPARE(window->form_mode(), FormMode::view);
 
     // A double click on a row that is not selected edits that row.
+    // (The first click of a double click arrives as a click of its own.)
     const QRect first = table->visualItemRect(table->item(0, 2));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, first.center());
     QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, first.center());
+    QTest::mouseRelease(table->viewport(), Qt::LeftButton, {}, first.center());
     QTRY_COMPARE(window->form_mode(), FormMode::edit);
     QCOMPARE(window->client_form().editing_client_number(),
              std::optional<QString>(QStringLiteral("05/000007")));
@@ -130,6 +133,8 @@ void TestTableKeys::delete_asks_and_no_is_the_default() {
     QCOMPARE(clients(*window)->rowCount(), 2);
 
     // "Да" deletes it and says so.
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
     when_modal([](QWidget* modal) { press_message_button(modal, QMessageBox::Yes); });
     clients(*window)->setFocus();
     press(Qt::Key_Delete);

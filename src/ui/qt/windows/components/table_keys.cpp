@@ -7,9 +7,9 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QTimer>
 
 #include <algorithm>
 #include <optional>
@@ -30,22 +30,47 @@ TableKeys::TableKeys(QWidget& window, const FormObjects& form, const FormPage& f
                      InfoPanel& info_panel, ActiveTable& active_table, Actions actions)
     : window(window), form(form), form_page(form_page), info_panel(info_panel),
       active_table(active_table), actions(std::move(actions)) {
-    for (QTableWidget* table : {form.table_clients, form.table_branch}) {
-        // A click on a row gives the table the keyboard.
+    // A click on a row gives the table the keyboard.
+    for (QTableWidget* table : {form.table_clients, form.table_branch})
         table->setFocusPolicy(Qt::StrongFocus);
-        // The double click's own clicks have shown and closed the card by
-        // the time the edit form opens for its row.
-        connect(table, &QTableWidget::itemDoubleClicked, this,
-                [this, table](QTableWidgetItem* item) {
-                    const int row = item->row();
-                    QTimer::singleShot(0, this, [this, table, row] { open_row(table, row); });
-                });
-    }
     qApp->installEventFilter(this);
 }
 
+bool TableKeys::double_click(QObject* obj, QEvent* event) {
+    QTableWidget* table = active_table.table();
+    if (!table || (table != form.table_clients && table != form.table_branch) ||
+        obj != table->viewport())
+        return false;
+    if (event->type() == QEvent::MouseButtonRelease && swallow_release) {
+        // The release that ends the double click: the edit form is open.
+        swallow_release = false;
+        return true;
+    }
+    if (event->type() != QEvent::MouseButtonDblClick || form_page.is_form_mode())
+        return false;
+    // By row: the first click opened the card, which may have moved the
+    // columns under the pointer (the view itself would then see a new press).
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() != Qt::LeftButton)
+        return false;
+    const int row = table->rowAt(mouse->position().toPoint().y());
+    if (row < 0)
+        return false;
+    swallow_release = true;
+    open_row(table, row);
+    return true;
+}
+
 bool TableKeys::eventFilter(QObject* obj, QEvent* event) {
-    if (event->type() != QEvent::KeyPress || !obj->isWidgetType())
+    if (!obj->isWidgetType())
+        return false;
+    if ((event->type() == QEvent::MouseButtonDblClick ||
+         event->type() == QEvent::MouseButtonRelease) &&
+        double_click(obj, event))
+        return true;
+    if (event->type() == QEvent::MouseButtonPress)
+        swallow_release = false;
+    if (event->type() != QEvent::KeyPress)
         return false;
     // Keys meant for this window only; never those of a dialog or a popup,
     // nor of an open form.

@@ -36,6 +36,9 @@ public:
 
 private:
     bool table_key(QTableWidget* table, const QKeyEvent* key);
+    // A double click on a row of the active table opens its edit form; the
+    // release that ends it is the double click's too.
+    bool double_click(QObject* obj, QEvent* event);
     // Selects `row` (kept inside the table) and shows its card.
     void select_row(QTableWidget* table, int row);
     void open_row(QTableWidget* table, int row);
@@ -46,4 +49,5 @@ private:
     InfoPanel& info_panel;
     ActiveTable& active_table;
     Actions actions;
+    bool swallow_release = false;
 };
