@@ -602,7 +602,7 @@ constexpr const char* kSheet =
     // The date field's calendar pop-up, in the colours of the box lists. It
     // opens from inside the form's scroll area, whose rule makes every
     // widget in it transparent: these rules come last and name the calendar.
-    "QCalendarWidget#date_calendar QWidget#qt_calendar_navigationbar {\n"
+    "QCalendarWidget#date_calendar QWidget {\n"
     "    background-color: @combo_popup_bg@;\n"
     "}\n"
     "QCalendarWidget#date_calendar QToolButton {\n"

@@ -14,8 +14,10 @@
 
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QColor>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFont>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -84,12 +86,11 @@ ClientForm::ClientForm(QWidget& window, const FormObjects& form, QSettings& stor
     form.input_date->setMinimumWidth(128);
     // Its calendar pop-up: named for the look's rules, without week numbers,
     // the weekend in the same ink as the other days (the default red does
-    // not read on every look's background).
+    // not read on every look's background; see set_palette).
     QCalendarWidget* calendar = form.input_date->calendarWidget();
     calendar->setObjectName(QStringLiteral("date_calendar"));
     calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    for (const Qt::DayOfWeek day : {Qt::Saturday, Qt::Sunday})
-        calendar->setWeekdayTextFormat(day, QTextCharFormat());
+    set_palette(palette);
     form.label_number_validation->setStyleSheet(
         QStringLiteral("color: #9ca3af; font-size: 11px; padding-left: 6px;"));
     form.label_number_validation->setText(QString());
@@ -181,6 +182,53 @@ void ClientForm::connect_fields() {
     });
     connect(form.input_service_currency, &QComboBox::currentIndexChanged, this,
             [this] { row_groups.update_total(); });
+}
+
+namespace {
+
+// A palette colour text ("#rrggbb" or "rgba(r, g, b, a)") as an opaque colour.
+QColor solid(const char* text) {
+    const QString css = QString::fromUtf8(text).trimmed();
+    if (css.startsWith(QLatin1String("rgba(")) && css.endsWith(QLatin1Char(')'))) {
+        const QStringList parts = css.mid(5, css.size() - 6).split(QLatin1Char(','));
+        if (parts.size() >= 3)
+            return QColor(parts[0].trimmed().toInt(), parts[1].trimmed().toInt(),
+                          parts[2].trimmed().toInt());
+    }
+    return QColor(css);
+}
+
+} // namespace
+
+void ClientForm::set_palette(const ThemePalette& palette) {
+    number_palette = &palette;
+    // The days and the week days' row carry their colours themselves: the
+    // calendar paints its cells in its own palette, which the looks leave
+    // see-through.
+    QCalendarWidget* calendar = form.input_date->calendarWidget();
+    QTextCharFormat cells;
+    cells.setBackground(solid(palette.combo_popup_bg));
+    cells.setForeground(solid(palette.combo_popup_text));
+    for (const Qt::DayOfWeek day : {Qt::Monday, Qt::Tuesday, Qt::Wednesday, Qt::Thursday,
+                                    Qt::Friday, Qt::Saturday, Qt::Sunday})
+        calendar->setWeekdayTextFormat(day, cells);
+    QTextCharFormat header = cells;
+    header.setFontWeight(QFont::DemiBold);
+    calendar->setHeaderTextFormat(header);
+    // The calendar pop-up opens from inside the form's scroll area, whose
+    // rule makes every widget in it see-through (a pop-up window then shows
+    // black behind its days): its own sheet, in the box lists' colours,
+    // comes before the application's.
+    form.input_date->calendarWidget()->setStyleSheet(
+        QStringLiteral("QAbstractItemView { background-color: %1; alternate-background-color: %1;"
+                       " color: %2; selection-background-color: %3; selection-color: %4;"
+                       " outline: none; }"
+                       "QAbstractItemView QWidget, QWidget#qt_calendar_navigationbar {"
+                       " background-color: %1; }")
+            .arg(QString::fromUtf8(palette.combo_popup_bg),
+                 QString::fromUtf8(palette.combo_popup_text),
+                 QString::fromUtf8(palette.combo_item_selected_bg),
+                 QString::fromUtf8(palette.combo_item_selected_text)));
 }
 
 void ClientForm::set_form_date(const QString& text) {

@@ -71,7 +71,8 @@ public:
     // The number of the record being edited, if any.
     std::optional<QString> editing_client_number() const { return editing_number; }
 
-    void set_palette(const ThemePalette& palette) { number_palette = &palette; }
+    // The look's palette: the live checks' colours and the calendar pop-up.
+    void set_palette(const ThemePalette& palette);
 
 signals:
     // The form was opened for a new client or for an edit, and is filled.
