@@ -253,10 +253,10 @@ import_service::SheetData read_sheet(const QString& file_path,
             sheet.layout = sheet_columns::layout_of({});
             first = false;
         }
-        const bool present = std::any_of(cells.begin(), cells.end(), [&](const xlsx::Cell& cell) {
-            return cell.value.is_present() &&
-                   static_cast<size_t>(cell.column) < sheet.layout.field_of_column.size() &&
-                   sheet.layout.field_of_column[static_cast<size_t>(cell.column)].has_value();
+        // A row with anything in it is a row (one with its values only in
+        // columns that are not read is refused for its empty number).
+        const bool present = std::any_of(cells.begin(), cells.end(), [](const xlsx::Cell& cell) {
+            return cell.value.is_present();
         });
         if (!present)
             return;

@@ -336,6 +336,9 @@ ImportPlan plan_import(const SheetData& sheet, const Json& clients, const Json& 
         plan.branches.push_back({code, record});
     };
 
+    // The branches sheet's branches come first, in its order, clients or not.
+    for (auto it = sheet.branches.begin(); it != sheet.branches.end(); ++it)
+        need_branch(json_text::from_std(it.key()), QString());
     for (const SheetRow& sheet_row : sheet.rows) {
         PlannedRow row;
         row.sheet_row = sheet_row.number;
@@ -370,9 +373,6 @@ ImportPlan plan_import(const SheetData& sheet, const Json& clients, const Json& 
         }
         plan.rows.push_back(std::move(row));
     }
-    // The branches sheet's branches come along, clients or not.
-    for (auto it = sheet.branches.begin(); it != sheet.branches.end(); ++it)
-        need_branch(json_text::from_std(it.key()), QString());
     return plan;
 }
 
