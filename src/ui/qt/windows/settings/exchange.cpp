@@ -131,7 +131,7 @@ void Exchange::run_import(const QString& file_path,
 }
 
 QString Exchange::whole_register_text() const {
-    return QStringLiteral("Весь реестр: %1 клиентов").arg(register_cache::all().size());
+    return QStringLiteral("Весь реестр (клиентов: %1)").arg(register_cache::all().size());
 }
 
 QString Exchange::listed_text() const {
@@ -147,12 +147,12 @@ QString Exchange::listed_text() const {
     }
     if (view.sort)
         narrowed << QStringLiteral("в порядке сортировки");
-    QString text = QStringLiteral("Показанные в списке клиентов: %1 из %2")
+    QString text = QStringLiteral("Показанные в списке клиентов (%1 из %2")
                        .arg(client_view::list(view).size())
                        .arg(register_cache::all().size());
     if (!narrowed.isEmpty())
-        text += QStringLiteral(" (") + narrowed.join(QStringLiteral(", ")) + u')';
-    return text;
+        text += QStringLiteral(": ") + narrowed.join(QStringLiteral(", "));
+    return text + u')';
 }
 
 void Exchange::export_data() {
@@ -213,9 +213,9 @@ void Exchange::export_as(const ExportChoice& choice) {
     try {
         if (choice.listed_only) {
             scope = client_view::list(clients_page.view_state());
-            which = QStringLiteral("показанные в списке клиенты: %1").arg(scope->size());
+            which = QStringLiteral("показанные в списке, клиентов: %1").arg(scope->size());
         } else {
-            which = QStringLiteral("весь реестр: %1 клиентов").arg(register_cache::all().size());
+            which = QStringLiteral("весь реестр, клиентов: %1").arg(register_cache::all().size());
         }
         result = excel_service::export_to_excel(choice.full, scope);
     } catch (const MessageError& error) {
@@ -230,9 +230,9 @@ void Exchange::export_as(const ExportChoice& choice) {
     case excel_service::ExportOutcome::written:
         notification::show_notification(
             &window,
-            QStringLiteral("Файл успешно экспортирован") +
-                (choice.full ? QStringLiteral(" (полная выгрузка, ") : QStringLiteral(" (")) +
-                which + u')',
+            (choice.full ? QStringLiteral("Полная выгрузка сохранена: ")
+                         : QStringLiteral("Файл успешно экспортирован: ")) +
+                which,
             ToastKind::success);
         break;
     case excel_service::ExportOutcome::cancelled:

@@ -39,8 +39,9 @@ public:
     // Exports without asking what (still asks where).
     void export_as(const ExportChoice& choice);
     // The export dialog's two lines about what is exported: the whole
-    // register ("Весь реестр: 300 клиентов") and what the clients page lists
-    // ("Показанные в списке: 12 из 300 (поиск «ив», филиал «Тбилиси»)").
+    // register ("Весь реестр (клиентов: 300)") and what the clients page
+    // lists ("Показанные в списке клиентов (12 из 300: поиск «ив», филиал
+    // «Тбилиси»)").
     QString whole_register_text() const;
     QString listed_text() const;
 
