@@ -69,16 +69,27 @@ nlohmann::json unordered(const Json& value) {
 }
 
 import_service::ImportPlan plan_of(const QString& path, bool update_existing = false) {
-    return import_service::plan_import(excel_service::read_sheet(path), register_cache::clients(),
-                                       register_cache::cities(), {update_existing});
+    const import_service::SheetData sheet = excel_service::read_sheet(path);
+    const Json cities = register_cache::cities();
+    return import_service::plan_import(sheet, register_cache::clients(), cities, {update_existing});
 }
 
 // The register without the members the program does not know.
 Json known_members(Json clients) {
-    static const std::vector<std::string> known{
-        "number",   "city_code", "city_name",   "date",     "name",
-        "id_code",  "address",   "emails",      "phones",   "object_type",
-        "services", "amount",    "totals_by_currency", "comment"};
+    static const std::vector<std::string> known{"number",
+                                                "city_code",
+                                                "city_name",
+                                                "date",
+                                                "name",
+                                                "id_code",
+                                                "address",
+                                                "emails",
+                                                "phones",
+                                                "object_type",
+                                                "services",
+                                                "amount",
+                                                "totals_by_currency",
+                                                "comment"};
     for (Json& record : clients) {
         if (!record.is_object())
             continue;
@@ -135,10 +146,10 @@ void TestWorkbookColumns::headers_name_fields_data() {
     QTest::addColumn<QByteArray>("expected");
 
     QTest::newRow("Russian headers in another order, with currency")
-        << QStringList{"Номер договора", "Дата", "Название", "Телефон", "E-mail",
-                       "Филиал",         "Сумма", "Валюта"}
-        << QVariantList{"05/000012", "05.03.2024", "ООО «Альфа»", "555 12 34 56", "info@alfa.ge",
-                        "Рустави", 1500, "GEL"}
+        << QStringList{"Номер договора", "Дата",   "Название", "Телефон",
+                       "E-mail",         "Филиал", "Сумма",    "Валюта"}
+        << QVariantList{"05/000012",    "05.03.2024", "ООО «Альфа»", "555 12 34 56",
+                        "info@alfa.ge", "Рустави",    1500,          "GEL"}
         << QByteArray(R"({"number": "05/000012", "city_code": "05", "city_name": "Рустави",
              "date": "05.03.2024", "name": "ООО «Альфа»",
              "emails": [{"type": "Основная", "email": "info@alfa.ge", "warning": false}],
@@ -152,8 +163,8 @@ void TestWorkbookColumns::headers_name_fields_data() {
              "amount": 250.0, "services": []})");
     QTest::newRow("the window's names, symbol currency in the amount")
         << QStringList{"Тип объекта", "Номер", "ID", "Адрес", "Комментарий", "Сумма", "Код филиала"}
-        << QVariantList{"Офис", "3", "204567", "ул. Пекина, 1", "Звонить\nпосле 18:00", "₾ 1 200,50",
-                        "04"}
+        << QVariantList{"Офис",         "3", "204567", "ул. Пекина, 1", "Звонить\nпосле 18:00",
+                        "₾ 1 200,50", "04"}
         << QByteArray(R"({"number": "04/000003", "city_code": "04", "id_code": "204567",
              "address": "ул. Пекина, 1", "object_type": "Офис", "amount": 1200.5,
              "comment": "Звонить\nпосле 18:00", "services": [], "phones": [],
@@ -192,8 +203,8 @@ void TestWorkbookColumns::layout_of_first_row_data() {
     QTest::addColumn<QStringList>("not_loaded");
 
     QTest::newRow("the eight English headers in order: the old layout")
-        << QStringList{"number", "date", "name", "id_code", "address", "phone", "object_type",
-                       "amount"}
+        << QStringList{"number",  "date",  "name",        "id_code",
+                       "address", "phone", "object_type", "amount"}
         << false << QStringList{};
     QTest::newRow("no header the program knows: the old layout")
         << QStringList{"01/000001", "05.03.2024", "Альфа"} << false << QStringList{};
@@ -262,11 +273,11 @@ void TestWorkbookColumns::updates_replace_the_fields_the_file_holds() {
         {"number": "01/000002", "city_code": "01", "name": "Бета", "address": "Батуми"}
     ])",
                    R"({"01": {"name": "Тбилиси"}})");
-    const QString book = write_book({"Адрес", "Номер договора", "Сумма"},
-                                    {{"Новый адрес", "01/000001", 5000},
-                                     {"Батуми", "01/000002", ""},
-                                     {"Кутаиси", "", 10},
-                                     {"Зугдиди", "09/000001", 10}});
+    const QString book =
+        write_book({"Адрес", "Номер договора", "Сумма"}, {{"Новый адрес", "01/000001", 5000},
+                                                          {"Батуми", "01/000002", ""},
+                                                          {"Кутаиси", "", 10},
+                                                          {"Зугдиди", "09/000001", 10}});
 
     // By default stored numbers are refused, as they always were.
     import_service::ImportPlan plan = plan_of(book);
@@ -312,13 +323,13 @@ void TestWorkbookColumns::updates_replace_the_fields_the_file_holds() {
 void TestWorkbookColumns::plan_counts_are_the_import_counts() {
     write_register(R"([{"number": "01/000001", "city_code": "01", "name": "Альфа"}])",
                    R"({"01": {"name": "Тбилиси"}})");
-    const QString book = write_book({"number", "date", "name", "id_code", "address", "phone",
-                                     "object_type", "amount"},
-                                    {{"01/000001", "", "Альфа"},
-                                     {"01/000002", "", "Бета"},
-                                     {"01/000002", "", "Бета дважды"},
-                                     {"", "", "Без номера"},
-                                     {"1", "", "Номер 01/000001 без кода"}});
+    const QString book = write_book(
+        {"number", "date", "name", "id_code", "address", "phone", "object_type", "amount"},
+        {{"01/000001", "", "Альфа"},
+         {"01/000002", "", "Бета"},
+         {"01/000002", "", "Бета дважды"},
+         {"", "", "Без номера"},
+         {"1", "", "Номер 01/000001 без кода"}});
     for (const bool updates : {false, true}) {
         write_register(R"([{"number": "01/000001", "city_code": "01", "name": "Альфа"}])",
                        R"({"01": {"name": "Тбилиси"}})");

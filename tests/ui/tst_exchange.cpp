@@ -10,9 +10,9 @@
 #include "ui/qt/utils/dialogs.h"
 #include "ui/qt/utils/notification.h"
 
+#include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
-#include <QCheckBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
@@ -167,8 +167,9 @@ void TestExchange::preview_marks_duplicates_and_import_counts() {
                              red.contains(row));
             QCOMPARE(dialog->findChild<QLabel*>("preview_counts")->text(),
                      QStringLiteral("Всего: 5 | Новые: 3 | Не будут импортированы: 2"));
-            QVERIFY(dialog->findChild<QLabel*>("preview_mapping")->text().contains(
-                QStringLiteral("по порядку")));
+            QVERIFY(dialog->findChild<QLabel*>("preview_mapping")
+                        ->text()
+                        .contains(QStringLiteral("по порядку")));
             QCOMPARE(dialog->findChild<QLabel*>("preview_branches")->text(),
                      QStringLiteral("Будут созданы филиалы: 02 «Филиал 02», 03 «Филиал 03»"));
             press(dialog, "btn_preview_import");
@@ -279,15 +280,14 @@ void TestExchange::export_writes_the_register() {
     QVERIFY(window);
     // The button asks what to export: the eight-column table of the whole
     // register is the choice already made.
-    QVERIFY(with_modal("export_choice",
-                       [&] { QTest::mouseClick(ui(window).btn_export, Qt::LeftButton); },
-                       [](QDialog* dialog) {
-                           QVERIFY(dialog->findChild<QRadioButton*>("export_kind_table")
-                                       ->isChecked());
-                           QCOMPARE(dialog->findChild<QRadioButton*>("export_scope_all")->text(),
-                                    QStringLiteral("Весь реестр (клиентов: 2)"));
-                           press(dialog, "btn_export_ok");
-                       }));
+    QVERIFY(with_modal(
+        "export_choice", [&] { QTest::mouseClick(ui(window).btn_export, Qt::LeftButton); },
+        [](QDialog* dialog) {
+            QVERIFY(dialog->findChild<QRadioButton*>("export_kind_table")->isChecked());
+            QCOMPARE(dialog->findChild<QRadioButton*>("export_scope_all")->text(),
+                     QStringLiteral("Весь реестр (клиентов: 2)"));
+            press(dialog, "btn_export_ok");
+        }));
     expect_toast(*window, QStringLiteral("Файл успешно экспортирован: весь реестр, клиентов: 2"),
                  notification::ToastKind::success);
     QCOMPARE(excel_service::read_excel_data(target).size(), size_t(2));
@@ -303,17 +303,17 @@ void TestExchange::exported_register_imports_as_all_taken() {
     window->exchange().export_as({});
     const QByteArray clients = test_env::read_file(clients_path());
 
-    const bool seen =
-        with_preview([&] { window->exchange().import_data(); },
-                     [](QDialog* dialog) {
-                         auto* table = dialog->findChild<QTableWidget*>("preview_table");
-                         QCOMPARE(table->rowCount(), 2);
-                         for (int row = 0; row < 2; ++row)
-                             QCOMPARE(table->item(row, 0)->background().color(), QColor(Qt::red));
-                         QCOMPARE(dialog->findChild<QLabel*>("preview_counts")->text(),
-                                  QStringLiteral("Всего: 2 | Новые: 0 | Не будут импортированы: 2"));
-                         press(dialog, "btn_preview_import");
-                     });
+    const bool seen = with_preview(
+        [&] { window->exchange().import_data(); },
+        [](QDialog* dialog) {
+            auto* table = dialog->findChild<QTableWidget*>("preview_table");
+            QCOMPARE(table->rowCount(), 2);
+            for (int row = 0; row < 2; ++row)
+                QCOMPARE(table->item(row, 0)->background().color(), QColor(Qt::red));
+            QCOMPARE(dialog->findChild<QLabel*>("preview_counts")->text(),
+                     QStringLiteral("Всего: 2 | Новые: 0 | Не будут импортированы: 2"));
+            press(dialog, "btn_preview_import");
+        });
     QVERIFY(seen);
     expect_toast(*window, QStringLiteral("Импорт: добавлено 0, пропущено 2"),
                  notification::ToastKind::info);
@@ -372,15 +372,16 @@ void TestExchange::export_dialog_full_workbook_of_listed_clients() {
     // The clients page lists what the search finds.
     ui(window).search_input->setText(QStringLiteral("Бета"));
     QTRY_COMPARE(ui(window).table_clients->rowCount(), 1);
-    QVERIFY(with_modal("export_choice", [&] { window->exchange().export_data(); },
-                       [](QDialog* dialog) {
-                           QCOMPARE(dialog->findChild<QRadioButton*>("export_scope_listed")->text(),
-                                    QStringLiteral("Показанные в списке клиентов (1 из 2: поиск "
-                                                   "«Бета»)"));
-                           dialog->findChild<QRadioButton*>("export_kind_full")->setChecked(true);
-                           dialog->findChild<QRadioButton*>("export_scope_listed")->setChecked(true);
-                           press(dialog, "btn_export_ok");
-                       }));
+    QVERIFY(with_modal(
+        "export_choice", [&] { window->exchange().export_data(); },
+        [](QDialog* dialog) {
+            QCOMPARE(dialog->findChild<QRadioButton*>("export_scope_listed")->text(),
+                     QStringLiteral("Показанные в списке клиентов (1 из 2: поиск "
+                                    "«Бета»)"));
+            dialog->findChild<QRadioButton*>("export_kind_full")->setChecked(true);
+            dialog->findChild<QRadioButton*>("export_scope_listed")->setChecked(true);
+            press(dialog, "btn_export_ok");
+        }));
     expect_toast(*window,
                  QStringLiteral("Полная выгрузка сохранена: показанные в списке, клиентов: 1"),
                  notification::ToastKind::success);
@@ -396,28 +397,29 @@ void TestExchange::preview_takes_stored_numbers_as_updates_when_chosen() {
     dialogs::answer_open_path([book](const QString&) { return QString(book); });
     auto window = settings_window();
     QVERIFY(window);
-    QVERIFY(with_preview([&] { window->exchange().import_data(); },
-                         [](QDialog* dialog) {
-                             dialog->findChild<QCheckBox*>("preview_update_existing")
-                                 ->setChecked(true);
-                             QCOMPARE(dialog->findChild<QLabel*>("preview_counts")->text(),
-                                      QStringLiteral("Всего: 5 | Новые: 3 | Обновления: 2 | Без "
-                                                     "изменений: 0 | Не будут импортированы: 0"));
-                             auto* table = dialog->findChild<QTableWidget*>("preview_table");
-                             QVERIFY2(table->item(1, 8)->text().contains(
-                                          QStringLiteral("Название: Альфа → Альфа снова")),
-                                      qPrintable(table->item(1, 8)->text()));
-                             QVERIFY(table->item(1, 0)->background().color() != QColor(Qt::red));
-                             press(dialog, "btn_preview_import");
-                         }));
+    QVERIFY(
+        with_preview([&] { window->exchange().import_data(); },
+                     [](QDialog* dialog) {
+                         dialog->findChild<QCheckBox*>("preview_update_existing")->setChecked(true);
+                         QCOMPARE(dialog->findChild<QLabel*>("preview_counts")->text(),
+                                  QStringLiteral("Всего: 5 | Новые: 3 | Обновления: 2 | Без "
+                                                 "изменений: 0 | Не будут импортированы: 0"));
+                         auto* table = dialog->findChild<QTableWidget*>("preview_table");
+                         QVERIFY2(table->item(1, 8)->text().contains(
+                                      QStringLiteral("Название: Альфа → Альфа снова")),
+                                  qPrintable(table->item(1, 8)->text()));
+                         QVERIFY(table->item(1, 0)->background().color() != QColor(Qt::red));
+                         press(dialog, "btn_preview_import");
+                     }));
     expect_toast(*window,
                  QStringLiteral("Импорт: добавлено 3, обновлено 2, без изменений 0, пропущено 0, "
                                 "новых филиалов 2"),
                  notification::ToastKind::info);
     const std::optional<int> updated = register_cache::find(QStringLiteral("01/000001"));
     QVERIFY(updated);
-    QCOMPARE(json_text::member_text(register_cache::clients()[static_cast<size_t>(*updated)], "name"),
-             QStringLiteral("Альфа снова"));
+    QCOMPARE(
+        json_text::member_text(register_cache::clients()[static_cast<size_t>(*updated)], "name"),
+        QStringLiteral("Альфа снова"));
 }
 
 QTEST_MAIN(TestExchange)

@@ -200,8 +200,8 @@ CheckedClient check_client(const ClientInput& input) {
     Services services = service_lines(rows, checked.problems);
     if (keep) {
         services.amount = 0.0;
-        services.totals = input.kept_amount->totals.is_object() ? input.kept_amount->totals
-                                                                : services.totals;
+        services.totals =
+            input.kept_amount->totals.is_object() ? input.kept_amount->totals : services.totals;
     }
     if (!checked.problems.isEmpty())
         return checked;
@@ -248,8 +248,7 @@ QString running_total(const std::vector<Service>& services) {
            QString::number(total, 'f', 1);
 }
 
-QString running_total(const std::vector<Service>& services,
-                      const std::optional<KeptAmount>& kept) {
+QString running_total(const std::vector<Service>& services, const std::optional<KeptAmount>& kept) {
     if (kept && keeps_amount(services, *kept))
         return kept->text + QStringLiteral(" (сохранённая сумма)");
     return running_total(services);
@@ -287,13 +286,12 @@ ClientInput from_record(const Json& client) {
         if (!from_lines) {
             KeptAmount kept;
             kept.amount = *amount;
-            kept.totals = client.contains("totals_by_currency") ? client["totals_by_currency"]
-                                                                : Json();
+            kept.totals =
+                client.contains("totals_by_currency") ? client["totals_by_currency"] : Json();
             kept.services = input.services;
-            kept.text =
-                client_rows::record_amount_by_currency(client, client_rows::Rounding::cents)
-                    .value_or(client_rows::with_currency(
-                        price::to_text(stored), client_rows::amount_currency(client).code));
+            kept.text = client_rows::record_amount_by_currency(client, client_rows::Rounding::cents)
+                            .value_or(client_rows::with_currency(
+                                price::to_text(stored), client_rows::amount_currency(client).code));
             input.kept_amount = std::move(kept);
         }
     }

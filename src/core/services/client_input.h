@@ -35,10 +35,10 @@ struct Service {
 // imported amount, an older record): kept through an edit as long as the
 // service rows are those the record was loaded with.
 struct KeptAmount {
-    Json amount;                  // the stored "amount"
-    Json totals;                  // the stored "totals_by_currency" (null when absent)
+    Json amount;                   // the stored "amount"
+    Json totals;                   // the stored "totals_by_currency" (null when absent)
     std::vector<Service> services; // the service rows as loaded
-    QString text;                 // as the total line shows it: "₾ 5000.0"
+    QString text;                  // as the total line shows it: "₾ 5000.0"
 };
 
 // The client form's fields as texts. Rows come in the order the form shows
@@ -102,8 +102,7 @@ CheckedClient check_client(const ClientInput& input);
 QString running_total(const std::vector<Service>& services);
 // The same, or the kept amount's text with "(сохранённая сумма)" while the
 // rows keep it.
-QString running_total(const std::vector<Service>& services,
-                      const std::optional<KeptAmount>& kept);
+QString running_total(const std::vector<Service>& services, const std::optional<KeptAmount>& kept);
 
 // A stored record as the form shows it for editing: every member as text
 // (an absent one as ""), the number field with the number part only, the

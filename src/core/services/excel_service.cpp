@@ -308,9 +308,9 @@ ImportResult import_from_excel(const QString& file_path, const ImportHooks& hook
         throw ImportCancelled{};
     // The plan is made again on the register as it is now: another program
     // may have stored some of the numbers since the preview.
-    import_service::ImportPlan plan =
-        import_service::plan_import(sheet, register_cache::clients(), register_cache::cities(),
-                                    {hooks.update_existing});
+    const Json cities = register_cache::cities();
+    import_service::ImportPlan plan = import_service::plan_import(sheet, register_cache::clients(),
+                                                                  cities, {hooks.update_existing});
     if (hooks.progress && !hooks.progress(total, total))
         throw ImportCancelled{};
 

@@ -19,12 +19,18 @@ using xlsx::CellValue;
 // stores them.
 const std::vector<std::pair<Field, const char*>>& field_members() {
     static const std::vector<std::pair<Field, const char*>> members{
-        {Field::number, "number"},       {Field::branch_code, "city_code"},
-        {Field::branch_name, "city_name"}, {Field::date, "date"},
-        {Field::name, "name"},           {Field::id_code, "id_code"},
-        {Field::address, "address"},     {Field::emails, "emails"},
-        {Field::phones, "phones"},       {Field::object_type, "object_type"},
-        {Field::services, "services"},   {Field::amount, "amount"},
+        {Field::number, "number"},
+        {Field::branch_code, "city_code"},
+        {Field::branch_name, "city_name"},
+        {Field::date, "date"},
+        {Field::name, "name"},
+        {Field::id_code, "id_code"},
+        {Field::address, "address"},
+        {Field::emails, "emails"},
+        {Field::phones, "phones"},
+        {Field::object_type, "object_type"},
+        {Field::services, "services"},
+        {Field::amount, "amount"},
         {Field::comment, "comment"},
     };
     return members;
@@ -63,7 +69,9 @@ struct RowMembers {
 RowMembers row_members(const sheet_columns::Layout& layout,
                        const sheet_columns::FieldValues& values) {
     RowMembers row;
-    const auto held = [&layout](Field field) { return layout.holds(field); };
+    const auto held = [&layout](Field field) {
+        return layout.holds(field);
+    };
     const auto cell = [&values](Field field) -> const CellValue& {
         return sheet_columns::value(values, field);
     };
@@ -76,9 +84,8 @@ RowMembers row_members(const sheet_columns::Layout& layout,
                          ? cell_number
                          : (given_code.isEmpty() ? QStringLiteral("01") : given_code) + u'/' +
                                cell_number.rightJustified(6, u'0');
-        row.code = given_code.isEmpty()
-                       ? row.number.section(u'/', 0, 0).rightJustified(2, u'0')
-                       : given_code;
+        row.code = given_code.isEmpty() ? row.number.section(u'/', 0, 0).rightJustified(2, u'0')
+                                        : given_code;
     }
     if (held(Field::branch_name))
         row.branch_name = excel_service::clean_text(cell(Field::branch_name));
@@ -199,8 +206,7 @@ Json updated_record(const sheet_columns::Layout& layout, const RowMembers& row,
             continue;
         record[it.key()] = it.value();
     }
-    settle_amount(record, row, layout.holds(Field::services), layout.holds(Field::amount),
-                  false);
+    settle_amount(record, row, layout.holds(Field::services), layout.holds(Field::amount), false);
     return record;
 }
 
@@ -283,8 +289,8 @@ QString field_text(const Json& record, Field field) {
         });
     case Field::amount: {
         const QString amount = member_of(record, "amount");
-        const Json totals = record.is_object() ? record.value("totals_by_currency", Json())
-                                               : Json();
+        const Json totals =
+            record.is_object() ? record.value("totals_by_currency", Json()) : Json();
         if (!totals.is_object() || totals.empty())
             return amount;
         QStringList parts;
@@ -329,8 +335,8 @@ ImportPlan plan_import(const SheetData& sheet, const Json& clients, const Json& 
         if (sheet.branches.contains(key)) {
             record = sheet.branches[key];
         } else {
-            record["name"] = json_text::from_qstring(
-                name.isEmpty() ? QStringLiteral("Филиал ") + code : name);
+            record["name"] =
+                json_text::from_qstring(name.isEmpty() ? QStringLiteral("Филиал ") + code : name);
         }
         branches[key] = record;
         plan.branches.push_back({code, record});

@@ -21,7 +21,7 @@ using xlsx::CellValue;
 
 struct FieldNames {
     Field field;
-    const char* title;                 // as the window shows it
+    const char* title;                // as the window shows it
     std::vector<const char*> headers; // lower case, besides the title
 };
 
@@ -127,8 +127,7 @@ QString service_line(const Json& entry) {
 
 CellValue amount_cell(const Json& record) {
     const Json amount = record.is_object() ? record.value("amount", Json()) : Json();
-    const Json totals =
-        record.is_object() ? record.value("totals_by_currency", Json()) : Json();
+    const Json totals = record.is_object() ? record.value("totals_by_currency", Json()) : Json();
     if (!totals.is_object() || totals.empty())
         return member_cell(record, "amount");
     QStringList lines;
@@ -287,7 +286,8 @@ FieldValues values_of(const Layout& layout, const std::vector<xlsx::Cell>& cells
     for (const xlsx::Cell& cell : cells) {
         if (cell.column < 0 || static_cast<size_t>(cell.column) >= layout.field_of_column.size())
             continue;
-        if (const std::optional<Field> field = layout.field_of_column[static_cast<size_t>(cell.column)])
+        if (const std::optional<Field> field =
+                layout.field_of_column[static_cast<size_t>(cell.column)])
             values[static_cast<size_t>(*field)] = cell.value;
     }
     return values;

@@ -46,10 +46,9 @@ QString field_title(Field field);
 std::optional<Field> field_for_header(const QString& header);
 
 // The eight-column layout: the field of columns A to H.
-inline constexpr std::array<Field, 8> LEGACY_FIELDS{Field::number,  Field::date,
-                                                    Field::name,    Field::id_code,
-                                                    Field::address, Field::phones,
-                                                    Field::object_type, Field::amount};
+inline constexpr std::array<Field, 8> LEGACY_FIELDS{
+    Field::number,  Field::date,   Field::name,        Field::id_code,
+    Field::address, Field::phones, Field::object_type, Field::amount};
 
 // The full workbook's clients sheet, in column order; its headers are the
 // fields' titles.
@@ -64,15 +63,15 @@ inline constexpr const char* BRANCHES_SHEET = "Филиалы";
 inline constexpr std::array<const char*, 6> BRANCH_HEADERS{"Код",   "Название", "Дата",
                                                            "Адрес", "Тип",      "Комментарий"};
 // The branch record's members under those headers (the code is the key).
-inline constexpr std::array<const char*, 5> BRANCH_MEMBERS{"name", "date", "address",
-                                                           "branch_type", "comment"};
+inline constexpr std::array<const char*, 5> BRANCH_MEMBERS{"name", "date", "address", "branch_type",
+                                                           "comment"};
 
 // How the first row of a sheet is read.
 struct HeaderColumn {
-    int column = 0;               // 0 is column A
-    QString header;               // the header text as written
-    std::optional<Field> field;   // none: not loaded
-    bool repeated = false;        // the field was named by an earlier column
+    int column = 0;             // 0 is column A
+    QString header;             // the header text as written
+    std::optional<Field> field; // none: not loaded
+    bool repeated = false;      // the field was named by an earlier column
 };
 struct Layout {
     // True when row 1 names at least two columns the program knows: every
@@ -112,8 +111,8 @@ Json read_services(const xlsx::CellValue& value);
 // the amount, and the totals per currency when the cell or the currency
 // names them.
 struct Amount {
-    Json amount;                       // a number, or the cell as given ("" when empty)
-    std::optional<Json> totals;        // code -> sum, in the cell's order
+    Json amount;                // a number, or the cell as given ("" when empty)
+    std::optional<Json> totals; // code -> sum, in the cell's order
 };
 Amount read_amount(const xlsx::CellValue& amount, const xlsx::CellValue& currency);
 // A currency as a code: a code of the currency table, or its symbol; other

@@ -197,11 +197,10 @@ Row RowMaker::make(const Json& record) {
     if (!by_currency && currency.several)
         by_currency = client_rows::record_amount_by_currency(record, client_rows::Rounding::whole);
     // A readable amount in one currency carries that currency's symbol.
-    row.cells[AMOUNT_COLUMN] =
-        by_currency ? std::move(*by_currency)
-        : money.cell.value && !currency.several
-            ? client_rows::with_currency(money.cell.text, currency.code)
-            : std::move(money.cell.text);
+    row.cells[AMOUNT_COLUMN] = by_currency ? std::move(*by_currency)
+                               : money.cell.value && !currency.several
+                                   ? client_rows::with_currency(money.cell.text, currency.code)
+                                   : std::move(money.cell.text);
     row.amount_value = money.cell.value;
     row.amount_rank = client_rows::currency_rank(currency);
     // Sums in several currencies are no one number to rank by.

@@ -168,8 +168,8 @@ WorkbookInfo read_workbook(const ZipPackage& package, const QString& part, Sheet
                          : 0;
         } else if (xml.name() == u"sheet") {
             if (choice.name && named < 0 &&
-                attributes.value(QLatin1String("name")).compare(*choice.name, Qt::CaseInsensitive) ==
-                    0)
+                attributes.value(QLatin1String("name"))
+                        .compare(*choice.name, Qt::CaseInsensitive) == 0)
                 named = static_cast<int>(sheet_ids.size());
             sheet_ids.push_back(namespaced_attribute(attributes, u"id"));
         }

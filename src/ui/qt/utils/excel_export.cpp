@@ -17,10 +17,10 @@ QString full_export_file_name(const QDateTime& moment) {
 
 ExportResult export_to_excel(bool full, const ExportScope& scope) {
     const QDateTime now = QDateTime::currentDateTime();
-    const QString path = dialogs::ask_save_path(
-        nullptr, QStringLiteral("Сохранить файл"),
-        full ? full_export_file_name(now) : export_file_name(now),
-        QStringLiteral("Excel Files (*.xlsx)"));
+    const QString path =
+        dialogs::ask_save_path(nullptr, QStringLiteral("Сохранить файл"),
+                               full ? full_export_file_name(now) : export_file_name(now),
+                               QStringLiteral("Excel Files (*.xlsx)"));
     if (path.isEmpty())
         return {ExportOutcome::cancelled, {}};
     return full ? export_full_to_path(path, scope) : export_to_path(path, scope);

@@ -102,8 +102,8 @@ QString branches_text(const import_service::ImportPlan& plan) {
         return {};
     QStringList names;
     for (const import_service::NewBranch& branch : plan.branches)
-        names << QStringLiteral("%1 «%2»")
-                     .arg(branch.code, json_text::member_text(branch.record, "name"));
+        names << QStringLiteral("%1 «%2»").arg(branch.code,
+                                               json_text::member_text(branch.record, "name"));
     return QStringLiteral("Будут созданы филиалы: ") + names.join(QStringLiteral(", "));
 }
 
@@ -117,7 +117,8 @@ QString counts_text(const import_service::ImportPlan& plan, bool update_existing
         text += QStringLiteral(" | Обновления: %1 | Без изменений: %2")
                     .arg(plan.count(RowStatus::updated))
                     .arg(plan.count(RowStatus::same));
-    return text + QStringLiteral(" | Не будут импортированы: %1").arg(plan.count(RowStatus::refused));
+    return text +
+           QStringLiteral(" | Не будут импортированы: %1").arg(plan.count(RowStatus::refused));
 }
 
 QString mapping_text(const sheet_columns::Layout& layout) {
@@ -133,12 +134,13 @@ QString mapping_text(const sheet_columns::Layout& layout) {
     lines << QStringLiteral("Столбцы файла по заголовкам:");
     for (const sheet_columns::HeaderColumn& column : layout.columns) {
         if (column.field && !column.repeated)
-            lines << QStringLiteral("«%1» → %2").arg(column.header,
-                                                     sheet_columns::field_title(*column.field));
+            lines << QStringLiteral("«%1» → %2")
+                         .arg(column.header, sheet_columns::field_title(*column.field));
         else
             lines << QStringLiteral("«%1» — не будут загружены%2")
-                         .arg(column.header, column.repeated ? QStringLiteral(" (столбец повторяется)")
-                                                             : QString());
+                         .arg(column.header, column.repeated
+                                                 ? QStringLiteral(" (столбец повторяется)")
+                                                 : QString());
     }
     return lines.join(u'\n');
 }

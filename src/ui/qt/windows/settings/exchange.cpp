@@ -59,8 +59,9 @@ void Exchange::import_data() {
     import_preview_window::open_import_preview(
         &window, sheet,
         [&sheet](bool update_existing) {
-            return import_service::plan_import(sheet, register_cache::clients(),
-                                               register_cache::cities(), {update_existing});
+            const Json cities = register_cache::cities();
+            return import_service::plan_import(sheet, register_cache::clients(), cities,
+                                               {update_existing});
         },
         [this, path, existing](bool update_existing) {
             run_import(path, existing, update_existing);
@@ -118,9 +119,8 @@ void Exchange::run_import(const QString& file_path,
     clients_page.load_data();
     QString message = QStringLiteral("Импорт: добавлено %1").arg(result.added);
     if (update_existing)
-        message += QStringLiteral(", обновлено %1, без изменений %2")
-                       .arg(result.updated)
-                       .arg(result.same);
+        message +=
+            QStringLiteral(", обновлено %1, без изменений %2").arg(result.updated).arg(result.same);
     message += QStringLiteral(", пропущено %1").arg(result.skipped);
     if (result.branches_added > 0)
         message += QStringLiteral(", новых филиалов %1").arg(result.branches_added);
@@ -141,8 +141,8 @@ QString Exchange::listed_text() const {
         narrowed << QStringLiteral("поиск «%1»").arg(view.search.trimmed());
     if (view.branch) {
         const QString name = json_text::member_text(
-            register_cache::cities().value(json_text::to_std(*view.branch), Json::object()),
-            "name", *view.branch);
+            register_cache::cities().value(json_text::to_std(*view.branch), Json::object()), "name",
+            *view.branch);
         narrowed << QStringLiteral("филиал «%1»").arg(name);
     }
     if (view.sort)
@@ -228,12 +228,12 @@ void Exchange::export_as(const ExportChoice& choice) {
                                         ToastKind::warning);
         break;
     case excel_service::ExportOutcome::written:
-        notification::show_notification(
-            &window,
-            (choice.full ? QStringLiteral("Полная выгрузка сохранена: ")
-                         : QStringLiteral("Файл успешно экспортирован: ")) +
-                which,
-            ToastKind::success);
+        notification::show_notification(&window,
+                                        (choice.full
+                                             ? QStringLiteral("Полная выгрузка сохранена: ")
+                                             : QStringLiteral("Файл успешно экспортирован: ")) +
+                                            which,
+                                        ToastKind::success);
         break;
     case excel_service::ExportOutcome::cancelled:
         break;
