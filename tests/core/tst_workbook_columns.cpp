@@ -194,7 +194,9 @@ void TestWorkbookColumns::headers_name_fields() {
     register_cache::reset();
     const Json clients = storage::load_clients();
     QCOMPARE(clients.size(), size_t(1));
-    QCOMPARE(unordered(clients[0]).dump(), unordered(Json::parse(expected)).dump());
+    // Members compared as values (150 and 150.0 are one number).
+    QVERIFY2(unordered(clients[0]) == unordered(Json::parse(expected)),
+             qPrintable(QString::fromStdString(unordered(clients[0]).dump())));
 }
 
 void TestWorkbookColumns::layout_of_first_row_data() {
@@ -294,14 +296,16 @@ void TestWorkbookColumns::updates_replace_the_fields_the_file_holds() {
     QCOMPARE(plan.rows[0].changes[0].field, QStringLiteral("Адрес"));
     QCOMPARE(plan.rows[0].changes[0].before, QStringLiteral("Старый адрес"));
     QCOMPARE(plan.rows[0].changes[0].after, QStringLiteral("Новый адрес"));
-    // The second row's empty amount reads as 0: an amount the record lacked.
-    QCOMPARE(plan.rows[1].status, import_service::RowStatus::updated);
+    // The second row holds what is stored (its empty amount reads as 0, the
+    // amount a record without one has).
+    QCOMPARE(plan.rows[1].status, import_service::RowStatus::same);
     QCOMPARE(plan.rows[3].status, import_service::RowStatus::added);
 
     excel_service::ImportHooks hooks;
     hooks.update_existing = true;
     const excel_service::ImportResult result = excel_service::import_from_excel(book, hooks);
-    QCOMPARE(result.updated, 2);
+    QCOMPARE(result.updated, 1);
+    QCOMPARE(result.same, 1);
     QCOMPARE(result.added, 1);
     QCOMPARE(result.skipped, 1);
     register_cache::reset();

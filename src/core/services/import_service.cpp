@@ -351,6 +351,10 @@ ImportPlan plan_import(const SheetData& sheet, const Json& clients, const Json& 
         const RowMembers members = row_members(sheet.layout, sheet_row.values);
         row.number = members.number;
         const std::string key = json_text::to_std(members.number);
+        // Every numbered row's branch is made when missing, as an import
+        // always did (also for a row then refused); the preview lists them.
+        if (!members.number.isEmpty())
+            need_branch(members.code, members.branch_name);
         if (members.number.isEmpty()) {
             row.reason = QStringLiteral("Пустой номер");
         } else if (const auto earlier = in_file.find(key); earlier != in_file.end()) {
@@ -375,7 +379,6 @@ ImportPlan plan_import(const SheetData& sheet, const Json& clients, const Json& 
             in_file.emplace(key, sheet_row.number);
             row.record = new_record(sheet.layout, members);
             row.status = RowStatus::added;
-            need_branch(members.code, members.branch_name);
         }
         plan.rows.push_back(std::move(row));
     }

@@ -95,9 +95,10 @@ struct ImportPlan {
 //   fields the sheet holds ("same" when nothing changes);
 // - otherwise a new client, in the shape the client form stores where the
 //   sheet holds the fields (the eight-column layout's shape otherwise).
-// Branches the rows need and the register lacks are created (from the
-// branches sheet, else named by the row's branch name, else "Филиал NN");
-// so are the branches sheet's other missing branches.
+// The branch of every numbered row (refused ones too, as an import always
+// did) is created when the register lacks it (from the branches sheet, else
+// named by the row's branch name, else "Филиал NN"); so are the branches
+// sheet's other missing branches, first, in its order.
 ImportPlan plan_import(const SheetData& sheet, const Json& clients, const Json& cities,
                        const ImportOptions& options);
 
