@@ -225,7 +225,8 @@ void TestMainWindowTable::cells_order_by_sort_value() {
     QStringList amounts;
     for (int row = 0; row < table->rowCount(); ++row)
         amounts << table->item(row, 5)->text();
-    QCOMPARE(amounts.mid(0, 6), (QStringList{"0", "0", "2", "4", "1,500", "1,234,568"}));
+    QCOMPARE(amounts.mid(0, 6),
+             (QStringList{"₾ 0", "₾ 0", "₾ 2", "₾ 4", "₾ 1,500", "₾ 1,234,568"}));
 
     // Dates by year, month, day.
     table->sortItems(1, Qt::DescendingOrder);
@@ -256,8 +257,9 @@ void TestMainWindowTable::mixed_currencies_show_per_currency_and_sort_by_stored_
     ui(window).btn_clients->click();
     QTableWidget* table = ui(window).table_clients;
     QCOMPARE(table->item(0, 5)->text(), QStringLiteral("₾ 1,250 · $ 300"));
-    QCOMPARE(table->item(1, 5)->text(), QStringLiteral("1,000"));
-    QCOMPARE(table->item(2, 5)->text(), QStringLiteral("1,200"));
+    // An amount in one currency carries its symbol.
+    QCOMPARE(table->item(1, 5)->text(), QStringLiteral("₾ 1,000"));
+    QCOMPARE(table->item(2, 5)->text(), QStringLiteral("$ 1,200"));
 
     // The header sorts by the stored amount, the sum of all prices.
     table->sortItems(5, Qt::AscendingOrder);

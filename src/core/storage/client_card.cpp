@@ -97,8 +97,9 @@ Texts card_texts(const Json& record, const RowCells& cells) {
             client_rows::record_amount_by_currency(client, client_rows::Rounding::cents)) {
         card.amount = *several;
     } else if (const auto amount = client.find("amount");
-               amount != client.end() && given(*amount) && amount->is_number()) {
-        card.amount = client_rows::with_currency(numbers::to_text(*amount),
+               amount != client.end() && !amount->is_boolean() &&
+               numbers::to_float(*amount).has_value()) {
+        card.amount = client_rows::with_currency(numbers::to_text(*amount).trimmed(),
                                                  client_rows::amount_currency(client).code);
     } else {
         card.amount = given_or(client, "amount", cells.amount);
