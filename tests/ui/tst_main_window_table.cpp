@@ -98,19 +98,20 @@ private slots:
 void TestMainWindowTable::fill_from_register_data() {
     QTest::addColumn<int>("row");
     QTest::addColumn<QStringList>("cells");
+    // A readable amount carries its currency (lari where the record names none).
     QTest::newRow("several phones, rounding half to even, branch from the number")
-        << 0 << QStringList{"01/000001",      "05.03.2024", "Альфа",  "ул. Пекина, 1",
-                            "555 111 222...", "1,234,568",  "Тбилиси"};
+        << 0 << QStringList{"01/000001",      "05.03.2024",    "Альфа",  "ул. Пекина, 1",
+                            "555 111 222...", "₾ 1,234,568", "Тбилиси"};
     QTest::newRow("blank phones do not fall back to the legacy phone")
-        << 1 << QStringList{"07/000012", "2024-03-05", "Бета", "", "", "2", "Центр"};
+        << 1 << QStringList{"07/000012", "2024-03-05", "Бета", "", "", "₾ 2", "Центр"};
     QTest::newRow("empty phones use the legacy phone; number without a slash")
-        << 2 << QStringList{"123", " 1 . 2 . 2023 ", "Гамма", "", "555", "4", "Без кода"};
+        << 2 << QStringList{"123", " 1 . 2 . 2023 ", "Гамма", "", "555", "₾ 4", "Без кода"};
     QTest::newRow("null amount; branch without a name")
-        << 3 << QStringList{"09/000001", "", "Дельта", "", "", "0", ""};
+        << 3 << QStringList{"09/000001", "", "Дельта", "", "", "₾ 0", ""};
     QTest::newRow("text phone entry loses the flag; unknown branch; empty amount")
-        << 4 << QStringList{"99/000001", "", "Эпсилон", "", "555 777 888", "0", ""};
+        << 4 << QStringList{"99/000001", "", "Эпсилон", "", "555 777 888", "₾ 0", ""};
     QTest::newRow("migrated legacy phone; amount stored as text")
-        << 5 << QStringList{"01/000002", "", "Зета", "", "577", "1,500", "Тбилиси"};
+        << 5 << QStringList{"01/000002", "", "Зета", "", "577", "₾ 1,500", "Тбилиси"};
     QTest::newRow("amount that is no number is shown as stored")
         << 6 << QStringList{"01/000003", "", "Эта", "", "", "много", "Тбилиси"};
 }
