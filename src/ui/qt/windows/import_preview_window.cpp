@@ -131,7 +131,6 @@ QString mapping_text(const sheet_columns::Layout& layout) {
                      fields.join(QStringLiteral(", "));
         return lines.join(u'\n');
     }
-    lines << QStringLiteral("Столбцы файла по заголовкам:");
     for (const sheet_columns::HeaderColumn& column : layout.columns) {
         if (column.field && !column.repeated)
             lines << QStringLiteral("«%1» → %2")
@@ -142,7 +141,7 @@ QString mapping_text(const sheet_columns::Layout& layout) {
                                                  ? QStringLiteral(" (столбец повторяется)")
                                                  : QString());
     }
-    return lines.join(u'\n');
+    return QStringLiteral("Столбцы файла по заголовкам: ") + lines.join(QStringLiteral(" · "));
 }
 
 void open_import_preview(QWidget* parent, const import_service::SheetData& sheet,
@@ -180,6 +179,8 @@ void open_import_preview(QWidget* parent, const import_service::SheetData& sheet
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionMode(QAbstractItemView::NoSelection);
     table->setFocusPolicy(Qt::NoFocus);
+    // What becomes of the row gets the room that is left.
+    table->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(table, 1);
 
     auto* branches = new QLabel();
