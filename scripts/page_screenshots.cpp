@@ -25,6 +25,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QCheckBox>
 #include <QDateEdit>
 #include <QDialog>
 #include <QDir>
@@ -83,21 +84,23 @@ QString sample_workbook(const QString& folder) {
     using xlsx::CellValue;
     QString path = QDir(folder).filePath("import.xlsx");
     xlsx::SheetWriter writer(path, "Clients");
-    writer.write_header(
-        {"number", "date", "name", "id_code", "address", "phone", "object_type", "amount"});
+    // An office's own sheet: Russian headers in its own order, a column the
+    // program does not know, a currency column.
+    writer.write_header({"Номер договора", "Название", "Дата", "Телефон", "Адрес", "Менеджер",
+                         "Сумма", "Валюта", "Тип объекта"});
     const QStringList rows[] = {
-        {"02/000002", "12.02.2024", "Аптека «Здоровье»", "405112233", "ул. Гагарина, 3",
-         "555 123 456", "Аптека", "300"},
-        {"01/000001", "27.09.2023", "ООО «Альфа Строй»", "204567891", "ул. Церетели, 8",
-         "551 258 176", "Офис", "150"},
-        {"03/000002", "01.03.2024", "Магазин «Нико»", "", "ул. Цхалтубо, 9", "599 000 111",
-         "Магазин", "450"},
-        {"01/000004", "05.03.2024", "Фитнес «Олимп»", "406778899", "пр. Казбеги, 15", "577 222 333",
-         "Спортзал", "900"},
-        {"03/000001", "19.07.2023", "Гостиница «Колхида»", "", "ул. Пекина, 72", "538 761 259",
-         "Гостиница", "150"},
-        {"01/000004", "06.03.2024", "Фитнес «Олимп» (повтор)", "", "пр. Казбеги, 15", "",
-         "Спортзал", "900"},
+        {"02/000002", "Аптека «Здоровье»", "12.02.2024", "555 123 456", "ул. Гагарина, 3", "Нино",
+         "300", "GEL", "Аптека"},
+        {"01/000001", "ООО «Альфа Строй»", "27.09.2023", "551 258 176", "ул. Церетели, 10",
+         "Гиорги", "150", "GEL", "Офис"},
+        {"03/000002", "Магазин «Нико»", "01.03.2024", "599 000 111", "ул. Цхалтубо, 9", "Нино",
+         "450", "USD", "Магазин"},
+        {"09/000001", "Фитнес «Олимп»", "05.03.2024", "577 222 333", "пр. Казбеги, 15", "Гиорги",
+         "900", "GEL", "Спортзал"},
+        {"", "Гостиница «Колхида»", "19.07.2023", "538 761 259", "ул. Пекина, 72", "", "150", "GEL",
+         "Гостиница"},
+        {"09/000001", "Фитнес «Олимп» (повтор)", "06.03.2024", "", "пр. Казбеги, 15", "", "900",
+         "GEL", "Спортзал"},
     };
     for (const QStringList& row : rows) {
         std::vector<CellValue> cells;
@@ -246,6 +249,10 @@ int main(int argc, char** argv) {
         if (!preview)
             return;
         poll.stop();
+        // Updates chosen: the rows show every outcome.
+        if (auto* update = preview->findChild<QCheckBox*>("preview_update_existing"))
+            update->setChecked(true);
+        preview->resize(1100, 640);
         settle();
         save(preview, QDir(out).filePath("import-preview" + suffix + ".png"));
         preview->reject();

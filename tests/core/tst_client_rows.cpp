@@ -5,7 +5,10 @@
 #include "core/storage/client_rows.h"
 #include "core/storage/register_cache.h"
 
+#include <QMap>
 #include <QtTest>
+
+#include <algorithm>
 
 using client_rows::Rounding;
 
@@ -16,6 +19,7 @@ private slots:
     void amount_by_currency_data();
     void amount_by_currency();
     void mixed_row_keeps_the_stored_amount_for_sorting();
+    void amount_sort_keeps_currencies_apart();
 };
 
 void TestClientRows::amount_by_currency_data() {
@@ -88,10 +92,20 @@ void TestClientRows::amount_by_currency() {
     record["services"] = list;
     record["amount"] = 1550.5;
     QCOMPARE(client_rows::record_amount_by_currency(record, Rounding::cents), cents);
-    // The table's cell is made once, with the row.
+    // The table's cell is made once, with the row; an amount in one currency
+    // carries its symbol (one that names none is in lari, the default).
+    static const QMap<QString, QString> one_currency{
+        {"one currency looks as before", "₾ 1,550"},
+        {"blanks around a code do not make another currency", "$ 1,550"},
+        {"a zero price does not bring its currency in", "₾ 1,550"},
+        {"a single service", "€ 1,550"},
+        {"no services", "₾ 1,550"},
+        {"not a list", "₾ 1,550"},
+    };
     const register_cache::Row row = register_cache::make_row(record, Json::object());
     QCOMPARE(row.cells[register_cache::AMOUNT_COLUMN],
-             cell.isEmpty() ? QStringLiteral("1,550") : cell);
+             cell.isEmpty() ? one_currency.value(QString::fromUtf8(QTest::currentDataTag()))
+                            : cell);
 }
 
 void TestClientRows::mixed_row_keeps_the_stored_amount_for_sorting() {
@@ -100,7 +114,41 @@ void TestClientRows::mixed_row_keeps_the_stored_amount_for_sorting() {
     const register_cache::Row row = register_cache::make_row(record, Json::object());
     QCOMPARE(row.cells[register_cache::AMOUNT_COLUMN], QStringLiteral("₾ 1,250 · $ 300"));
     QCOMPARE(row.amount_value, std::optional<double>(1550.0)); // the header's sort value
-    QCOMPARE(row.amount_key, 1550.0);                          // the sort menu's
+    // The sort menu never ranks a sum of several currencies as one number:
+    // such records go last, in their stored order.
+    QCOMPARE(row.amount_rank, client_rows::currency_rank({QString(), true}));
+    QCOMPARE(row.amount_key, 0.0);
+    // Stored totals in several currencies (no service lines) show per currency too.
+    const Json imported = Json::parse(R"({"number": "01/000003", "amount": 1700.0,
+        "services": [], "totals_by_currency": {"GEL": 1500, "USD": 200}})");
+    QCOMPARE(
+        register_cache::make_row(imported, Json::object()).cells[register_cache::AMOUNT_COLUMN],
+        QStringLiteral("₾ 1,500 · $ 200"));
+}
+
+void TestClientRows::amount_sort_keeps_currencies_apart() {
+    // By currency (the currency table's order, several last), then by amount.
+    const char* records[] = {
+        R"({"number": "01/1", "amount": 500, "services": [{"price": 500, "currency": "USD"}]})",
+        R"({"number": "01/2", "amount": 100, "services": [{"price": 100, "currency": "GEL"}]})",
+        R"({"number": "01/3", "amount": 9000, "services": [{"price": 9000, "currency": "GEL"},
+                                                          {"price": 1, "currency": "EUR"}]})",
+        R"({"number": "01/4", "amount": 2000, "services": []})",
+        R"({"number": "01/5", "amount": 50, "services": [{"price": 50, "currency": "USD"}]})",
+    };
+    std::vector<std::pair<std::pair<int, double>, QString>> keyed;
+    for (const char* text : records) {
+        const Json record = Json::parse(text);
+        const register_cache::Row row = register_cache::make_row(record, Json::object());
+        keyed.push_back({{row.amount_rank, row.amount_key},
+                         QString::fromStdString(record["number"].get<std::string>())});
+    }
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    QStringList order;
+    for (const auto& entry : keyed)
+        order << entry.second;
+    QCOMPARE(order, QStringList({"01/2", "01/4", "01/5", "01/1", "01/3"}));
 }
 
 QTEST_GUILESS_MAIN(TestClientRows)

@@ -38,6 +38,7 @@ private slots:
 
     void new_client_is_saved_in_the_record_layout();
     void edit_moves_client_to_another_branch();
+    void imported_amount_survives_an_edit();
     void validation_messages_data();
     void validation_messages();
     void zero_negative_and_comma_prices_are_saved();
@@ -177,6 +178,32 @@ void TestClientForm::edit_moves_client_to_another_branch() {
     QCOMPARE(toast(*window), QStringLiteral("Клиент обновлен"));
     QVERIFY(!window->client_form().editing_client_number());
     QVERIFY(find<QCheckBox>(window.get(), "check_auto_number")->isEnabled());
+}
+
+void TestClientForm::imported_amount_survives_an_edit() {
+    // A client brought in from a sheet: an amount in dollars, no service lines.
+    Json clients = Json::parse(CLIENTS.toStdString());
+    clients.push_back(Json::parse(R"({"number": "05/000050", "city_code": "05",
+        "date": "05.03.2024", "name": "Импорт", "id_code": "", "address": "", "phones": [],
+        "object_type": "", "amount": 5000.0, "services": [],
+        "totals_by_currency": {"USD": 5000.0}})"));
+    store_register(clients, CITIES);
+    auto window = make_window();
+    show(*window);
+    ui(window).btn_clients->click();
+    click_row(*window, QStringLiteral("05/000050"));
+    button(window.get(), "btn_edit")->click();
+    // The form shows the stored amount, and saving an edit keeps it.
+    QCOMPARE(line(window.get(), "input_total")->text(),
+             QStringLiteral("Итоговая сумма — $ 5000.0 (сохранённая сумма)"));
+    type_into(line(window.get(), "input_address"), QStringLiteral("ул. Новая, 2"));
+    button(window.get(), "btn_save")->click();
+    QCOMPARE(toast(*window), QStringLiteral("Клиент обновлен"));
+    const Json saved = clients_json().back();
+    QCOMPARE(saved["address"], Json("ул. Новая, 2"));
+    QCOMPARE(saved["amount"], Json(5000.0));
+    QCOMPARE(saved["totals_by_currency"], Json::parse(R"({"USD": 5000.0})"));
+    QCOMPARE(saved["services"], Json::array());
 }
 
 void TestClientForm::validation_messages_data() {

@@ -2,6 +2,7 @@
 // red duplicate rows and counts, importing or cancelling, files that cannot
 // be read, the copy kept before an import, and export with its messages.
 
+#include "core/services/import_service.h"
 #include "core/storage/register_cache.h"
 #include "core/storage/snapshots.h"
 #include "tst_main_window_fixture.h"
@@ -9,9 +10,12 @@
 #include "ui/qt/utils/dialogs.h"
 #include "ui/qt/utils/notification.h"
 
+#include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTableWidget>
@@ -54,13 +58,14 @@ QString workbook(const std::vector<QStringList>& rows) {
 // Runs `act` on the preview once it is on screen; `start` opens it. The
 // preview is closed afterwards in any case, so a failed check cannot leave
 // the test waiting on it.
-bool with_preview(const std::function<void()>& start, const std::function<void(QDialog*)>& act) {
+bool with_modal(const char* name, const std::function<void()>& start,
+                const std::function<void(QDialog*)>& act) {
     bool seen = false;
     QTimer poll;
     poll.setInterval(10);
     QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog || dialog->objectName() != QLatin1String("import_preview"))
+        if (!dialog || dialog->objectName() != QLatin1String(name))
             return;
         poll.stop();
         seen = true;
@@ -73,6 +78,10 @@ bool with_preview(const std::function<void()>& start, const std::function<void(Q
     poll.start();
     start();
     return seen;
+}
+
+bool with_preview(const std::function<void()>& start, const std::function<void(QDialog*)>& act) {
+    return with_modal("import_preview", start, act);
 }
 
 void press(QDialog* dialog, const char* button) {
@@ -112,6 +121,8 @@ private slots:
     void exported_register_imports_as_all_taken();
     void export_of_empty_register_writes_nothing();
     void failed_export_keeps_previous_file();
+    void export_dialog_full_workbook_of_listed_clients();
+    void preview_takes_stored_numbers_as_updates_when_chosen();
 
 private:
     std::unique_ptr<MainWindow> settings_window() {
@@ -143,22 +154,31 @@ void TestExchange::preview_marks_duplicates_and_import_counts() {
             QCOMPARE(dialog->size(), QSize(900, 500));
             auto* table = dialog->findChild<QTableWidget*>("preview_table");
             QCOMPARE(table->rowCount(), 5);
-            QCOMPARE(table->columnCount(), 8);
-            QCOMPARE(table->horizontalHeaderItem(7)->text(), QStringLiteral("amount"));
+            // The eight columns under the window's names, then what becomes of the row.
+            QCOMPARE(table->columnCount(), 9);
+            QCOMPARE(table->horizontalHeaderItem(7)->text(), QStringLiteral("Сумма"));
+            QCOMPARE(table->horizontalHeaderItem(8)->text(), QStringLiteral("Итог"));
             QCOMPARE(table->item(0, 2)->text(), QStringLiteral("Гамма"));
+            QCOMPARE(table->item(0, 8)->text(), QStringLiteral("Новый"));
+            QVERIFY(table->item(1, 8)->text().contains(QStringLiteral("номер уже есть в реестре")));
             QCOMPARE(table->item(0, 0)->flags(), Qt::ItemIsEnabled);
             const QList<int> red{1, 3};
             for (int row = 0; row < 5; ++row)
-                for (int column = 0; column < 8; ++column)
+                for (int column = 0; column < 9; ++column)
                     QCOMPARE(table->item(row, column)->background().style() != Qt::NoBrush,
                              red.contains(row));
             QCOMPARE(dialog->findChild<QLabel*>("preview_counts")->text(),
-                     QStringLiteral("Всего: 5 | Дубликаты: 2"));
+                     QStringLiteral("Всего: 5 | Новые: 3 | Не будут импортированы: 2"));
+            QVERIFY(dialog->findChild<QLabel*>("preview_mapping")
+                        ->text()
+                        .contains(QStringLiteral("по порядку")));
+            QCOMPARE(dialog->findChild<QLabel*>("preview_branches")->text(),
+                     QStringLiteral("Будут созданы филиалы: 02 «Филиал 02», 03 «Филиал 03»"));
             press(dialog, "btn_preview_import");
         });
     QVERIFY(seen);
 
-    expect_toast(*window, QStringLiteral("Импорт: добавлено 3, пропущено 2"),
+    expect_toast(*window, QStringLiteral("Импорт: добавлено 3, пропущено 2, новых филиалов 2"),
                  notification::ToastKind::info);
     QCOMPARE(ui(window).table_clients->rowCount(), 5);
     QCOMPARE(ui(window).stackedWidget_pages->currentWidget(), ui(window).page_clients);
@@ -180,7 +200,8 @@ void TestExchange::import_marks_duplicates_again_when_it_runs() {
     QVERIFY(with_preview([&] { window->exchange().import_data(); },
                          [&](QDialog* dialog) {
                              QCOMPARE(dialog->findChild<QLabel*>("preview_counts")->text(),
-                                      QStringLiteral("Всего: 5 | Дубликаты: 2"));
+                                      QStringLiteral("Всего: 5 | Новые: 3 | Не будут "
+                                                     "импортированы: 2"));
                              // While the preview shows, another operator stores
                              // one of the file's new numbers.
                              test_env::write_file(clients_path(), R"([
@@ -191,7 +212,8 @@ void TestExchange::import_marks_duplicates_again_when_it_runs() {
                              press(dialog, "btn_preview_import");
                          }));
     expect_toast(*window,
-                 QStringLiteral("Импорт: добавлено 2, пропущено 3 (занято после предпросмотра: 1)"),
+                 QStringLiteral("Импорт: добавлено 2, пропущено 3, новых филиалов 2 (занято после "
+                                "предпросмотра: 1)"),
                  notification::ToastKind::info);
     QCOMPARE(ui(window).table_clients->rowCount(), 5);
 }
@@ -275,7 +297,7 @@ void TestExchange::cancelled_file_dialog_does_nothing() {
     QVERIFY(window);
     QVERIFY(!with_preview([&] { window->exchange().import_data(); },
                           [](QDialog* dialog) { dialog->reject(); }));
-    window->exchange().export_data();
+    window->exchange().export_as({});
     QVERIFY(!ui(window).notification_widget->isVisible());
 }
 
@@ -287,8 +309,17 @@ void TestExchange::export_writes_the_register() {
     });
     auto window = settings_window();
     QVERIFY(window);
-    QTest::mouseClick(ui(window).btn_export, Qt::LeftButton);
-    expect_toast(*window, QStringLiteral("Файл успешно экспортирован"),
+    // The button asks what to export: the eight-column table of the whole
+    // register is the choice already made.
+    QVERIFY(with_modal(
+        "export_choice", [&] { QTest::mouseClick(ui(window).btn_export, Qt::LeftButton); },
+        [](QDialog* dialog) {
+            QVERIFY(dialog->findChild<QRadioButton*>("export_kind_table")->isChecked());
+            QCOMPARE(dialog->findChild<QRadioButton*>("export_scope_all")->text(),
+                     QStringLiteral("Весь реестр (клиентов: 2)"));
+            press(dialog, "btn_export_ok");
+        }));
+    expect_toast(*window, QStringLiteral("Файл успешно экспортирован: весь реестр, клиентов: 2"),
                  notification::ToastKind::success);
     QCOMPARE(excel_service::read_excel_data(target).size(), size_t(2));
 }
@@ -300,20 +331,20 @@ void TestExchange::exported_register_imports_as_all_taken() {
     dialogs::answer_open_path([target](const QString&) { return QString(target); });
     auto window = settings_window();
     QVERIFY(window);
-    window->exchange().export_data();
+    window->exchange().export_as({});
     const QByteArray clients = test_env::read_file(clients_path());
 
-    const bool seen =
-        with_preview([&] { window->exchange().import_data(); },
-                     [](QDialog* dialog) {
-                         auto* table = dialog->findChild<QTableWidget*>("preview_table");
-                         QCOMPARE(table->rowCount(), 2);
-                         for (int row = 0; row < 2; ++row)
-                             QVERIFY(table->item(row, 0)->background().style() != Qt::NoBrush);
-                         QCOMPARE(dialog->findChild<QLabel*>("preview_counts")->text(),
-                                  QStringLiteral("Всего: 2 | Дубликаты: 2"));
-                         press(dialog, "btn_preview_import");
-                     });
+    const bool seen = with_preview(
+        [&] { window->exchange().import_data(); },
+        [](QDialog* dialog) {
+            auto* table = dialog->findChild<QTableWidget*>("preview_table");
+            QCOMPARE(table->rowCount(), 2);
+            for (int row = 0; row < 2; ++row)
+                QVERIFY(table->item(row, 0)->background().style() != Qt::NoBrush);
+            QCOMPARE(dialog->findChild<QLabel*>("preview_counts")->text(),
+                     QStringLiteral("Всего: 2 | Новые: 0 | Не будут импортированы: 2"));
+            press(dialog, "btn_preview_import");
+        });
     QVERIFY(seen);
     expect_toast(*window, QStringLiteral("Импорт: добавлено 0, пропущено 2"),
                  notification::ToastKind::info);
@@ -330,7 +361,7 @@ void TestExchange::export_of_empty_register_writes_nothing() {
     });
     auto window = settings_window();
     QVERIFY(window);
-    window->exchange().export_data();
+    window->exchange().export_as({});
     QVERIFY(asked);
     expect_toast(*window, QStringLiteral("Нет данных для экспорта"),
                  notification::ToastKind::warning);
@@ -347,7 +378,7 @@ void TestExchange::failed_export_keeps_previous_file() {
     dialogs::answer_save_path([target](const QString&) { return QString(target); });
     auto window = settings_window();
     QVERIFY(window);
-    window->exchange().export_data();
+    window->exchange().export_as({});
     QVERIFY(ui(window).notification_widget->styleSheet().contains(
         toast_kind_background(notification::ToastKind::error)));
     QVERIFY(!ui(window).label_notification->text().isEmpty());
@@ -356,10 +387,70 @@ void TestExchange::failed_export_keeps_previous_file() {
     // A folder that does not exist: an error, and no file anywhere.
     const QString missing = QDir(test_env::temp_dir()).filePath("gone/export.xlsx");
     dialogs::answer_save_path([missing](const QString&) { return QString(missing); });
-    window->exchange().export_data();
+    window->exchange().export_as({});
     QVERIFY(ui(window).notification_widget->styleSheet().contains(
         toast_kind_background(notification::ToastKind::error)));
     QVERIFY(!QFile::exists(missing));
+}
+
+void TestExchange::export_dialog_full_workbook_of_listed_clients() {
+    write_register(CLIENTS, CITIES);
+    const QString target = QDir(test_env::temp_dir()).filePath("full.xlsx");
+    dialogs::answer_save_path([target](const QString&) { return QString(target); });
+    auto window = shown_window();
+    QVERIFY(window);
+    ui(window).btn_clients->click();
+    // The clients page lists what the search finds.
+    ui(window).search_input->setText(QStringLiteral("Бета"));
+    QTRY_COMPARE(ui(window).table_clients->rowCount(), 1);
+    QVERIFY(with_modal(
+        "export_choice", [&] { window->exchange().export_data(); },
+        [](QDialog* dialog) {
+            QCOMPARE(dialog->findChild<QRadioButton*>("export_scope_listed")->text(),
+                     QStringLiteral("Показанные в списке клиентов (1 из 2: поиск "
+                                    "«Бета»)"));
+            dialog->findChild<QRadioButton*>("export_kind_full")->setChecked(true);
+            dialog->findChild<QRadioButton*>("export_scope_listed")->setChecked(true);
+            press(dialog, "btn_export_ok");
+        }));
+    expect_toast(*window,
+                 QStringLiteral("Полная выгрузка сохранена: показанные в списке, клиентов: 1"),
+                 notification::ToastKind::success);
+    const import_service::SheetData sheet = excel_service::read_sheet(target);
+    QVERIFY(sheet.layout.by_header);
+    QCOMPARE(sheet.rows.size(), size_t(1));
+    QCOMPARE(sheet.branches.size(), size_t(1));
+}
+
+void TestExchange::preview_takes_stored_numbers_as_updates_when_chosen() {
+    write_register(CLIENTS, CITIES);
+    const QString book = workbook(FIVE_ROWS);
+    dialogs::answer_open_path([book](const QString&) { return QString(book); });
+    auto window = settings_window();
+    QVERIFY(window);
+    QVERIFY(
+        with_preview([&] { window->exchange().import_data(); },
+                     [](QDialog* dialog) {
+                         dialog->findChild<QCheckBox*>("preview_update_existing")->setChecked(true);
+                         QCOMPARE(dialog->findChild<QLabel*>("preview_counts")->text(),
+                                  QStringLiteral("Всего: 5 | Новые: 3 | Обновления: 2 | Без "
+                                                 "изменений: 0 | Не будут импортированы: 0"));
+                         auto* table = dialog->findChild<QTableWidget*>("preview_table");
+                         QVERIFY2(table->item(1, 8)->text().contains(
+                                      QStringLiteral("Название: Альфа → Альфа снова")),
+                                  qPrintable(table->item(1, 8)->text()));
+                         QVERIFY(table->item(1, 0)->background().color() != QColor(Qt::red));
+                         press(dialog, "btn_preview_import");
+                     }));
+    expect_toast(*window,
+                 QStringLiteral("Импорт: добавлено 3, обновлено 2, без изменений 0, пропущено 0, "
+                                "новых филиалов 2"),
+                 notification::ToastKind::info);
+    const std::optional<int> updated = register_cache::find(QStringLiteral("01/000001"));
+    QVERIFY(updated);
+    QCOMPARE(
+        json_text::member_text(register_cache::clients()[static_cast<size_t>(*updated)], "name"),
+        QStringLiteral("Альфа снова"));
 }
 
 QTEST_MAIN(TestExchange)

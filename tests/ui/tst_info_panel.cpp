@@ -85,8 +85,8 @@ void TestInfoPanel::card_texts_data() {
                        "Офис",
                        "🇬🇪 +995 555111222",
                        "Рабочая: a@alpha.ge",
-                       "• Монтаж — 150.0",
-                       "150.0",
+                       "• Монтаж — $ 150.0",
+                       "$ 150.0",
                        "—"};
     QTest::newRow("several entries a line each; numbers as stored")
         << QByteArray(R"({"number": "05/000020", "city_code": "05", "city_name": "Старое имя",
@@ -105,7 +105,7 @@ void TestInfoPanel::card_texts_data() {
                        "🇬🇪 +995 555\n599\n577 000",
                        "Личная: g@g.ge\nОсновная: h@h.ge",
                        "• Монтаж — 150\n• Ремонт — 20.5",
-                       "170.5",
+                       "₾ 170.5",
                        "Коротко и ясно"};
     QTest::newRow("earlier record: legacy phone, no name, amount as text, branch from cells")
         << QByteArray(R"({"number": "07/000003", "date": "01.02.2023", "phone": "599000000",
@@ -117,7 +117,7 @@ void TestInfoPanel::card_texts_data() {
                "Запад",     "—",
                "—",         "+995 599000000",
                "—",         "—",
-               "1500",      QString(30, u'а') + "\n" + QString(30, u'б') + "\n" + QString(5, u'в')};
+               "₾ 1500",  QString(30, u'а') + "\n" + QString(30, u'б') + "\n" + QString(5, u'в')};
     QTest::newRow("services in two currencies: the sum per currency, never one sum")
         << QByteArray(R"({"number": "05/000030", "city_code": "05", "city_name": "Центр",
               "name": "Смешанный", "services": [
@@ -133,7 +133,7 @@ void TestInfoPanel::card_texts_data() {
                        "—",
                        "—",
                        "—",
-                       "• Монтаж — 1250.5\n• Доставка — 300.0",
+                       "• Монтаж — ₾ 1250.5\n• Доставка — $ 300.0",
                        "₾ 1,250.5 · $ 300",
                        "—"};
     QTest::newRow("empty and blank texts show a dash")
@@ -142,11 +142,12 @@ void TestInfoPanel::card_texts_data() {
               "object_type": "  ", "phones": [], "emails": [], "services": [], "amount": 0,
               "comment": " "})")
         << QStringList{"Пусто", "—", "05/000031", "01.01.2024", "Центр", "—",
-                       "—",     "—", "—",         "—",          "0",     "—"};
+                       "—",     "—", "—",         "—",          "₾ 0", "—"};
     QTest::newRow("zero amount shows the amount cell")
         << QByteArray(R"({"number": "05/000021", "name": "Дельта", "phones": [],
               "services": [], "amount": 0})")
-        << QStringList{"Дельта", "—", "05/000021", "—", "Центр", "—", "—", "—", "—", "—", "0", "—"};
+        << QStringList{"Дельта", "—", "05/000021", "—", "Центр", "—",
+                       "—",      "—", "—",         "—", "₾ 0", "—"};
 }
 
 void TestInfoPanel::card_texts() {
@@ -174,7 +175,7 @@ void TestInfoPanel::card_from_cells_when_the_record_is_gone() {
     click_row(*window, QStringLiteral("05/000007"));
     QCOMPARE(fields(card_of(*window)),
              (QStringList{"Альфа", "—", "05/000007", "05.03.2024", "Центр", "ул. Пекина, 1", "—",
-                          "555111222", "—", "—", "150", "—"}));
+                          "555111222", "—", "—", "$ 150", "—"}));
 }
 
 void TestInfoPanel::clicking_rows_opens_switches_and_closes() {

@@ -100,19 +100,20 @@ private slots:
 void TestMainWindowTable::fill_from_register_data() {
     QTest::addColumn<int>("row");
     QTest::addColumn<QStringList>("cells");
+    // A readable amount carries its currency (lari where the record names none).
     QTest::newRow("several phones, rounding half to even, branch from the number")
-        << 0 << QStringList{"01/000001",      "05.03.2024", "Альфа",  "ул. Пекина, 1",
-                            "555 111 222...", "1,234,568",  "Тбилиси"};
+        << 0 << QStringList{"01/000001",      "05.03.2024",    "Альфа",  "ул. Пекина, 1",
+                            "555 111 222...", "₾ 1,234,568", "Тбилиси"};
     QTest::newRow("blank phones do not fall back to the legacy phone")
-        << 1 << QStringList{"07/000012", "2024-03-05", "Бета", "", "", "2", "Центр"};
+        << 1 << QStringList{"07/000012", "2024-03-05", "Бета", "", "", "₾ 2", "Центр"};
     QTest::newRow("empty phones use the legacy phone; number without a slash")
-        << 2 << QStringList{"123", " 1 . 2 . 2023 ", "Гамма", "", "555", "4", "Без кода"};
+        << 2 << QStringList{"123", " 1 . 2 . 2023 ", "Гамма", "", "555", "₾ 4", "Без кода"};
     QTest::newRow("null amount; branch without a name")
-        << 3 << QStringList{"09/000001", "", "Дельта", "", "", "0", ""};
+        << 3 << QStringList{"09/000001", "", "Дельта", "", "", "₾ 0", ""};
     QTest::newRow("text phone entry loses the flag; unknown branch; empty amount")
-        << 4 << QStringList{"99/000001", "", "Эпсилон", "", "555 777 888", "0", ""};
+        << 4 << QStringList{"99/000001", "", "Эпсилон", "", "555 777 888", "₾ 0", ""};
     QTest::newRow("migrated legacy phone; amount stored as text")
-        << 5 << QStringList{"01/000002", "", "Зета", "", "577", "1,500", "Тбилиси"};
+        << 5 << QStringList{"01/000002", "", "Зета", "", "577", "₾ 1,500", "Тбилиси"};
     QTest::newRow("amount that is no number is shown as stored")
         << 6 << QStringList{"01/000003", "", "Эта", "", "", "много", "Тбилиси"};
 }
@@ -227,7 +228,8 @@ void TestMainWindowTable::cells_order_by_sort_value() {
     QStringList amounts;
     for (int row = 0; row < table->rowCount(); ++row)
         amounts << table->item(row, 5)->text();
-    QCOMPARE(amounts.mid(0, 6), (QStringList{"0", "0", "2", "4", "1,500", "1,234,568"}));
+    QCOMPARE(amounts.mid(0, 6),
+             (QStringList{"₾ 0", "₾ 0", "₾ 2", "₾ 4", "₾ 1,500", "₾ 1,234,568"}));
 
     // Dates by year, month, day.
     table->sortItems(1, Qt::DescendingOrder);
@@ -258,8 +260,9 @@ void TestMainWindowTable::mixed_currencies_show_per_currency_and_sort_by_stored_
     ui(window).btn_clients->click();
     QTableWidget* table = ui(window).table_clients;
     QCOMPARE(table->item(0, 5)->text(), QStringLiteral("₾ 1,250 · $ 300"));
-    QCOMPARE(table->item(1, 5)->text(), QStringLiteral("1,000"));
-    QCOMPARE(table->item(2, 5)->text(), QStringLiteral("1,200"));
+    // An amount in one currency carries its symbol.
+    QCOMPARE(table->item(1, 5)->text(), QStringLiteral("₾ 1,000"));
+    QCOMPARE(table->item(2, 5)->text(), QStringLiteral("$ 1,200"));
 
     // The header sorts by the stored amount, the sum of all prices.
     table->sortItems(5, Qt::AscendingOrder);

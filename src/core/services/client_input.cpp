@@ -1,6 +1,8 @@
 #include "core/services/client_input.h"
 
 #include "core/constants/currencies.h"
+#include "core/storage/client_records.h"
+#include "core/storage/client_rows.h"
 #include "core/storage/register_cache.h"
 #include "core/utils/numbers.h"
 #include "core/utils/price.h"
@@ -177,13 +179,43 @@ NumberShape number_shape(const QString& part) {
     return NumberShape::six_digits;
 }
 
+bool keeps_amount(const std::vector<Service>& services, const KeptAmount& kept) {
+    std::vector<Service> priced;
+    for (const Service& service : services)
+        if (!service.price.trimmed().isEmpty())
+            priced.push_back(service);
+    if (priced.size() != kept.services.size())
+        return false;
+    for (size_t i = 0; i < priced.size(); ++i) {
+        const Service& now = priced[i];
+        const Service& then = kept.services[i];
+        if (now.name.trimmed() != then.name.trimmed() ||
+            now.price.trimmed() != then.price.trimmed() ||
+            now.currency.trimmed() != then.currency.trimmed())
+            return false;
+    }
+    return true;
+}
+
 CheckedClient check_client(const ClientInput& input) {
     CheckedClient checked;
     if (const std::optional<QString> problem = number_problem(input))
         checked.problems << *problem;
     Json phones = phone_entries(input.phones, checked.problems);
     Json emails = email_entries(input.emails);
-    Services services = service_lines(input.services, checked.problems);
+    // A kept amount stays while the rows are as loaded: a row the record did
+    // not have and that has no price is then no service.
+    const bool keep = input.kept_amount && keeps_amount(input.services, *input.kept_amount);
+    std::vector<Service> rows;
+    for (const Service& service : input.services)
+        if (!keep || !service.price.trimmed().isEmpty())
+            rows.push_back(service);
+    Services services = service_lines(rows, checked.problems);
+    if (keep) {
+        services.amount = 0.0;
+        services.totals =
+            input.kept_amount->totals.is_object() ? input.kept_amount->totals : services.totals;
+    }
     if (!checked.problems.isEmpty())
         return checked;
 
@@ -199,7 +231,10 @@ CheckedClient check_client(const ClientInput& input) {
     record["phones"] = std::move(phones);
     record["object_type"] = json_text::to_std(input.object_type.trimmed());
     record["services"] = std::move(services.lines);
-    record["amount"] = services.amount;
+    if (keep)
+        record["amount"] = input.kept_amount->amount;
+    else
+        record["amount"] = services.amount;
     record["totals_by_currency"] = std::move(services.totals);
     record["comment"] = json_text::to_std(input.comment.trimmed());
     checked.record = std::move(record);
@@ -226,6 +261,12 @@ QString running_total(const std::vector<Service>& services) {
            QString::number(total, 'f', 1);
 }
 
+QString running_total(const std::vector<Service>& services, const std::optional<KeptAmount>& kept) {
+    if (kept && keeps_amount(services, *kept))
+        return kept->text + QStringLiteral(" (сохранённая сумма)");
+    return running_total(services);
+}
+
 ClientInput from_record(const Json& client) {
     ClientInput input;
     input.number_field = number_part(member(client, "number"));
@@ -247,6 +288,26 @@ ClientInput from_record(const Json& client) {
     for (const Json& entry : list_member(client, "services"))
         input.services.push_back(
             {member(entry, "name"), price_text(entry), member(entry, "currency")});
+
+    // An amount the service lines do not give is kept (and shown) as stored.
+    const auto amount = client.is_object() ? client.find("amount") : Json::const_iterator();
+    if (client.is_object() && amount != client.end() && amount->is_number()) {
+        const client_records::PriceTotal total =
+            client_records::price_total(list_member(client, "services"));
+        const double stored = amount->get<double>();
+        const bool from_lines = total.ok && total.sum.get<double>() == stored;
+        if (!from_lines) {
+            KeptAmount kept;
+            kept.amount = *amount;
+            kept.totals =
+                client.contains("totals_by_currency") ? client["totals_by_currency"] : Json();
+            kept.services = input.services;
+            kept.text = client_rows::record_amount_by_currency(client, client_rows::Rounding::cents)
+                            .value_or(client_rows::with_currency(
+                                price::to_text(stored), client_rows::amount_currency(client).code));
+            input.kept_amount = std::move(kept);
+        }
+    }
     return input;
 }
 

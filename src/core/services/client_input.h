@@ -35,6 +35,16 @@ struct Service {
     bool filled_in = true;
 };
 
+// A stored amount that does not come from the record's service lines (an
+// imported amount, an older record): kept through an edit as long as the
+// service rows are those the record was loaded with.
+struct KeptAmount {
+    Json amount;                   // the stored "amount"
+    Json totals;                   // the stored "totals_by_currency" (null when absent)
+    std::vector<Service> services; // the service rows as loaded
+    QString text;                  // as the total line shows it: "₾ 5000.0"
+};
+
 // The client form's fields as texts. Rows come in the order the form shows
 // them, the first row first; empty rows are left in (the check skips them).
 struct ClientInput {
@@ -57,7 +67,14 @@ struct ClientInput {
     bool automatic_number = false;
     // The stored number of the record being edited; it does not count as taken.
     std::optional<QString> editing_number;
+    // The record being edited keeps this amount while its service rows stay
+    // as loaded (rows without a price left aside).
+    std::optional<KeptAmount> kept_amount;
 };
+
+// Whether the service rows are still those the kept amount was loaded with:
+// the rows that have a price, as loaded.
+bool keeps_amount(const std::vector<Service>& services, const KeptAmount& kept);
 
 // Whether every character is one of 0-9 (true for "").
 bool all_digits(const QString& text);
@@ -92,12 +109,16 @@ CheckedClient check_client(const ClientInput& input);
 // ("₾ 150.0"), or "Разные валюты" when they use several; "" when no price
 // counts. (The stored totals, unlike this one, keep prices of 0 and less.)
 QString running_total(const std::vector<Service>& services);
+// The same, or the kept amount's text with "(сохранённая сумма)" while the
+// rows keep it.
+QString running_total(const std::vector<Service>& services, const std::optional<KeptAmount>& kept);
 
 // A stored record as the form shows it for editing: every member as text
 // (an absent one as ""), the number field with the number part only, the
 // branch's stored code and name, rows for every stored phone, e-mail and
 // service (a phone or e-mail type or phone code the entry lacks is the
-// form's default; a price as price::to_text writes it). Never raises.
+// form's default; a price as price::to_text writes it), and the kept amount
+// of a record whose amount its service lines do not give. Never raises.
 ClientInput from_record(const Json& client);
 
 } // namespace client_input

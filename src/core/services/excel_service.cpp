@@ -2,9 +2,8 @@
 
 #include "core/constants/phones.h"
 #include "core/errors.h"
-#include "core/services/city_service.h"
-#include "core/services/client_service.h"
 #include "core/services/import_service.h"
+#include "core/services/sheet_columns.h"
 #include "core/services/xlsx/xlsx_reader.h"
 #include "core/services/xlsx/xlsx_writer.h"
 #include "core/storage/client_records.h"
@@ -77,6 +76,19 @@ std::unique_ptr<xlsx::SheetWriter> open_export_sheet(const QString& path) {
     return writer;
 }
 
+// The records an export writes, as positions into the register cache.
+register_cache::Listing export_listing(const ExportScope& scope) {
+    if (!scope)
+        return register_cache::all();
+    const int size = register_cache::size();
+    register_cache::Listing listing;
+    listing.reserve(scope->size());
+    for (const int position : *scope)
+        if (position >= 0 && position < size)
+            listing.push_back(position);
+    return listing;
+}
+
 std::vector<CellValue> export_row(const Json& record) {
     return {member_cell(record, "number"),      member_cell(record, "date"),
             member_cell(record, "name"),        member_cell(record, "id_code"),
@@ -122,31 +134,19 @@ std::vector<SheetRow> read_rows(const QString& file_path,
     return rows;
 }
 
-// The amount cell as the record's "amount" before the client service reads
-// it as a number: numbers and booleans as they are, an empty cell as "",
-// anything else as its text.
-Json amount_value(const CellValue& value) {
-    switch (value.kind()) {
-    case CellValue::Kind::empty:
-        return "";
-    case CellValue::Kind::number:
-        return value.is_integer() ? Json(value.integer()) : Json(value.number());
-    case CellValue::Kind::boolean:
-        return value.boolean();
-    default:
-        return json_text::from_qstring(value.to_text());
-    }
-}
-
 std::function<void(const QString&)>& error_sink() {
     static std::function<void(const QString&)> sink;
     return sink;
 }
 
-void log_failure(const QString& message, const SheetRow& row) {
+void log_failure(const QString& message, const sheet_columns::Layout& layout,
+                 const import_service::SheetRow& row) {
+    // The row's values in the sheet's column order.
     Json values = Json::array();
-    for (const CellValue& value : row.values)
-        values.push_back(json_text::from_qstring(value.to_text()));
+    for (const std::optional<sheet_columns::Field>& field : layout.field_of_column)
+        if (field)
+            values.push_back(
+                json_text::from_qstring(sheet_columns::value(row.values, *field).to_text()));
     const QString line = QStringLiteral("IMPORT ERROR: %1 | row %2: %3")
                              .arg(message)
                              .arg(row.number)
@@ -160,104 +160,13 @@ void log_failure(const QString& message, const SheetRow& row) {
     std::fflush(stdout);
 }
 
-// The register while rows are imported, with its contract numbers indexed.
-// The client service checks a new number against every record of the array
-// it is given; the import hands it only the stored records that carry the
-// row's number (none or one), so the rule and its message stay the
-// service's while each row costs the same however large the register is.
-class Register {
-public:
-    explicit Register(Json clients) : clients_(std::move(clients)) {
-        for (size_t i = 0; i < clients_.size(); ++i)
-            index(i);
-    }
-
-    // add_client_to for a row whose number is not empty.
-    void add(Json& data) {
-        const std::string number = data["number"].get<std::string>();
-        Json candidates = Json::array();
-        if (const auto found = by_number_.find(number); found != by_number_.end())
-            candidates.push_back(clients_[found->second]);
-        client_service::add_client_to(candidates, data);
-        clients_.push_back(std::move(candidates.back()));
-        index(clients_.size() - 1);
-    }
-
-    const Json& clients() const { return clients_; }
-    Json take() { return std::move(clients_); }
-
-private:
-    void index(size_t i) {
-        const Json& record = clients_[i];
-        if (!record.is_object())
-            return;
-        const auto number = record.find("number");
-        if (number != record.end() && number->is_string())
-            by_number_.emplace(number->get<std::string>(), i);
-    }
-
-    Json clients_;
-    std::unordered_map<std::string, size_t> by_number_;
-};
-
-// One row through the rules of the import; raises on a failed row. Sets
-// `branch_added` when the row created a branch (which stays even if the
-// record then fails).
-void import_row(const ImportRow& row, Json& cities, Register& clients, bool& branch_added) {
-    const QString cell_number = number_text(row[0]);
-    if (cell_number.isEmpty())
-        throw UserError(QStringLiteral("Пустой номер"));
-    const QString number = cell_number.contains(QLatin1Char('/'))
-                               ? cell_number
-                               : QStringLiteral("01/") + cell_number.rightJustified(6, u'0');
-    const QString code = number.section(QLatin1Char('/'), 0, 0).rightJustified(2, u'0');
-
-    if (!cities.contains(json_text::to_std(code))) {
-        Json branch = Json::object();
-        branch["name"] = json_text::from_qstring(QStringLiteral("Филиал ") + code);
-        city_service::add_city_to(cities, code, branch);
-        branch_added = true;
-    }
-
-    Json data = Json::object();
-    data["number"] = json_text::from_qstring(number);
-    data["city_code"] = json_text::from_qstring(code);
-    data["date"] = json_text::from_qstring(date_text(row[1]));
-    data["name"] = json_text::from_qstring(clean_text(row[2]));
-    data["id_code"] = json_text::from_qstring(clean_text(row[3]));
-    data["address"] = json_text::from_qstring(clean_text(row[4]));
-    data["phones"] = normalize_excel_phones(row[5]);
-    data["object_type"] = json_text::from_qstring(clean_text(row[6]));
-    data["amount"] = amount_value(row[7]);
-    clients.add(data);
-}
-
-// The preview's duplicate marks, made again on the register as it is now.
-void mark_duplicates_again(const std::vector<SheetRow>& rows,
-                           const std::optional<QSet<QString>>& preview_numbers,
-                           ImportResult& result) {
-    std::vector<ImportRow> values;
-    values.reserve(rows.size());
-    for (const SheetRow& row : rows)
-        values.push_back(row.values);
-    const QSet<QString> stored = import_service::stored_numbers();
-    for (const auto& entry : import_service::analyze_import_data(values, stored)) {
-        if (!entry.is_duplicate)
-            continue;
-        ++result.duplicates;
-        if (preview_numbers && stored.contains(entry.number) &&
-            !preview_numbers->contains(entry.number))
-            ++result.taken_since_preview;
-    }
-}
-
 } // namespace
 
-ExportResult export_to_path(const QString& path) {
+ExportResult export_to_path(const QString& path, const ExportScope& scope) {
     // The records of the client listing, in store order (the listing's
     // branch names are not exported).
     std::unique_ptr<xlsx::SheetWriter> writer;
-    const register_cache::Listing listing = register_cache::all();
+    const register_cache::Listing listing = export_listing(scope);
     const Json& records = register_cache::clients();
     for (const int position : listing) {
         const Json& record = records[static_cast<size_t>(position)];
@@ -271,6 +180,116 @@ ExportResult export_to_path(const QString& path) {
     return {ExportOutcome::written, path};
 }
 
+ExportResult export_full_to_path(const QString& path, const ExportScope& scope) {
+    using sheet_columns::Field;
+    const register_cache::Listing listing = export_listing(scope);
+    const Json& records = register_cache::clients();
+    bool any = false;
+    for (const int position : listing)
+        any = any || records[static_cast<size_t>(position)].is_object();
+    if (!any)
+        return {ExportOutcome::empty_register, {}};
+
+    xlsx::SheetWriter writer(path, QString::fromUtf8(sheet_columns::CLIENTS_SHEET));
+    QStringList header;
+    int column = 0;
+    for (const Field field : sheet_columns::FULL_FIELDS) {
+        const bool list = field == Field::phones || field == Field::emails ||
+                          field == Field::services || field == Field::amount ||
+                          field == Field::comment;
+        const bool wide = list || field == Field::name || field == Field::address;
+        writer.set_column(column++, wide ? 30 : 16, list);
+        header << sheet_columns::field_title(field);
+    }
+    writer.write_header(header);
+    for (const int position : listing) {
+        const Json& record = records[static_cast<size_t>(position)];
+        if (!record.is_object())
+            continue; // an entry that is no record has no row
+        std::vector<CellValue> cells;
+        for (const Field field : sheet_columns::FULL_FIELDS)
+            cells.push_back(sheet_columns::field_cell(record, field));
+        writer.write_row(cells);
+    }
+
+    writer.add_sheet(QString::fromUtf8(sheet_columns::BRANCHES_SHEET));
+    QStringList branch_header;
+    for (const char* text : sheet_columns::BRANCH_HEADERS)
+        branch_header << QString::fromUtf8(text);
+    for (int i = 0; i < branch_header.size(); ++i)
+        writer.set_column(i, i == 0 ? 8 : 24);
+    writer.write_header(branch_header);
+    const Json& cities = register_cache::cities();
+    if (cities.is_object()) {
+        for (auto it = cities.begin(); it != cities.end(); ++it) {
+            std::vector<CellValue> cells{CellValue::from_text(json_text::from_std(it.key()))};
+            for (const char* key : sheet_columns::BRANCH_MEMBERS)
+                cells.push_back(member_cell(it.value(), key));
+            writer.write_row(cells);
+        }
+    }
+    writer.commit();
+    return {ExportOutcome::written, path};
+}
+
+import_service::SheetData read_sheet(const QString& file_path,
+                                     const std::function<bool(int, int)>& progress) {
+    import_service::SheetData sheet;
+    bool stopped = false;
+    int seen = 0;
+    bool first = true;
+    xlsx::read_active_sheet(file_path, [&](int row_number, const std::vector<xlsx::Cell>& cells) {
+        if (progress && !stopped && ++seen % PROGRESS_STEP == 0)
+            stopped = !progress(seen, 0);
+        if (stopped)
+            return;
+        if (row_number < 2) {
+            // Row 1 tells the columns; it is never a client.
+            sheet.layout = sheet_columns::layout_of(cells);
+            first = false;
+            return;
+        }
+        if (first) {
+            sheet.layout = sheet_columns::layout_of({});
+            first = false;
+        }
+        // A row with anything in it is a row (one with its values only in
+        // columns that are not read is refused for its empty number).
+        const bool present = std::any_of(cells.begin(), cells.end(), [](const xlsx::Cell& cell) {
+            return cell.value.is_present();
+        });
+        if (!present)
+            return;
+        sheet.rows.push_back({row_number, sheet_columns::values_of(sheet.layout, cells)});
+    });
+    if (stopped)
+        throw ImportCancelled{};
+    if (first)
+        sheet.layout = sheet_columns::layout_of({});
+    // The full workbook's branches sheet, when this is one.
+    if (sheet.layout.by_header) {
+        xlsx::read_named_sheet(
+            file_path, QString::fromUtf8(sheet_columns::BRANCHES_SHEET),
+            [&sheet](int row_number, const std::vector<xlsx::Cell>& cells) {
+                if (row_number < 2)
+                    return;
+                std::array<CellValue, 6> values;
+                for (const xlsx::Cell& cell : cells)
+                    if (cell.column >= 0 && cell.column < 6)
+                        values[static_cast<size_t>(cell.column)] = cell.value;
+                const QString code = values[0].to_text().trimmed();
+                if (code.isEmpty())
+                    return;
+                Json record = Json::object();
+                for (size_t i = 0; i < sheet_columns::BRANCH_MEMBERS.size(); ++i)
+                    record[sheet_columns::BRANCH_MEMBERS[i]] = json_text::from_qstring(
+                        i == 4 ? values[i + 1].to_text().trimmed() : clean_text(values[i + 1]));
+                sheet.branches[json_text::to_std(code)] = std::move(record);
+            });
+    }
+    return sheet;
+}
+
 std::vector<ImportRow> read_excel_data(const QString& file_path) {
     std::vector<ImportRow> rows;
     for (SheetRow& row : read_rows(file_path))
@@ -280,59 +299,45 @@ std::vector<ImportRow> read_excel_data(const QString& file_path) {
 
 ImportResult import_from_excel(const QString& file_path, const ImportHooks& hooks) {
     // The whole file is read first: a file that cannot be read changes nothing.
-    const std::vector<SheetRow> rows = read_rows(file_path, hooks.progress);
+    const import_service::SheetData sheet = read_sheet(file_path, hooks.progress);
     // From here to the last write, nobody else changes the data files.
     const data_lock::Hold hold;
-    const Json cities_before = city_service::get_all_cities();
-    Json cities = cities_before;
-    Register clients(register_cache::clients());
-
-    ImportResult result;
-    mark_duplicates_again(rows, hooks.preview_numbers, result);
-    bool branches_added = false;
-    const int total = static_cast<int>(rows.size());
-    for (int i = 0; i < total; ++i) {
-        if (i % PROGRESS_STEP == 0) {
-            // A long import is no abandoned lock to another computer.
-            data_lock::freshen();
-            if (hooks.progress && !hooks.progress(i, total))
-                throw ImportCancelled{};
-        }
-        const SheetRow& row = rows[static_cast<size_t>(i)];
-        try {
-            import_row(row.values, cities, clients, branches_added);
-            ++result.added;
-        } catch (const std::exception& error) {
-            ++result.skipped;
-            log_failure(QString::fromUtf8(error.what()), row);
-        }
-    }
+    data_lock::freshen();
+    const int total = static_cast<int>(sheet.rows.size());
+    if (hooks.progress && !hooks.progress(0, total))
+        throw ImportCancelled{};
+    // The plan is made again on the register as it is now: another program
+    // may have stored some of the numbers since the preview.
+    const Json cities = register_cache::cities();
+    import_service::ImportPlan plan = import_service::plan_import(sheet, register_cache::clients(),
+                                                                  cities, {hooks.update_existing});
     if (hooks.progress && !hooks.progress(total, total))
         throw ImportCancelled{};
-    if (!branches_added && result.added == 0)
+
+    ImportResult result;
+    result.added = plan.count(import_service::RowStatus::added);
+    result.updated = plan.count(import_service::RowStatus::updated);
+    result.same = plan.count(import_service::RowStatus::same);
+    result.skipped = plan.count(import_service::RowStatus::refused);
+    result.branches_added = static_cast<int>(plan.branches.size());
+    const QSet<QString> stored = import_service::stored_numbers();
+    for (size_t i = 0; i < plan.rows.size(); ++i) {
+        const import_service::PlannedRow& row = plan.rows[i];
+        const bool stored_number = stored.contains(row.number);
+        if (row.status == import_service::RowStatus::refused) {
+            if (!row.number.isEmpty())
+                ++result.duplicates;
+            log_failure(row.reason, sheet.layout, sheet.rows[i]);
+        }
+        if (stored_number && hooks.preview_numbers && !hooks.preview_numbers->contains(row.number))
+            ++result.taken_since_preview;
+    }
+    import_service::ImportBatch batch = import_service::batch_of(std::move(plan));
+    if (batch.empty())
         return result;
     if (hooks.before_write)
         hooks.before_write();
-    // Branches first: records never point at a branch that was not saved.
-    if (branches_added)
-        register_cache::save_cities(std::move(cities));
-    if (result.added > 0) {
-        try {
-            register_cache::save_all_clients(clients.take());
-        } catch (...) {
-            // Nothing of a failed import stays: the branches it made go too.
-            // Should that write fail as well, the copy kept before the import
-            // (before_write) still holds the old branches; the first failure
-            // is the one reported.
-            if (branches_added) {
-                try {
-                    register_cache::save_cities(cities_before);
-                } catch (const std::exception&) {
-                }
-            }
-            throw;
-        }
-    }
+    import_service::store_import_batch(batch);
     return result;
 }
 

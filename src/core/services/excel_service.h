@@ -14,6 +14,10 @@
 #include <optional>
 #include <vector>
 
+namespace import_service {
+struct SheetData;
+}
+
 namespace excel_service {
 
 // The header texts, in column order A to H.
@@ -35,13 +39,25 @@ struct ExportResult {
     QString path;
 };
 
-// Writes every record (the enriched listing, store order) to a workbook at
-// `path`: one sheet "Clients", the header row, one row per record. `path` is
-// replaced only once the new file is complete. Raises UserError (Russian
-// message) when the file cannot be written, StorageError when the register
-// cannot be read. The dialog that asks for the path lives in the window
-// library: excel_service::export_to_excel() in ui/qt/utils/excel_export.h.
-ExportResult export_to_path(const QString& path);
+// Which records an export writes: every record in store order, or a listing
+// of the clients page (positions into the register cache, in its order).
+using ExportScope = std::optional<std::vector<int>>;
+
+// Writes every record (the enriched listing, store order), or those of
+// `scope`, to a workbook at `path`: one sheet "Clients", the header row, one
+// row per record. `path` is replaced only once the new file is complete.
+// Raises UserError (Russian message) when the file cannot be written,
+// StorageError when the register cannot be read. The dialog that asks for
+// the path lives in the window library: excel_service::export_to_excel() in
+// ui/qt/utils/excel_export.h.
+ExportResult export_to_path(const QString& path, const ExportScope& scope = std::nullopt);
+
+// The full workbook ("Полная выгрузка"): a sheet "Клиенты" with every field
+// of every record (or of `scope`) under the window's Russian names, lists one
+// entry per line, and a sheet "Филиалы" with every branch. An import of it
+// into an empty folder gives back the same register (members the program
+// does not know are not written).
+ExportResult export_full_to_path(const QString& path, const ExportScope& scope = std::nullopt);
 
 // The import rows of the workbook's active sheet: from row 2 on (row 1 is
 // the header), rows without any present value left out. Raises UserError
@@ -50,7 +66,10 @@ std::vector<ImportRow> read_excel_data(const QString& file_path);
 
 struct ImportResult {
     int added = 0;   // rows stored as new records
-    int skipped = 0; // rows that failed (each logged with "IMPORT ERROR:")
+    int updated = 0; // rows that updated a stored record (updates asked for)
+    int same = 0;    // rows whose stored record they would not change
+    int skipped = 0; // rows refused (each logged with "IMPORT ERROR:")
+    int branches_added = 0;
     // Rows marked as duplicates on the register as it was when the import
     // ran (import_service::analyze_import_data), and how many of those were
     // not marked in the preview (see ImportHooks::preview_numbers): numbers
@@ -71,12 +90,16 @@ struct ImportHooks {
     // The stored numbers the preview marked its duplicates against, when
     // there was a preview.
     std::optional<QSet<QString>> preview_numbers;
+    // Rows with stored numbers update those clients instead of being refused.
+    bool update_existing = false;
 };
 
 // Raised when the progress hook asked to stop.
 struct ImportCancelled {};
 
-// Adds the rows of the workbook as records, creating missing branches.
+// Adds the rows of the workbook as records (and with update_existing,
+// updates the stored records they number), creating missing branches; the
+// plan is import_service::plan_import's, made on the register as it is then.
 // Every row follows the same rules as adding it on its own; the rows are
 // applied in memory and cities.json and clients.json are each written once
 // at the end (and only when something changed). The file is read first;
@@ -87,6 +110,13 @@ struct ImportCancelled {};
 // StorageError, and cities.json is then put back as it was when the records
 // could not be written after it.
 ImportResult import_from_excel(const QString& file_path, const ImportHooks& hooks = {});
+
+// The workbook as the import reads it: row 1 understood (columns by their
+// headers, or the eight-column layout), the data rows, and the full
+// workbook's branches sheet. Raises UserError when the file is no readable
+// workbook, ImportCancelled when `progress` asks to stop.
+import_service::SheetData read_sheet(const QString& file_path,
+                                     const std::function<bool(int, int)>& progress = {});
 
 // The phone cell as phone entries: split at ";", "," and line breaks, each
 // piece trimmed, Georgian flags and a leading default code removed; every

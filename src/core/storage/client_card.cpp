@@ -66,9 +66,11 @@ QString email_line(const Json& entry) {
            entry_text(entry, "email");
 }
 
+// "• Монтаж — ₾ 150.0": a price carries its currency's symbol.
 QString service_line(const Json& entry) {
     return QStringLiteral("• ") + entry_text(entry, "name") + QStringLiteral(" — ") +
-           entry_text(entry, "price");
+           client_rows::with_currency(entry_text(entry, "price"),
+                                      entry_text(entry, "currency").trimmed());
 }
 
 } // namespace
@@ -90,8 +92,18 @@ Texts card_texts(const Json& record, const RowCells& cells) {
     card.services = lines_of(client, "services", service_line).value_or(QString());
     // Services in several currencies show their sum per currency, never the
     // stored amount that adds them up.
-    card.amount = client_rows::record_amount_by_currency(client, client_rows::Rounding::cents)
-                      .value_or(given_or(client, "amount", cells.amount));
+    // An amount in one currency carries its symbol.
+    if (std::optional<QString> several =
+            client_rows::record_amount_by_currency(client, client_rows::Rounding::cents)) {
+        card.amount = *several;
+    } else if (const auto amount = client.find("amount");
+               amount != client.end() && !amount->is_boolean() &&
+               numbers::to_float(*amount).has_value()) {
+        card.amount = client_rows::with_currency(numbers::to_text(*amount).trimmed(),
+                                                 client_rows::amount_currency(client).code);
+    } else {
+        card.amount = given_or(client, "amount", cells.amount);
+    }
     card.comment = given_or(client, "comment");
     return card;
 }

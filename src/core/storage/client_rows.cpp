@@ -266,11 +266,76 @@ std::optional<QString> amount_by_currency(const Json& services, Rounding roundin
     return text;
 }
 
+AmountCurrency amount_currency(const Json& client) {
+    const QString fallback = QString::fromUtf8(currencies::CURRENCIES.front().code);
+    if (!client.is_object())
+        return {fallback, false};
+    const auto services = client.find("services");
+    if (services != client.end()) {
+        bool mixed = false;
+        const std::vector<RawTotal> totals = raw_totals(*services, mixed);
+        if (mixed)
+            return {QString(), true};
+        if (totals.size() == 1 && !totals.front().code.empty())
+            return {QString::fromUtf8(totals.front().code.data(),
+                                      static_cast<qsizetype>(totals.front().code.size())),
+                    false};
+    }
+    const auto stored = client.find("totals_by_currency");
+    if (stored != client.end() && stored->is_object() && !stored->empty()) {
+        if (stored->size() > 1)
+            return {QString(), true};
+        const QString code = QString::fromStdString(stored->begin().key()).trimmed();
+        if (!code.isEmpty())
+            return {code, false};
+    }
+    return {fallback, false};
+}
+
+int currency_rank(const AmountCurrency& currency) {
+    const int known = static_cast<int>(currencies::CURRENCIES.size());
+    if (currency.several)
+        return known + 1;
+    for (int i = 0; i < known; ++i)
+        if (currency.code == QLatin1String(currencies::CURRENCIES[static_cast<size_t>(i)].code))
+            return i;
+    return known;
+}
+
+QString with_currency(const QString& amount_text, const QString& code) {
+    if (code.isEmpty())
+        return amount_text;
+    const QByteArray bytes = code.toUtf8();
+    return QString::fromUtf8(currencies::symbol_for(bytes.constData())) + u' ' + amount_text;
+}
+
 std::optional<QString> record_amount_by_currency(const Json& client, Rounding rounding) {
     if (!client.is_object())
         return std::nullopt;
     const auto services = client.find("services");
-    return services == client.end() ? std::nullopt : amount_by_currency(*services, rounding);
+    if (services != client.end()) {
+        if (std::optional<QString> text = amount_by_currency(*services, rounding))
+            return text;
+        bool mixed = false;
+        if (!raw_totals(*services, mixed).empty())
+            return std::nullopt;
+    }
+    // Without service lines that count, the stored totals in several currencies.
+    const auto stored = client.find("totals_by_currency");
+    if (stored == client.end() || !stored->is_object() || stored->size() < 2)
+        return std::nullopt;
+    QString text;
+    for (auto it = stored->begin(); it != stored->end(); ++it) {
+        const std::optional<double> value = numbers::to_float(it.value());
+        if (!value)
+            return std::nullopt;
+        if (!text.isEmpty())
+            text += QStringLiteral(" · ");
+        text += with_currency(rounding == Rounding::whole ? format_amount(*value)
+                                                          : format_cents(*value),
+                              QString::fromStdString(it.key()).trimmed());
+    }
+    return text;
 }
 
 // A missing, null, empty or zero amount shows 0. A text that reads as a

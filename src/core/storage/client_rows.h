@@ -56,6 +56,22 @@ std::optional<QString> amount_by_currency(const Json& services, Rounding roundin
 // The same for a whole record.
 std::optional<QString> record_amount_by_currency(const Json& client, Rounding rounding);
 
+// The currency a record's amount is in: the one currency of its service
+// lines that count (a price other than 0), else the one of its stored
+// "totals_by_currency", else the default currency (the first of the
+// currency table, GEL), which an amount that names none is taken to be in.
+// `several` when the lines (or the totals) use more than one.
+struct AmountCurrency {
+    QString code;
+    bool several = false;
+};
+AmountCurrency amount_currency(const Json& client);
+// Where the amount sort puts a currency: its place in the currency table,
+// codes outside the table after those, several currencies last.
+int currency_rank(const AmountCurrency& currency);
+// An amount text after its currency's symbol: "₾ 1,500".
+QString with_currency(const QString& amount_text, const QString& code);
+
 // year * 10000 + month * 100 + day of a "d.m.y" date, 0 when it is not one.
 qint64 date_sort_value(const QString& date);
 // The branch code of a contract number: the part before the first "/".

@@ -340,13 +340,13 @@ void sort_listing(Listing& listing, SortKey key, SortOrder order) {
     // The values are gathered beside their positions first: sorting pairs
     // that lie together is several times quicker than reaching into the
     // rows at every comparison.
-    const auto order_by = [&](auto value) {
+    const auto order_by = [&](auto value, bool reversed) {
         using Value = decltype(value(std::declval<const Row&>()));
         std::vector<std::pair<Value, int>> keyed;
         keyed.reserve(listing.size());
         for (const int position : listing)
             keyed.emplace_back(value(rows.at(static_cast<size_t>(position))), position);
-        if (descending)
+        if (reversed)
             std::stable_sort(keyed.begin(), keyed.end(),
                              [](const auto& a, const auto& b) { return a.first > b.first; });
         else
@@ -357,16 +357,22 @@ void sort_listing(Listing& listing, SortKey key, SortOrder order) {
     };
     switch (key) {
     case SortKey::number:
-        order_by([](const Row& r) { return r.number_key; });
+        order_by([](const Row& r) { return r.number_key; }, descending);
         break;
     case SortKey::date:
-        order_by([](const Row& r) { return r.date_key; });
+        order_by([](const Row& r) { return r.date_key; }, descending);
         break;
     case SortKey::name:
         order_by([](const Row& r) { return NameKey{r.cells[NAME_COLUMN]}; });
         break;
     case SortKey::amount:
-        order_by([](const Row& r) { return r.amount_key; });
+        // The currency group ascends both ways; the amount turns within it.
+        order_by(
+            [descending](const Row& r) {
+                return std::pair<int, double>(r.amount_rank,
+                                              descending ? -r.amount_key : r.amount_key);
+            },
+            false);
         break;
     }
 }

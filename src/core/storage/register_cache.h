@@ -49,6 +49,9 @@ struct Row {
     qint64 number_key = 0;
     qint64 date_key = 0;
     double amount_key = 0.0;
+    // The amount sort's currency group (client_rows::currency_rank): sums in
+    // different currencies are never ranked against each other.
+    int amount_rank = 0;
 };
 
 // Positions into clients(), in the order they are to be shown.
@@ -78,7 +81,10 @@ Listing all();
 // lower-cased as QString::toLower does) and, when `city_code` is not empty,
 // whose branch is that code. File order.
 Listing search_and_filter(const QString& query, const QString& city_code);
-// What the sort menu orders by, and which way.
+// What the sort menu orders by, and which way. By amount the records go by
+// currency first (the currency table's order, several currencies last, in
+// either direction), then by their amount within the currency (records in
+// several currencies keep their order).
 enum class SortKey { number, date, name, amount };
 enum class SortOrder { ascending, descending };
 // Every record ordered by `key`, stable.

@@ -193,9 +193,18 @@ Row RowMaker::make(const Json& record) {
     std::optional<QString> by_currency =
         services ? client_rows::amount_by_currency(*services, client_rows::Rounding::whole)
                  : std::nullopt;
-    row.cells[AMOUNT_COLUMN] = by_currency ? std::move(*by_currency) : std::move(money.cell.text);
+    const client_rows::AmountCurrency currency = client_rows::amount_currency(record);
+    if (!by_currency && currency.several)
+        by_currency = client_rows::record_amount_by_currency(record, client_rows::Rounding::whole);
+    // A readable amount in one currency carries that currency's symbol.
+    row.cells[AMOUNT_COLUMN] = by_currency ? std::move(*by_currency)
+                               : money.cell.value && !currency.several
+                                   ? client_rows::with_currency(money.cell.text, currency.code)
+                                   : std::move(money.cell.text);
     row.amount_value = money.cell.value;
-    row.amount_key = money.key;
+    row.amount_rank = client_rows::currency_rank(currency);
+    // Sums in several currencies are no one number to rank by.
+    row.amount_key = currency.several ? 0.0 : money.key;
     row.cells[BRANCH_COLUMN] = branch_of_number(number, number_cell).cell;
 
     row.has_city_code = city_code && city_code->is_string();

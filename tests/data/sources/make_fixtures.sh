@@ -26,3 +26,5 @@ convert() {
 convert import_cases.fods import_cases.xlsx 1 "Calc MS Excel 2007 XML"
 convert date1904.fods date1904.xlsx 0 "Calc MS Excel 2007 XML"
 convert old_format.fods old_format.xls 0 "MS Excel 97"
+convert headers_russian.fods headers_russian.xlsx 0 "Calc MS Excel 2007 XML"
+convert headers_english.fods headers_english.xlsx 0 "Calc MS Excel 2007 XML"

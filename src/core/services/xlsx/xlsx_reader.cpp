@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <unordered_map>
 
 namespace xlsx {
@@ -137,11 +138,18 @@ struct WorkbookInfo {
     bool date1904 = false;
 };
 
-WorkbookInfo read_workbook(const ZipPackage& package, const QString& part) {
+// The sheet to read: the active one, or the one with this name.
+struct SheetChoice {
+    std::optional<QString> name;
+    bool found = true; // set false when the named sheet is not in the book
+};
+
+WorkbookInfo read_workbook(const ZipPackage& package, const QString& part, SheetChoice& choice) {
     const QByteArray bytes = package.read(part);
     QXmlStreamReader xml(bytes);
     WorkbookInfo info;
     std::vector<QString> sheet_ids;
+    int named = -1;
     int active = -1;
     bool root = true;
     while (read_next(xml, part)) {
@@ -159,6 +167,10 @@ WorkbookInfo read_workbook(const ZipPackage& package, const QString& part) {
                          ? attributes.value(QLatin1String("activeTab")).toInt()
                          : 0;
         } else if (xml.name() == u"sheet") {
+            if (choice.name && named < 0 &&
+                attributes.value(QLatin1String("name"))
+                        .compare(*choice.name, Qt::CaseInsensitive) == 0)
+                named = static_cast<int>(sheet_ids.size());
             sheet_ids.push_back(namespaced_attribute(attributes, u"id"));
         }
     }
@@ -166,6 +178,12 @@ WorkbookInfo read_workbook(const ZipPackage& package, const QString& part) {
         fail_read(QStringLiteral("в книге нет ни одного листа."));
     if (active < 0 || active >= static_cast<int>(sheet_ids.size()))
         active = 0;
+    if (choice.name) {
+        choice.found = named >= 0;
+        if (!choice.found)
+            return info;
+        active = named;
+    }
 
     const auto relationships = read_relationships(package, part);
     const auto found = relationships.find(sheet_ids[static_cast<size_t>(active)]);
@@ -466,7 +484,8 @@ private:
     int next_column_ = 0;
 };
 
-void read_xlsx(QIODevice& device, const RowHandler& on_row, const ReadLimits& limits) {
+void read_xlsx(QIODevice& device, const RowHandler& on_row, const ReadLimits& limits,
+               SheetChoice& choice) {
     const ZipPackage package(device, limits.max_part_bytes);
 
     const auto root = read_relationships(package, QString());
@@ -474,7 +493,9 @@ void read_xlsx(QIODevice& device, const RowHandler& on_row, const ReadLimits& li
         target_of_type(root, u"/officeDocument", QStringLiteral("xl/workbook.xml"));
     if (!package.contains(workbook_part))
         fail_not_workbook();
-    const WorkbookInfo workbook = read_workbook(package, workbook_part);
+    const WorkbookInfo workbook = read_workbook(package, workbook_part, choice);
+    if (!choice.found)
+        return;
 
     const auto relationships = read_relationships(package, workbook_part);
     const QString folder = folder_of(workbook_part);
@@ -525,10 +546,13 @@ QString decode_escapes(const QString& text) {
     return out;
 }
 
-void read_active_sheet(QIODevice& device, const RowHandler& on_row, const ReadLimits& limits) {
+namespace {
+
+void read_chosen_sheet(QIODevice& device, const RowHandler& on_row, const ReadLimits& limits,
+                       SheetChoice& choice) {
     const QByteArray signature = device.peek(8);
     if (signature.startsWith("PK\x03\x04"))
-        read_xlsx(device, on_row, limits);
+        read_xlsx(device, on_row, limits, choice);
     else if (signature == QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8))
         // The container of old .xls books and of password-protected .xlsx books.
         fail_read(QStringLiteral("это книга старого формата .xls или файл, защищённый паролем. "
@@ -538,11 +562,28 @@ void read_active_sheet(QIODevice& device, const RowHandler& on_row, const ReadLi
         fail_not_workbook();
 }
 
+} // namespace
+
+void read_active_sheet(QIODevice& device, const RowHandler& on_row, const ReadLimits& limits) {
+    SheetChoice choice;
+    read_chosen_sheet(device, on_row, limits, choice);
+}
+
 void read_active_sheet(const QString& path, const RowHandler& on_row, const ReadLimits& limits) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw UserError(QStringLiteral("Не удалось открыть файл: ") + path);
     read_active_sheet(file, on_row, limits);
+}
+
+bool read_named_sheet(const QString& path, const QString& sheet_name, const RowHandler& on_row,
+                      const ReadLimits& limits) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw UserError(QStringLiteral("Не удалось открыть файл: ") + path);
+    SheetChoice choice{sheet_name, true};
+    read_chosen_sheet(file, on_row, limits, choice);
+    return choice.found;
 }
 
 } // namespace xlsx

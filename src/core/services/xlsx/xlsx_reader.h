@@ -47,6 +47,11 @@ void read_active_sheet(const QString& path, const RowHandler& on_row,
 // The same over a device open for reading (a file, or bytes in memory).
 void read_active_sheet(QIODevice& device, const RowHandler& on_row, const ReadLimits& limits = {});
 
+// Reads the sheet named `sheet_name` (letter case aside) the same way; false
+// when the book has no such sheet.
+bool read_named_sheet(const QString& path, const QString& sheet_name, const RowHandler& on_row,
+                      const ReadLimits& limits = {});
+
 // Decodes the _xHHHH_ escapes a workbook uses for characters XML cannot hold.
 QString decode_escapes(const QString& text);
 

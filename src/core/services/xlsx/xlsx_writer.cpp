@@ -87,6 +87,14 @@ void SheetWriter::fail_write(const QString& reason) {
     throw UserError(QStringLiteral("Не удалось сохранить файл %1: %2.").arg(target_, reason));
 }
 
+void SheetWriter::add_sheet(const QString& sheet_name) {
+    sheet_ = workbook_add_worksheet(workbook_, utf8(sheet_name).c_str());
+    if (!sheet_)
+        fail_write(QStringLiteral("не удалось добавить лист"));
+    column_formats_.clear();
+    next_row_ = 0;
+}
+
 void SheetWriter::set_column(int column, double width, bool wrap_text, const char* number_format) {
     lxw_format* format = nullptr;
     if (wrap_text || number_format) {

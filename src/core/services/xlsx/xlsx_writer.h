@@ -25,6 +25,9 @@ public:
     SheetWriter(const SheetWriter&) = delete;
     SheetWriter& operator=(const SheetWriter&) = delete;
 
+    // Starts another sheet after the current one; the rows, columns and
+    // header that follow go to it.
+    void add_sheet(const QString& sheet_name);
     // Column looks; call before the first row.
     void set_column(int column, double width, bool wrap_text = false,
                     const char* number_format = nullptr);

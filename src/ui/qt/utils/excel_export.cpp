@@ -10,13 +10,20 @@ QString export_file_name(const QDateTime& moment) {
            moment.toString(QStringLiteral("yyyyMMdd_HHmmss")) + QStringLiteral(".xlsx");
 }
 
-ExportResult export_to_excel() {
-    const QString path = dialogs::ask_save_path(nullptr, QStringLiteral("Сохранить файл"),
-                                                export_file_name(QDateTime::currentDateTime()),
-                                                QStringLiteral("Excel Files (*.xlsx)"));
+QString full_export_file_name(const QDateTime& moment) {
+    return QString::fromUtf8(app_config::APP_NAME) + QStringLiteral("_full_export_") +
+           moment.toString(QStringLiteral("yyyyMMdd_HHmmss")) + QStringLiteral(".xlsx");
+}
+
+ExportResult export_to_excel(bool full, const ExportScope& scope) {
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString path =
+        dialogs::ask_save_path(nullptr, QStringLiteral("Сохранить файл"),
+                               full ? full_export_file_name(now) : export_file_name(now),
+                               QStringLiteral("Excel Files (*.xlsx)"));
     if (path.isEmpty())
         return {ExportOutcome::cancelled, {}};
-    return export_to_path(path);
+    return full ? export_full_to_path(path, scope) : export_to_path(path, scope);
 }
 
 } // namespace excel_service

@@ -17,9 +17,13 @@ namespace excel_service {
 // - ExportOutcome::written: the workbook is at result.path ("Файл успешно экспортирован").
 // Raises UserError (its message is for the user, e.g. a file open in another
 // program) and StorageError (the register could not be read).
-ExportResult export_to_excel();
+// `full`: the full workbook (export_full_to_path, proposed name
+// full_export_file_name); `scope`: the records to write (all when none).
+ExportResult export_to_excel(bool full = false, const ExportScope& scope = std::nullopt);
 
 // "Kestro_export_" + moment as yyyyMMdd_HHmmss + ".xlsx".
 QString export_file_name(const QDateTime& moment);
+// "Kestro_full_export_" + moment as yyyyMMdd_HHmmss + ".xlsx".
+QString full_export_file_name(const QDateTime& moment);
 
 } // namespace excel_service

@@ -63,6 +63,13 @@ const SortEntry SORT_ENTRIES[] = {
     {"Сброс", "reset.svg", std::nullopt, SortOrder::ascending},
 };
 
+// How the amount sort keeps currencies apart (the sort menu's tool tip).
+const char* const AMOUNT_SORT_TIP =
+    "По сумме клиенты идут по валютам: сначала ₾, затем $, €, ₽ и другие в порядке списка "
+    "валют, "
+    "клиенты с несколькими валютами — в конце; внутри каждой валюты — по сумме. Сумма без "
+    "указанной валюты считается в ₾.";
+
 QString sort_icon(SortOrder order) {
     return order == SortOrder::ascending ? QStringLiteral("sort_up.svg")
                                          : QStringLiteral("sort_down.svg");
@@ -403,10 +410,14 @@ void ClientsPage::open_sort_menu() {
             menu->addAction(resources::get_icon(QString::fromLatin1(entry.icon), IDLE_ICON_COLOR),
                             QString::fromUtf8(entry.text));
         action->setData(static_cast<int>(&entry - SORT_ENTRIES));
+        if (entry.key == SortKey::amount)
+            action->setToolTip(QString::fromUtf8(AMOUNT_SORT_TIP));
         // The reset is no order, and never marked.
         if (entry.key)
             mark_in_force(action, view.sort == client_view::Sort{*entry.key, entry.order});
     }
+    menu->setToolTipsVisible(true);
+    menu->setToolTip(QString::fromUtf8(AMOUNT_SORT_TIP));
     connect(menu, &QMenu::triggered, this, [this](QAction* action) { choose_sort(action); });
     menu->show_centered(form.btn_sort);
 }

@@ -349,6 +349,7 @@ void ClientForm::open_client_form(FormMode mode) {
 }
 
 void ClientForm::clear_client_form() {
+    row_groups.kept_amount.reset();
     row_groups.remove_added_rows_by_minus_buttons();
     for (QLineEdit* field : {form.input_name, form.input_id, form.input_address, form.input_email,
                              form.input_type, form.input_phone, form.input_service_price})
@@ -363,6 +364,7 @@ void ClientForm::clear_client_form() {
 void ClientForm::load_client_to_form(const Json& client) {
     row_groups.remove_added_rows_by_minus_buttons();
     const client_input::ClientInput stored = client_input::from_record(client);
+    row_groups.kept_amount = stored.kept_amount;
 
     form.input_number->setText(stored.number_field);
     form.input_name->setText(stored.name);

@@ -413,8 +413,8 @@ void ClientFormRows::validate_email_field(QLineEdit* field, QLabel* label) {
 // ---------------------------------------------------------------- total
 
 void ClientFormRows::update_total() {
-    const QString amount =
-        client_input::running_total(form_rows::service_inputs(form.services_container_layout));
+    const QString amount = client_input::running_total(
+        form_rows::service_inputs(form.services_container_layout), kept_amount);
     // The preview's amount is read back from this line.
     form.input_total->setText(amount.isEmpty() ? QStringLiteral("Итоговая сумма —")
                                                : QStringLiteral("Итоговая сумма — ") + amount);

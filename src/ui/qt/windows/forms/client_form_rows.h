@@ -3,10 +3,13 @@
 // service name boxes with the user's own names (kept in the state store),
 // and the running total.
 
+#include "core/services/client_input.h"
 #include "ui/qt/windows/form_objects.h"
 
 #include <QObject>
 #include <QStringList>
+
+#include <optional>
 
 class QComboBox;
 class QEvent;
@@ -47,6 +50,9 @@ public:
 
     // ---- total
     void update_total();
+    // The stored amount of the record being edited where its service lines
+    // do not give it: shown and saved while the rows stay as loaded.
+    std::optional<client_input::KeptAmount> kept_amount;
 
     // The popup lists of the service boxes: the hand cursor over the cross of
     // a name of one's own, and a press there forgets the name.

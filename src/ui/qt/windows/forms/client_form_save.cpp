@@ -89,6 +89,7 @@ void ClientForm::save_client() {
     for (const form_rows::EmailRow& row : form_rows::email_rows(form.emails_container_layout))
         input.emails.push_back({row.type->currentText(), row.address->text()});
     input.services = form_rows::service_inputs(form.services_container_layout);
+    input.kept_amount = row_groups.kept_amount;
 
     client_input::CheckedClient checked;
     try {
