@@ -10,6 +10,7 @@
 #include "core/storage/client_records.h"
 #include "core/storage/data_lock.h"
 #include "core/storage/register_cache.h"
+#include "core/storage/store.h"
 #include "core/utils/numbers.h"
 
 #include <QRegularExpression>
@@ -184,7 +185,13 @@ public:
     }
 
     const Json& clients() const { return clients_; }
-    Json take() { return std::move(clients_); }
+    // The records from `first` on (those the import added).
+    Json from(size_t first) const {
+        Json added = Json::array();
+        for (size_t i = first; i < clients_.size(); ++i)
+            added.push_back(clients_[i]);
+        return added;
+    }
 
 private:
     void index(size_t i) {
@@ -281,11 +288,12 @@ std::vector<ImportRow> read_excel_data(const QString& file_path) {
 ImportResult import_from_excel(const QString& file_path, const ImportHooks& hooks) {
     // The whole file is read first: a file that cannot be read changes nothing.
     const std::vector<SheetRow> rows = read_rows(file_path, hooks.progress);
-    // From here to the last write, nobody else changes the data files.
-    const data_lock::Hold hold;
+    // From here to the last write, nobody else changes the register.
+    store::Session session;
     const Json cities_before = city_service::get_all_cities();
     Json cities = cities_before;
     Register clients(register_cache::clients());
+    const size_t stored_count = clients.clients().size();
 
     ImportResult result;
     mark_duplicates_again(rows, hooks.preview_numbers, result);
@@ -313,26 +321,14 @@ ImportResult import_from_excel(const QString& file_path, const ImportHooks& hook
         return result;
     if (hooks.before_write)
         hooks.before_write();
-    // Branches first: records never point at a branch that was not saved.
-    if (branches_added)
-        register_cache::save_cities(std::move(cities));
-    if (result.added > 0) {
-        try {
-            register_cache::save_all_clients(clients.take());
-        } catch (...) {
-            // Nothing of a failed import stays: the branches it made go too.
-            // Should that write fail as well, the copy kept before the import
-            // (before_write) still holds the old branches; the first failure
-            // is the one reported.
-            if (branches_added) {
-                try {
-                    register_cache::save_cities(cities_before);
-                } catch (const std::exception&) {
-                }
-            }
-            throw;
-        }
-    }
+    // One batch: the new branches and the new records land together or not
+    // at all.
+    Json new_branches = Json::object();
+    for (const auto& [code, record] : cities.items())
+        if (!cities_before.contains(code))
+            new_branches[code] = record;
+    session.change().import_batch(new_branches, clients.from(stored_count));
+    session.commit();
     return result;
 }
 
