@@ -430,7 +430,12 @@ int put_client(State& s, Json record, const std::optional<QString>& replacing,
         }
         s.rows[static_cast<size_t>(position)] =
             make_row(s.clients[static_cast<size_t>(position)], s.cities);
-        s.index_stale = true;
+        // The index stays right when the number stayed (the usual edit).
+        const Json& now = s.clients[static_cast<size_t>(position)];
+        const auto number = now.is_object() ? now.find("number") : now.end();
+        if (!(number != now.end() && number->is_string() &&
+              json_text::to_qstring(*number) == *replacing))
+            s.index_stale = true;
         ++s.generation;
         return position;
     }
@@ -442,9 +447,20 @@ int put_client(State& s, Json record, const std::optional<QString>& replacing,
         throw;
     }
     s.rows.push_back(make_row(s.clients.back(), s.cities));
-    s.index_stale = true;
+    const int appended = static_cast<int>(s.clients.size()) - 1;
+    // An appended number joins the index unless an earlier record holds it
+    // (the index names each number's first record).
+    const Json& now = s.clients.back();
+    const auto number = now.is_object() ? now.find("number") : now.end();
+    if (!s.index_stale && number != now.end() && number->is_string()) {
+        const QString text = json_text::to_qstring(*number);
+        if (!s.by_number.contains(text))
+            s.by_number.insert(text, appended);
+    } else if (number != now.end()) {
+        s.index_stale = true;
+    }
     ++s.generation;
-    return static_cast<int>(s.clients.size()) - 1;
+    return appended;
 }
 
 // Removes every record numbered `number` from the copy and has `persist`
