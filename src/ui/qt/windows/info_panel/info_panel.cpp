@@ -1,6 +1,7 @@
 #include "ui/qt/windows/info_panel/info_panel.h"
 
 #include "core/errors.h"
+#include "core/services/client_service.h"
 #include "core/storage/client_card.h"
 #include "core/storage/register_cache.h"
 #include "ui/qt/utils/docs_folder.h"
@@ -262,9 +263,9 @@ void InfoPanel::show_client_card(int row) {
     InfoCard card;
     static_cast<client_card::Texts&>(card) = std::move(texts);
     card.comment = info_card::wrap_long_text(card.comment);
-    for (QString* text : {&card.name, &card.id, &card.number, &card.date, &card.branch,
-                          &card.address, &card.type, &card.phones, &card.email, &card.services,
-                          &card.amount, &card.comment})
+    for (QString* text :
+         {&card.name, &card.id, &card.number, &card.date, &card.branch, &card.address, &card.type,
+          &card.phones, &card.email, &card.services, &card.amount, &card.comment})
         *text = or_dash(*text);
     open_card(card);
 }
@@ -335,7 +336,7 @@ void InfoPanel::delete_client(const QString& number) {
     if (answer != QMessageBox::Yes)
         return;
     try {
-        register_cache::delete_clients(number);
+        client_service::delete_client(number);
     } catch (const StorageError& error) {
         notification::show_error(&window, error); // the file and the card stay as they were
         return;
