@@ -23,6 +23,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <initializer_list>
 #include <memory>
 
 namespace {
@@ -77,6 +78,10 @@ StorageSettings::StorageSettings(QWidget* parent) : QWidget(parent) {
     sslmode = new QComboBox(server_fields);
     for (const auto& [text, mode] : TLS_MODES)
         sslmode->addItem(QString::fromUtf8(text), QString::fromLatin1(mode));
+    for (QWidget* field : std::initializer_list<QWidget*>{host, port, dbname, user, sslmode}) {
+        field->setMinimumHeight(28);
+        field->setStyleSheet(QStringLiteral("padding: 2px 6px;"));
+    }
     fields->addRow(QStringLiteral("Сервер"), host);
     fields->addRow(QStringLiteral("Порт"), port);
     fields->addRow(QStringLiteral("База данных"), dbname);
@@ -92,7 +97,8 @@ StorageSettings::StorageSettings(QWidget* parent) : QWidget(parent) {
                             this);
     layout->addWidget(environment_note);
 
-    test = new QPushButton(QStringLiteral("Проверить подключение"), this);
+    test = new QPushButton(QStringLiteral("Проверить"), this);
+    test->setToolTip(QStringLiteral("Проверить подключение к серверу"));
     apply_now = new QPushButton(QStringLiteral("Применить"), this);
     answer = new QLabel(this);
     answer->setObjectName(QStringLiteral("storage_answer"));
@@ -102,8 +108,10 @@ StorageSettings::StorageSettings(QWidget* parent) : QWidget(parent) {
     layout->addWidget(apply_now);
 
     layout->addSpacing(8);
-    copy_in = new QPushButton(QStringLiteral("Скопировать реестр папки на сервер"), this);
-    save_out = new QPushButton(QStringLiteral("Сохранить реестр сервера в папку…"), this);
+    copy_in = new QPushButton(QStringLiteral("Папку → на сервер"), this);
+    copy_in->setToolTip(QStringLiteral("Скопировать реестр папки в пустую базу на сервере"));
+    save_out = new QPushButton(QStringLiteral("Сервер → в папку…"), this);
+    save_out->setToolTip(QStringLiteral("Сохранить реестр сервера в папку (три файла)"));
     layout->addWidget(copy_in);
     layout->addWidget(save_out);
     layout->addStretch(1);
