@@ -25,6 +25,11 @@
 //                                under one lock held throughout (none taken per
 //                                save), at 1,000 and 10,000 clients
 //
+//   kestro_bench server          the register on a PostgreSQL server beside the
+//                                folder (a throwaway server of its own):
+//                                100,000 clients opened from each, one save,
+//                                the 10,000-row import
+//
 // Whole-process time and peak memory: after `prepare`, run
 //   /usr/bin/time -v kestro_bench import DIR   (and the same with export)
 
@@ -43,13 +48,23 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <functional>
 #include <memory>
+
+#ifdef KESTRO_SERVER_STORE
+#include "core/storage/server/server_store.h"
+#include "core/storage/store.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#endif
 
 #ifdef KESTRO_BENCH_WINDOW
 #include "listing_bench.h"
@@ -156,6 +171,91 @@ void run_export(const QString& dir) {
     std::printf("export: %d records in %.3f s (%lld bytes)\n", EXPORT_REGISTER,
                 timer.elapsed() / 1000.0, static_cast<long long>(QFileInfo(target).size()));
 }
+
+#ifdef KESTRO_SERVER_STORE
+// The register on a server beside the folder, on a throwaway server started
+// with the tests' script (tests/support/pg-server).
+int run_server(const QString& dir) {
+    const QString script = QStringLiteral(KESTRO_SOURCE_DIR "/tests/support/pg-server");
+    const QString state = QDir(dir).filePath("postgres.conninfo");
+    if (QProcess::execute(QStringLiteral("sh"), {script, QStringLiteral("start"), state}) != 0) {
+        std::fprintf(stderr, "server: no PostgreSQL server could be started\n");
+        return 1;
+    }
+    const auto stop = qScopeGuard([&] {
+        store::install(nullptr);
+        QProcess::execute(QStringLiteral("sh"), {script, QStringLiteral("stop"), state});
+    });
+    QFile file(state);
+    file.open(QIODevice::ReadOnly);
+    const QString base = QString::fromUtf8(file.readAll()).trimmed();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), "bench-admin");
+        db.setConnectOptions(base);
+        db.open();
+        QSqlQuery(db).exec(QStringLiteral("CREATE DATABASE kestro_bench"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench-admin"));
+    QString conninfo = base;
+    conninfo.replace(QStringLiteral("dbname=postgres"), QStringLiteral("dbname=kestro_bench"));
+
+    const QString data = QDir(dir).filePath("server-folder");
+    write_register(data, EXPORT_REGISTER);
+    storage::set_data_dir(data);
+    store::install(nullptr);
+    QElapsedTimer timer;
+    timer.start();
+    register_cache::reset();
+    const size_t folder_listed = register_cache::all().size();
+    const double folder_s = timer.nsecsElapsed() / 1e9;
+
+    {
+        store::ServerStore copy(conninfo);
+        timer.restart();
+        store::copy_folder_to_server(copy);
+        std::printf("server: copying %d clients from the folder into the database %.3f s\n",
+                    EXPORT_REGISTER, timer.nsecsElapsed() / 1e9);
+    }
+    store::install(std::make_unique<store::ServerStore>(conninfo));
+    timer.restart();
+    register_cache::reset();
+    const size_t server_listed = register_cache::all().size();
+    const double server_s = timer.nsecsElapsed() / 1e9;
+    std::printf("server: opening %zu clients: folder %.3f s, server %.3f s (%.2f times)\n",
+                server_listed, folder_s, server_s, server_s / folder_s);
+    if (folder_listed != server_listed)
+        std::printf("server: the folder listed %zu\n", folder_listed);
+
+    constexpr int SAVES = 50;
+    double slowest = 0;
+    double total = 0;
+    for (int i = 0; i < SAVES; ++i) {
+        const int position = (i * 1997) % EXPORT_REGISTER;
+        const Json opened = register_cache::clients()[static_cast<size_t>(position)];
+        Json edited = opened;
+        edited["comment"] = "правка " + std::to_string(i);
+        timer.restart();
+        client_service::save_client_record(edited, opened, false);
+        const double ms = timer.nsecsElapsed() / 1e6;
+        total += ms;
+        slowest = std::max(slowest, ms);
+    }
+    std::printf("server: one edited client saved %.2f ms on average, %.2f ms the slowest "
+                "(%d saves)\n",
+                total / SAVES, slowest, SAVES);
+
+    const QString workbook = QDir(dir).filePath("server-rows.xlsx");
+    write_import_workbook(workbook);
+    excel_service::set_import_error_sink([](const QString&) {});
+    timer.restart();
+    const auto result = excel_service::import_from_excel(workbook);
+    std::printf("server: import: %d rows into %d clients: added %d, skipped %d in %.3f s\n",
+                IMPORT_ROWS, EXPORT_REGISTER, result.added, result.skipped,
+                timer.nsecsElapsed() / 1e9);
+    return 0;
+}
+#endif
 
 double cpu_seconds() {
     timespec now{};
@@ -351,6 +451,10 @@ int main(int argc, char** argv) {
             run_import(dir.path());
             run_export(dir.path());
             run_lock(dir.path());
+#ifdef KESTRO_SERVER_STORE
+            if (const int status = run_server(dir.path()); status != 0)
+                return status;
+#endif
 #ifdef KESTRO_BENCH_WINDOW
             // Saving through the window, on the export's register, in a
             // process of its own (it needs a window application).
@@ -360,6 +464,12 @@ int main(int argc, char** argv) {
             return 0;
 #endif
         }
+#ifdef KESTRO_SERVER_STORE
+        if (args == QStringList{"server"}) {
+            QTemporaryDir dir;
+            return run_server(dir.path());
+        }
+#endif
         if (args.size() == 2 && args[0] == "prepare") {
             prepare(args[1]);
             return 0;

@@ -21,17 +21,20 @@
 #include "ui/qt/windows/info_panel/info_panel.h"
 #include "ui/qt/windows/main_window.h"
 #include "ui/qt/windows/settings/exchange.h"
+#include "ui/qt/windows/settings/storage_settings.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
 #include <QDir>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSettings>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -239,6 +242,22 @@ int main(int argc, char** argv) {
     form.btn_settings->click();
     settle();
     save(&window, QDir(out).filePath("settings" + suffix + ".png"));
+
+    // The storage page of the settings panel, with a server filled in.
+    if (auto* storage = window.findChild<QPushButton*>(QStringLiteral("btn_storage"))) {
+        storage->click();
+        if (auto* page = window.findChild<StorageSettings*>()) {
+            page->server_choice()->setChecked(true);
+            page->host_field()->setText(QStringLiteral("db.kestro.ge"));
+            page->port_field()->setText(QStringLiteral("5432"));
+            page->database_field()->setText(QStringLiteral("kestro"));
+            page->user_field()->setText(QStringLiteral("tbilisi"));
+            page->tls_field()->setCurrentIndex(page->tls_field()->count() - 1);
+        }
+        settle();
+        save(&window, QDir(out).filePath("storage-settings" + suffix + ".png"));
+        form.btn_settings_back->click();
+    }
 
     // The import preview, taken while it is on screen and then closed.
     const QString book = sample_workbook(data.path());

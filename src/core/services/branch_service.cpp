@@ -3,8 +3,8 @@
 #include "core/errors.h"
 #include "core/services/branch_input.h"
 #include "core/services/city_service.h"
-#include "core/storage/data_lock.h"
 #include "core/storage/register_cache.h"
+#include "core/storage/store.h"
 
 namespace branch_service {
 
@@ -38,10 +38,12 @@ QString generate_branch_code(const Json& cities) {
 }
 
 QString add_branch(const QString& code, const Json& data, bool automatic_code) {
-    const data_lock::Hold hold;
+    store::Session session;
     const QString stored =
         automatic_code ? city_service::generate_city_code(register_cache::cities()) : code;
-    return city_service::add_city(stored, data);
+    city_service::add_city(stored, data);
+    session.commit();
+    return stored;
 }
 
 BranchChanged::BranchChanged(Json current)
@@ -54,7 +56,7 @@ void update_branch(const QString& code, const Json& data, const std::optional<Js
         if (const std::optional<QString> problem = branch_input::name_problem(
                 name->is_string() ? json_text::to_qstring(*name) : QString()))
             throw UserError(*problem);
-    const data_lock::Hold hold;
+    store::Session session;
     if (opened) {
         const Json& cities = register_cache::cities();
         const auto stored = cities.find(json_text::to_std(code));
@@ -62,6 +64,7 @@ void update_branch(const QString& code, const Json& data, const std::optional<Js
             throw BranchChanged(*stored);
     }
     city_service::update_city(code, data);
+    session.commit();
 }
 
 void rename_branch(const QString& code, const QString& name) {

@@ -1,8 +1,8 @@
 #include "core/services/city_service.h"
 
 #include "core/errors.h"
-#include "core/storage/data_lock.h"
 #include "core/storage/register_cache.h"
+#include "core/storage/store.h"
 #include "core/utils/numbers.h"
 
 #include <algorithm>
@@ -63,15 +63,16 @@ QString add_city_to(Json& cities, const QString& code, const Json& data) {
 }
 
 QString add_city(const QString& code, const Json& data) {
-    const data_lock::Hold hold;
+    store::Session session;
     Json cities = register_cache::cities();
     add_city_to(cities, code, data);
-    register_cache::save_cities(std::move(cities));
+    session.change().add_branch(code, data);
+    session.commit();
     return code;
 }
 
 void update_city(const QString& code, const Json& data) {
-    const data_lock::Hold hold;
+    store::Session session;
     Json cities = register_cache::cities();
     const std::string key = json_text::to_std(code);
     if (!cities.contains(key))
@@ -81,19 +82,20 @@ void update_city(const QString& code, const Json& data) {
         record = Json::object();
     for (auto it = data.begin(); it != data.end(); ++it)
         record[it.key()] = it.value();
-    register_cache::save_cities(std::move(cities));
+    session.change().update_branch(code, record);
+    session.commit();
 }
 
 void delete_city(const QString& code) {
-    const data_lock::Hold hold;
+    store::Session session;
     Json cities = register_cache::cities();
     const std::string key = json_text::to_std(code);
     if (!cities.contains(key))
         return;
     if (register_cache::branch_code_in_use(code))
         throw UserError(QStringLiteral("Нельзя удалить филиал: есть объекты"));
-    cities.erase(key);
-    register_cache::save_cities(std::move(cities));
+    session.change().delete_branch(code);
+    session.commit();
 }
 
 } // namespace city_service

@@ -3,8 +3,8 @@
 #include "core/errors.h"
 #include "core/services/city_service.h"
 #include "core/storage/client_records.h"
-#include "core/storage/data_lock.h"
 #include "core/storage/register_cache.h"
+#include "core/storage/store.h"
 #include "core/utils/numbers.h"
 
 #include <functional>
@@ -90,7 +90,7 @@ Json search_and_filter(const std::optional<QString>& query,
 }
 
 void delete_client(const QString& number) {
-    register_cache::delete_clients(number); // under the data folder's lock
+    store::write([&number](store::Change& change) { change.delete_client(number); });
 }
 
 QString generate_contract_number(const QString& city_code) {
@@ -117,7 +117,7 @@ EditConflict::EditConflict(Kind kind, Json current)
 
 SavedClient save_client_record(Json record, const std::optional<Json>& opened,
                                bool automatic_number) {
-    const data_lock::Hold hold;
+    store::Session session;
     std::optional<QString> replacing;
     if (opened) {
         replacing = json_text::member_text(*opened, "number");
@@ -139,18 +139,23 @@ SavedClient save_client_record(Json record, const std::optional<Json>& opened,
     } else if (register_cache::number_taken(saved.number, replacing)) {
         throw UserError(QStringLiteral("Номер договора уже занят"));
     }
-    register_cache::save_client(std::move(record), replacing);
+    if (replacing)
+        session.change().replace_client(*replacing, record);
+    else
+        session.change().add_client(record);
+    session.commit();
     saved.replaced = replacing.has_value();
     return saved;
 }
 
 Json add_client(Json& data) {
-    const data_lock::Hold hold;
+    store::Session session;
     complete_new_record(data, register_cache::next_contract_number, [](const Json& number) {
         return number.is_string() ? register_cache::find(json_text::to_qstring(number)).has_value()
                                   : has_number(register_cache::clients(), number);
     });
-    register_cache::save_client(data);
+    session.change().add_client(data);
+    session.commit();
     return data;
 }
 

@@ -9,6 +9,7 @@
 #include "core/storage/client_records.h"
 #include "core/storage/data_lock.h"
 #include "core/storage/register_cache.h"
+#include "core/storage/store.h"
 #include "core/utils/numbers.h"
 
 #include <QRegularExpression>
@@ -300,9 +301,8 @@ std::vector<ImportRow> read_excel_data(const QString& file_path) {
 ImportResult import_from_excel(const QString& file_path, const ImportHooks& hooks) {
     // The whole file is read first: a file that cannot be read changes nothing.
     const import_service::SheetData sheet = read_sheet(file_path, hooks.progress);
-    // From here to the last write, nobody else changes the data files.
-    const data_lock::Hold hold;
-    data_lock::freshen();
+    // From here to the last write, nobody else changes the register.
+    store::Session session;
     const int total = static_cast<int>(sheet.rows.size());
     if (hooks.progress && !hooks.progress(0, total))
         throw ImportCancelled{};
@@ -338,6 +338,7 @@ ImportResult import_from_excel(const QString& file_path, const ImportHooks& hook
     if (hooks.before_write)
         hooks.before_write();
     import_service::store_import_batch(batch);
+    session.commit();
     return result;
 }
 

@@ -3,6 +3,7 @@
 #include "core/storage/client_records.h"
 #include "core/storage/data_lock.h"
 #include "core/storage/register_cache.h"
+#include "core/storage/store.h"
 #include "core/utils/numbers.h"
 
 #include <functional>
@@ -398,36 +399,18 @@ ImportBatch batch_of(ImportPlan plan) {
 }
 
 void store_import_batch(const ImportBatch& batch) {
-    const data_lock::Hold hold;
-    const Json cities_before = register_cache::cities();
-    if (!batch.branches.empty()) {
-        Json cities = cities_before.is_object() ? cities_before : Json::object();
-        for (const NewBranch& branch : batch.branches)
-            cities[json_text::to_std(branch.code)] = branch.record;
-        // Branches first: records never point at a branch that was not saved.
-        register_cache::save_cities(std::move(cities));
-    }
-    if (batch.new_records.empty() && batch.updates.empty())
-        return;
-    try {
-        Json clients = register_cache::clients();
-        for (const auto& [position, record] : batch.updates)
-            clients[static_cast<size_t>(position)] = record;
-        for (const Json& record : batch.new_records)
-            clients.push_back(record);
-        register_cache::save_all_clients(std::move(clients));
-    } catch (...) {
-        // Nothing of a failed import stays: the branches it made go too.
-        // Should that write fail as well, the copy kept before the import
-        // still holds the old branches; the first failure is the one told.
-        if (!batch.branches.empty()) {
-            try {
-                register_cache::save_cities(cities_before);
-            } catch (const std::exception&) {
-            }
-        }
-        throw;
-    }
+    Json branches = Json::object();
+    for (const NewBranch& branch : batch.branches)
+        branches[json_text::to_std(branch.code)] = branch.record;
+    Json records = Json::array();
+    for (const Json& record : batch.new_records)
+        records.push_back(record);
+    Json updates = Json::array();
+    for (const auto& [position, record] : batch.updates)
+        updates.push_back(record);
+    // One change of the store: the branches, the new records and the
+    // updates land together or not at all.
+    store::write([&](store::Change& change) { change.import_batch(branches, records, updates); });
 }
 
 } // namespace import_service

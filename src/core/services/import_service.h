@@ -112,10 +112,10 @@ struct ImportBatch {
 };
 ImportBatch batch_of(ImportPlan plan);
 
-// Stores a batch planned on the register as it is now: the branches first,
-// then the records, one write each. The caller holds the data folder's lock
-// from before the plan was made. When the records cannot be written, the
-// branches are put back as they were; the error passes on.
+// Stores a batch planned on the register as it is now, in one change of the
+// store: the branches, the new records and the updates land together or not
+// at all. The caller holds a write session of the store from before the plan
+// was made; the error of a failed write passes on.
 void store_import_batch(const ImportBatch& batch);
 
 // A record's field as the preview shows it ("" for nothing).

@@ -1,4 +1,5 @@
 #include "core/storage/register_cache.h"
+#include "core/storage/register_cache_homes.h"
 
 #include "core/errors.h"
 #include "core/storage/client_records.h"
@@ -7,12 +8,14 @@
 #include "core/storage/file_stamp.h"
 #include "core/storage/register_rows.h"
 #include "core/storage/storage.h"
+#include "core/storage/store.h"
 #include "core/utils/large_pages.h"
 
 #include <QDateTime>
 #include <QHash>
 
 #include <algorithm>
+#include <functional>
 
 namespace register_cache {
 
@@ -127,6 +130,15 @@ void read_clients(State& s) {
 void write_back_migration(State& s) {
     if (!s.migration_pending)
         return;
+    store::current().write_back_migrated();
+}
+
+} // namespace
+
+void write_back_migration_to_files() {
+    State& s = state();
+    if (!s.migration_pending)
+        return;
     // Under the data folder's lock, on the records as they are now: another
     // program may have written them since they were read. A folder locked
     // elsewhere is not waited for (a listing never waits); the next listing
@@ -139,7 +151,7 @@ void write_back_migration(State& s) {
     } catch (const StorageError&) {
         // No lock can be made here: the write below fails as well and says so.
     }
-    refresh();
+    refresh_from_files();
     if (!s.migration_pending)
         return;
     s.migration_pending = false;
@@ -147,6 +159,8 @@ void write_back_migration(State& s) {
     s.clients_stamp = stamp_of(s.clients_path);
     s.clients_racy = false;
 }
+
+namespace {
 
 // What this module writes it knows exactly, so its own stamps are trusted.
 void write_clients(State& s) {
@@ -167,6 +181,10 @@ int position_of(State& s, const std::optional<QString>& number) {
 } // namespace
 
 void refresh() {
+    store::current().refresh();
+}
+
+void refresh_from_files() {
     State& s = state();
     const QString clients_path = storage::file_path(storage::CLIENTS_FILE);
     const QString cities_path = storage::file_path(storage::CITIES_FILE);
@@ -416,42 +434,60 @@ Json enriched(int position) {
     return copy;
 }
 
-int save_client(Json record, const std::optional<QString>& replacing) {
-    const data_lock::Hold hold;
-    refresh();
-    State& s = state();
+namespace {
+
+// Puts a record in the copy (replacing the first one numbered `replacing`,
+// or appending) and has `persist` store the copy; a failed `persist` puts
+// the copy back as it was.
+int put_client(State& s, Json record, const std::optional<QString>& replacing,
+               const std::function<void()>& persist) {
     const int position = position_of(s, replacing);
     if (position >= 0) {
         Json previous = std::exchange(s.clients[static_cast<size_t>(position)], std::move(record));
         try {
-            write_clients(s);
+            persist();
         } catch (...) {
             s.clients[static_cast<size_t>(position)] = std::move(previous);
             throw;
         }
         s.rows[static_cast<size_t>(position)] =
             make_row(s.clients[static_cast<size_t>(position)], s.cities);
-        s.index_stale = true;
+        // The index stays right when the number stayed (the usual edit).
+        const Json& now = s.clients[static_cast<size_t>(position)];
+        const auto number = now.is_object() ? now.find("number") : now.end();
+        if (!(number != now.end() && number->is_string() &&
+              json_text::to_qstring(*number) == *replacing))
+            s.index_stale = true;
         ++s.generation;
         return position;
     }
     s.clients.push_back(std::move(record));
     try {
-        write_clients(s);
+        persist();
     } catch (...) {
         s.clients.erase(s.clients.end() - 1);
         throw;
     }
     s.rows.push_back(make_row(s.clients.back(), s.cities));
-    s.index_stale = true;
+    const int appended = static_cast<int>(s.clients.size()) - 1;
+    // An appended number joins the index unless an earlier record holds it
+    // (the index names each number's first record).
+    const Json& now = s.clients.back();
+    const auto number = now.is_object() ? now.find("number") : now.end();
+    if (!s.index_stale && number != now.end() && number->is_string()) {
+        const QString text = json_text::to_qstring(*number);
+        if (!s.by_number.contains(text))
+            s.by_number.insert(text, appended);
+    } else if (number != now.end()) {
+        s.index_stale = true;
+    }
     ++s.generation;
-    return static_cast<int>(s.clients.size()) - 1;
+    return appended;
 }
 
-void delete_clients(const QString& number) {
-    const data_lock::Hold hold;
-    refresh();
-    State& s = state();
+// Removes every record numbered `number` from the copy and has `persist`
+// store the copy; a failed `persist` puts the records back.
+void drop_clients(State& s, const QString& number, const std::function<void()>& persist) {
     const Json wanted = json_text::from_qstring(number);
     const auto doomed = [&](const Json& record) {
         if (!record.is_object())
@@ -472,7 +508,7 @@ void delete_clients(const QString& number) {
     }
     records.swap(kept); // `kept` now holds the moved-from shells
     try {
-        write_clients(s);
+        persist();
     } catch (...) {
         Json::array_t restored;
         restored.reserve(kept.size());
@@ -504,9 +540,25 @@ void delete_clients(const QString& number) {
     ++s.generation;
 }
 
+} // namespace
+
+int save_client(Json record, const std::optional<QString>& replacing) {
+    const data_lock::Hold hold;
+    refresh_from_files();
+    State& s = state();
+    return put_client(s, std::move(record), replacing, [&s] { write_clients(s); });
+}
+
+void delete_clients(const QString& number) {
+    const data_lock::Hold hold;
+    refresh_from_files();
+    State& s = state();
+    drop_clients(s, number, [&s] { write_clients(s); });
+}
+
 void save_all_clients(Json records) {
     const data_lock::Hold hold;
-    refresh();
+    refresh_from_files();
     State& s = state();
     storage::save_data(s.clients_path, records);
     s.clients_stamp = stamp_of(s.clients_path);
@@ -519,7 +571,7 @@ void save_all_clients(Json records) {
 
 void save_cities(Json branches) {
     const data_lock::Hold hold;
-    refresh();
+    refresh_from_files();
     State& s = state();
     storage::save_data(s.cities_path, branches);
     s.cities_stamp = stamp_of(s.cities_path);
@@ -527,6 +579,50 @@ void save_cities(Json branches) {
     s.cities = std::move(branches);
     rename_branches(s);
     ++s.generation;
+}
+
+void adopt(Json clients, Json branches) {
+    State& s = state();
+    forget(s);
+    // Not the data folder's files: a later use on the folder reads them.
+    s.clients_path.clear();
+    s.cities_path.clear();
+    s.cities = std::move(branches);
+    s.clients = std::move(clients);
+    ++s.clients_reads;
+    s.migration_pending = client_records::migrate_clients(s.clients);
+    rebuild_rows(s);
+    s.loaded = true;
+}
+
+void adopt_client(Json record, const std::optional<QString>& replacing) {
+    put_client(state(), std::move(record), replacing, [] {});
+}
+
+void adopt_deleted(const QString& number) {
+    drop_clients(state(), number, [] {});
+}
+
+void adopt_appended(Json records) {
+    State& s = state();
+    RowMaker maker(s.cities);
+    for (Json& record : records) {
+        s.rows.push_back(maker.make(record));
+        s.clients.push_back(std::move(record));
+    }
+    s.index_stale = true;
+    ++s.generation;
+}
+
+void adopt_cities(Json branches) {
+    State& s = state();
+    s.cities = std::move(branches);
+    rename_branches(s);
+    ++s.generation;
+}
+
+bool loaded() {
+    return state().loaded;
 }
 
 } // namespace register_cache

@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/storage/storage.h"
+#include "core/storage/store.h"
 
 #include <QDir>
 #include <QFile>
@@ -81,6 +82,10 @@ QStringList stamps() {
 }
 
 QString take(const QDateTime& moment) {
+    // A register on a server has no files to keep: its import is one
+    // transaction, and the server's own backups (pg_dump) go further back.
+    if (store::current().home() != store::Home::folder)
+        return {};
     QString stamp = free_stamp(moment);
     // Read both first, so a copy is never made of one file without the other.
     const QByteArray bytes[] = {current_bytes(FILES[0]), current_bytes(FILES[1])};

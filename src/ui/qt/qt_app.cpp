@@ -1,5 +1,6 @@
 #include "ui/qt/qt_app.h"
 
+#include "core/storage/home_choice.h"
 #include "core/storage/register_cache.h"
 #include "core/storage/storage.h"
 #include "core/utils/error_report.h"
@@ -11,6 +12,7 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QSettings>
 #include <QTimer>
 
@@ -27,6 +29,16 @@ bool KestroApplication::notify(QObject* receiver, QEvent* event) {
     }
 }
 
+namespace {
+
+// The register's server did not answer at start: once the window shows, a
+// message names what failed and offers to try again; the window lists the
+// register when the connection is made. Until then every listing says the
+// register cannot be reached (nothing is shown as if it were the register).
+void offer_reconnect(MainWindow& window, const QString& message);
+
+} // namespace
+
 int run_app(int& argc, char** argv) {
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
         Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
@@ -36,15 +48,57 @@ int run_app(int& argc, char** argv) {
     QGuiApplication::setDesktopFileName(QStringLiteral("org.kestro.Kestro"));
     close_on_termination_signals();
 
+    // The register's home first: the window never lists another one.
+    const std::optional<QString> unreachable = home_choice::open(home_choice::current());
     MainWindow window;
     theme::apply_theme(app);
     show_as_last_left(window);
     show_store_notices(window);
     read_register_once_shown(window);
+    if (unreachable)
+        offer_reconnect(window, *unreachable);
     const int status = QApplication::exec();
     stop_store_notices();
     return status;
 }
+
+namespace {
+
+void offer_reconnect(MainWindow& window, const QString& message) {
+    QTimer::singleShot(0, &window, [&window, message] {
+        QString text = message;
+        for (;;) {
+            QMessageBox box(QMessageBox::Warning, QStringLiteral("Реестр недоступен"),
+                            text + QStringLiteral("\n\nПока подключения нет, реестр не "
+                                                  "показывается и ничего не сохраняется."),
+                            QMessageBox::NoButton, &window);
+            QPushButton* retry =
+                box.addButton(QStringLiteral("Повторить"), QMessageBox::AcceptRole);
+            QPushButton* folder = box.addButton(QStringLiteral("Работать с папкой на этом "
+                                                               "компьютере"),
+                                                QMessageBox::ActionRole);
+            box.addButton(QStringLiteral("Выйти"), QMessageBox::RejectRole);
+            box.setDefaultButton(retry);
+            box.exec();
+            home_choice::Choice choice = home_choice::current();
+            if (box.clickedButton() == folder) {
+                choice = {};
+                home_choice::store(choice);
+            } else if (box.clickedButton() != retry) {
+                window.close();
+                return;
+            }
+            const std::optional<QString> problem = home_choice::open(choice);
+            if (!problem) {
+                window.refresh_data();
+                return;
+            }
+            text = *problem;
+        }
+    });
+}
+
+} // namespace
 
 void show_as_last_left(MainWindow& window) {
     if (window.state_store().value(QStringLiteral("maximized"), false).toBool())

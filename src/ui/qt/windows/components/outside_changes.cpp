@@ -2,6 +2,7 @@
 
 #include "core/storage/register_cache.h"
 #include "core/storage/storage.h"
+#include "core/storage/store.h"
 #include "ui/qt/utils/notification.h"
 #include "ui/qt/windows/branches/branches_page.h"
 #include "ui/qt/windows/clients/clients_page.h"
@@ -105,6 +106,10 @@ OutsideChanges::OutsideChanges(QWidget& window, const FormObjects& form, const F
     connect(watcher, &QFileSystemWatcher::fileChanged, this, changed);
     connect(watcher, &QFileSystemWatcher::directoryChanged, this, changed);
     watch();
+    // A register on a PostgreSQL server announces other programs' changes
+    // itself; they are answered as the watcher's are.
+    store::set_change_listener([this] { settle_timer->start(); });
+    connect(this, &QObject::destroyed, [] { store::set_change_listener({}); });
 }
 
 void OutsideChanges::set_watching(bool on) {

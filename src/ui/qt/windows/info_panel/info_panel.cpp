@@ -1,6 +1,7 @@
 #include "ui/qt/windows/info_panel/info_panel.h"
 
 #include "core/errors.h"
+#include "core/services/client_service.h"
 #include "core/storage/client_card.h"
 #include "core/storage/register_cache.h"
 #include "ui/qt/utils/dialogs.h"
@@ -332,7 +333,7 @@ void InfoPanel::delete_client(const QString& number) {
                              QStringLiteral("Удалить объект ") + whom + QStringLiteral("?")))
         return;
     try {
-        register_cache::delete_clients(number);
+        client_service::delete_client(number);
     } catch (const StorageError& error) {
         notification::show_error(&window, error); // the file and the card stay as they were
         return;

@@ -13,9 +13,11 @@
 #include "ui/qt/windows/components/sidebar.h"
 #include "ui/qt/windows/info_panel/info_panel.h"
 #include "ui/qt/windows/pages.h"
+#include "ui/qt/windows/settings/storage_settings.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QEvent>
 #include <QLabel>
@@ -84,6 +86,27 @@ SettingsPanel::SettingsPanel(QWidget& window, const FormObjects& form, Pages& pa
         item->setCursor(hand);
         item->installEventFilter(this);
     }
+
+    // The storage page: an entry of the menu below the export, and a page of
+    // the panel's own.
+    auto* storage_page = new StorageSettings(form.stackedWidget_3);
+    form.stackedWidget_3->addWidget(storage_page);
+    auto* btn_storage =
+        new QPushButton(QStringLiteral("  Хранилище"), form.btn_export->parentWidget());
+    btn_storage->setObjectName(QStringLiteral("btn_storage"));
+    btn_storage->setIcon(resources::get_icon(QStringLiteral("table.svg"), GREY));
+    btn_storage->setIconSize(QSize(18, 18));
+    btn_storage->setMinimumHeight(44);
+    btn_storage->setCursor(hand);
+    if (auto* menu_layout = qobject_cast<QBoxLayout*>(form.btn_export->parentWidget()->layout()))
+        menu_layout->insertWidget(menu_layout->indexOf(form.btn_export) + 1, btn_storage);
+    connect(btn_storage, &QPushButton::clicked, this, [this, storage_page] {
+        storage_page->load();
+        this->form.stackedWidget_3->setCurrentWidget(storage_page);
+        this->form.label_settings->setText(QStringLiteral("Хранилище"));
+    });
+    connect(storage_page, &StorageSettings::home_changed, this,
+            [this] { this->pages.refresh_data(); });
 
     connect(form.btn_settings, &QPushButton::clicked, this, [this] { show_settings(); });
     connect(form.btn_tables, &QPushButton::clicked, this, [this] { open_table_settings(); });

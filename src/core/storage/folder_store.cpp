@@ -1,0 +1,104 @@
+#include "core/storage/folder_store.h"
+
+#include "core/storage/data_lock.h"
+#include "core/storage/register_cache.h"
+#include "core/storage/register_cache_homes.h"
+#include "core/storage/storage.h"
+
+#include <QDir>
+
+namespace store {
+
+namespace {
+
+// Every operation writes its file at once, under the lock the session holds
+// from its start to its end.
+class FolderChange : public Change {
+public:
+    FolderChange() { register_cache::refresh_from_files(); }
+
+    void add_client(const Json& record) override { register_cache::save_client(record); }
+
+    void replace_client(const QString& number, const Json& record) override {
+        register_cache::save_client(record, number);
+    }
+
+    void delete_client(const QString& number) override { register_cache::delete_clients(number); }
+
+    void import_batch(const Json& branches, const Json& records, const Json& updates) override {
+        const Json cities_before = register_cache::cities();
+        // Branches first: records never point at a branch that was not saved.
+        if (!branches.empty()) {
+            Json cities = cities_before;
+            for (const auto& [code, record] : branches.items())
+                cities[code] = record;
+            register_cache::save_cities(std::move(cities));
+        }
+        if (records.empty() && updates.empty())
+            return;
+        try {
+            Json clients = register_cache::clients();
+            for (const Json& record : updates) {
+                const std::optional<int> position =
+                    register_cache::find(json_text::from_std(record.value("number", "")));
+                if (position)
+                    clients[static_cast<size_t>(*position)] = record;
+            }
+            for (const Json& record : records)
+                clients.push_back(record);
+            register_cache::save_all_clients(std::move(clients));
+        } catch (...) {
+            // Nothing of a failed import stays: the branches it made go too.
+            // Should that write fail as well, the first failure is the one
+            // reported (the import keeps a copy of the files from before).
+            if (!branches.empty()) {
+                try {
+                    register_cache::save_cities(cities_before);
+                } catch (const std::exception&) {
+                }
+            }
+            throw;
+        }
+    }
+
+    void add_branch(const QString& code, const Json& record) override {
+        update_branch(code, record);
+    }
+
+    void update_branch(const QString& code, const Json& record) override {
+        Json cities = register_cache::cities();
+        cities[json_text::to_std(code)] = record;
+        register_cache::save_cities(std::move(cities));
+    }
+
+    void delete_branch(const QString& code) override {
+        Json cities = register_cache::cities();
+        cities.erase(json_text::to_std(code));
+        register_cache::save_cities(std::move(cities));
+    }
+
+    void commit() override {}
+
+private:
+    const data_lock::Hold hold;
+};
+
+} // namespace
+
+QString FolderStore::location() const {
+    return QStringLiteral("папка ") + QDir::toNativeSeparators(storage::DATA_DIR());
+}
+
+void FolderStore::refresh() {
+    register_cache::refresh_from_files();
+}
+
+std::unique_ptr<Change> FolderStore::begin() {
+    return std::make_unique<FolderChange>();
+}
+
+void FolderStore::write_back_migrated() {
+    register_cache::write_back_migration_to_files();
+}
+
+} // namespace store

@@ -1,0 +1,660 @@
+#include "core/storage/server/server_store.h"
+
+#include "core/storage/register_cache.h"
+#include "core/storage/register_cache_homes.h"
+#include "core/storage/storage.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QUuid>
+#include <QVariant>
+#include <QtGlobal>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace store {
+
+namespace {
+
+// How long a listing trusts the register it read without asking the server
+// again (the server's notification makes the next listing ask at once).
+constexpr qint64 CHECK_INTERVAL_MS = 250;
+// Rows written per statement by an import or a copy.
+constexpr int ROWS_PER_INSERT = 250;
+// The advisory lock that keeps two programs from making the schema at once.
+constexpr qint64 SCHEMA_LOCK = 0x4b657374726f01;
+
+// The numbered schema steps; step N brings a database from version N-1 to N.
+const std::vector<std::vector<const char*>>& schema_steps() {
+    static const std::vector<std::vector<const char*>> steps = {
+        {
+            "CREATE TABLE kestro_register (singleton boolean PRIMARY KEY DEFAULT true "
+            "CHECK (singleton), change bigint NOT NULL)",
+            "INSERT INTO kestro_register (singleton, change) VALUES (true, 0)",
+            "CREATE TABLE branches (position bigserial NOT NULL, code text PRIMARY KEY, name text, "
+            "record text NOT NULL)",
+            "CREATE TABLE clients (position bigserial PRIMARY KEY, number text UNIQUE, "
+            "city_code text, name text, record text NOT NULL, "
+            "row_version integer NOT NULL DEFAULT 1)",
+            "CREATE INDEX clients_number_prefix ON clients (number text_pattern_ops)",
+            "CREATE INDEX clients_city_code ON clients (city_code)",
+        },
+    };
+    return steps;
+}
+
+// The text of a string member for a searched column (NUL cannot be stored
+// in a text column; the record's JSON text keeps it escaped), or a null
+// value when the member is no text.
+QVariant column_text(const Json& record, const char* key) {
+    if (!record.is_object())
+        return QVariant(QMetaType::fromType<QString>());
+    const auto found = record.find(key);
+    if (found == record.end() || !found->is_string())
+        return QVariant(QMetaType::fromType<QString>());
+    QString text = json_text::to_qstring(*found);
+    text.remove(QChar(u'\0'));
+    return text;
+}
+
+QString record_text(const Json& record) {
+    return QString::fromStdString(record.dump());
+}
+
+Json parse_record(const QString& text) {
+    Json parsed = Json::parse(text.toStdString(), nullptr, false);
+    if (parsed.is_discarded())
+        throw StorageError(
+            QStringLiteral("В базе данных повреждена запись: её текст не читается как JSON"));
+    return parsed;
+}
+
+bool contains_key(const QString& conninfo, const char* key) {
+    static const QRegularExpression split(QStringLiteral("\\s+"));
+    const QString prefix = QString::fromLatin1(key) + QLatin1Char('=');
+    for (const QString& part : conninfo.split(split, Qt::SkipEmptyParts))
+        if (part.startsWith(prefix))
+            return true;
+    return false;
+}
+
+QString value_of(const QString& conninfo, const char* key) {
+    static const QRegularExpression split(QStringLiteral("\\s+"));
+    const QString prefix = QString::fromLatin1(key) + QLatin1Char('=');
+    for (const QString& part : conninfo.split(split, Qt::SkipEmptyParts))
+        if (part.startsWith(prefix))
+            return part.mid(prefix.size()).remove(QLatin1Char('\''));
+    return {};
+}
+
+bool connection_lost(const QSqlError& error) {
+    const QString text = error.text();
+    return error.type() == QSqlError::ConnectionError ||
+           error.nativeErrorCode().startsWith(QLatin1String("08")) ||
+           error.nativeErrorCode().startsWith(QLatin1String("57P")) ||
+           text.contains(QLatin1String("server closed the connection")) ||
+           text.contains(QLatin1String("no connection to the server")) ||
+           text.contains(QLatin1String("terminating connection")) ||
+           text.contains(QLatin1String("connection to server"));
+}
+
+} // namespace
+
+QString describe_server_error(const QString& driver_text, const QString& state,
+                              const QString& where) {
+    const auto has = [&driver_text](const char* part) {
+        return driver_text.contains(QLatin1String(part), Qt::CaseInsensitive);
+    };
+    if (has("password authentication failed") || has("no password supplied") || has("SCRAM") ||
+        state == QLatin1String("28P01"))
+        return QStringLiteral("Сервер базы данных (%1) не принял пароль. Проверьте пароль в "
+                              "файле паролей PostgreSQL (pgpass.conf или .pgpass, PGPASSFILE).")
+            .arg(where);
+    if (has("no pg_hba.conf entry") || state == QLatin1String("28000"))
+        return QStringLiteral("Сервер базы данных (%1) не допускает подключение с этого "
+                              "компьютера или этого пользователя: администратор должен "
+                              "разрешить его в pg_hba.conf.")
+            .arg(where);
+    if ((has("database") && has("does not exist")) || state == QLatin1String("3D000"))
+        return QStringLiteral("На сервере (%1) нет такой базы данных. Проверьте имя базы "
+                              "(dbname) или попросите администратора создать её.")
+            .arg(where);
+    if ((has("role") && has("does not exist")))
+        return QStringLiteral("На сервере (%1) нет такого пользователя. Проверьте имя "
+                              "пользователя (user).")
+            .arg(where);
+    if (has("SSL") || has("certificate") || has("TLS"))
+        return QStringLiteral("Защищённое соединение (TLS) с сервером базы данных (%1) не "
+                              "установлено. Проверьте параметр sslmode и сертификаты сервера.")
+            .arg(where);
+    if (state == QLatin1String("42501") || has("permission denied"))
+        return QStringLiteral("Недостаточно прав в базе данных (%1): администратор должен "
+                              "выдать пользователю права на базу и её таблицы.")
+            .arg(where);
+    if (has("could not translate host name") || has("Connection refused") ||
+        has("could not connect") || has("timeout expired") || has("No such file or directory") ||
+        has("Network is unreachable") || has("No route to host") || has("Connection timed out"))
+        return QStringLiteral("Сервер базы данных (%1) недоступен. Проверьте адрес, порт и "
+                              "сеть, затем повторите.")
+            .arg(where);
+    if (has("server closed the connection") || has("no connection to the server") ||
+        has("terminating connection") || state.startsWith(QLatin1String("08")) ||
+        state.startsWith(QLatin1String("57P")))
+        return QStringLiteral("Связь с сервером базы данных (%1) потеряна: изменение не "
+                              "сохранено. Программа подключится снова при следующем действии.")
+            .arg(where);
+    return QStringLiteral("Сервер базы данных (%1) ответил ошибкой. Подробности записаны в "
+                          "журнал.")
+        .arg(where);
+}
+
+class ServerChange : public Change {
+public:
+    // `with_cache`: the session keeps the register cache (the installed
+    // store's sessions); a store used only for a copy leaves it alone.
+    explicit ServerChange(ServerStore& store, bool with_cache = true)
+        : store(store), with_cache(with_cache) {
+        store.ensure_open();
+        QSqlDatabase db = QSqlDatabase::database(store.name, false);
+        if (!db.transaction())
+            store_failure(db.lastError());
+        try {
+            QSqlQuery q = run(QStringLiteral("SELECT change FROM kestro_register FOR UPDATE"));
+            counter = q.next() ? q.value(0).toLongLong() : 0;
+            if (with_cache && (counter != store.seen_change || !register_cache::loaded())) {
+                store.load_in_transaction();
+                store.seen_change = counter;
+            }
+        } catch (...) {
+            // No destructor runs for a session that did not begin.
+            if (db.isOpen())
+                db.rollback();
+            throw;
+        }
+        begun = true;
+    }
+
+    ~ServerChange() override {
+        if (!begun || committed)
+            return;
+        QSqlDatabase db = QSqlDatabase::database(store.name, false);
+        if (db.isOpen())
+            db.rollback();
+        if (touched && with_cache) {
+            register_cache::reset();
+            store.seen_change = -1;
+        }
+    }
+
+    ServerChange(const ServerChange&) = delete;
+    ServerChange& operator=(const ServerChange&) = delete;
+
+    void add_client(const Json& record) override {
+        insert_clients(Json::array({record}));
+        touched = true;
+        if (with_cache)
+            register_cache::adopt_client(record, std::nullopt);
+    }
+
+    void replace_client(const QString& number, const Json& record) override {
+        run(QStringLiteral("UPDATE clients SET number = ?, city_code = ?, name = ?, record = ?, "
+                           "row_version = row_version + 1 WHERE number = ?"),
+            {column_text(record, "number"), column_text(record, "city_code"),
+             column_text(record, "name").toString(), record_text(record), number});
+        touched = true;
+        if (with_cache)
+            register_cache::adopt_client(record, number);
+    }
+
+    void delete_client(const QString& number) override {
+        run(QStringLiteral("DELETE FROM clients WHERE number = ?"), {number});
+        touched = true;
+        if (with_cache)
+            register_cache::adopt_deleted(number);
+    }
+
+    void import_batch(const Json& branches, const Json& records, const Json& updates) override {
+        if (!branches.empty()) {
+            Json cities = register_cache::cities();
+            for (const auto& [code, record] : branches.items()) {
+                insert_branch(json_text::from_std(code), record);
+                cities[code] = record;
+            }
+            touched = true;
+            register_cache::adopt_cities(std::move(cities));
+        }
+        for (const Json& record : updates)
+            replace_client(json_text::from_std(record.value("number", "")), record);
+        if (!records.empty()) {
+            insert_clients(records);
+            touched = true;
+            register_cache::adopt_appended(records);
+        }
+    }
+
+    void add_branch(const QString& code, const Json& record) override {
+        insert_branch(code, record);
+        touched = true;
+        Json cities = register_cache::cities();
+        cities[json_text::to_std(code)] = record;
+        if (with_cache)
+            register_cache::adopt_cities(std::move(cities));
+    }
+
+    void update_branch(const QString& code, const Json& record) override {
+        run(QStringLiteral("UPDATE branches SET name = ?, record = ? WHERE code = ?"),
+            {column_text(record, "name").toString(), record_text(record), code});
+        touched = true;
+        Json cities = register_cache::cities();
+        cities[json_text::to_std(code)] = record;
+        if (with_cache)
+            register_cache::adopt_cities(std::move(cities));
+    }
+
+    void delete_branch(const QString& code) override {
+        run(QStringLiteral("DELETE FROM branches WHERE code = ?"), {code});
+        touched = true;
+        Json cities = register_cache::cities();
+        cities.erase(json_text::to_std(code));
+        if (with_cache)
+            register_cache::adopt_cities(std::move(cities));
+    }
+
+    void commit() override {
+        if (touched) {
+            run(QStringLiteral("UPDATE kestro_register SET change = ?"), {counter + 1});
+            run(QStringLiteral("SELECT pg_notify(?, ?)"),
+                {QString::fromLatin1(NOTIFY_CHANNEL), QString::number(counter + 1)});
+        }
+        QSqlDatabase db = QSqlDatabase::database(store.name, false);
+        if (!db.commit())
+            store_failure(db.lastError());
+        committed = true;
+        if (with_cache)
+            store.seen_change = touched ? counter + 1 : counter;
+    }
+
+    void insert_branch(const QString& code, const Json& record) {
+        run(QStringLiteral("INSERT INTO branches (code, name, record) VALUES (?, ?, ?)"),
+            {code, column_text(record, "name").toString(), record_text(record)});
+    }
+
+    void insert_clients(const Json& records, const std::function<bool(int, int)>& progress = {}) {
+        const int total = static_cast<int>(records.size());
+        for (int first = 0; first < total; first += ROWS_PER_INSERT) {
+            const int count = std::min(ROWS_PER_INSERT, total - first);
+            QString sql =
+                QStringLiteral("INSERT INTO clients (number, city_code, name, record) VALUES ");
+            QVariantList values;
+            values.reserve(count * 4);
+            for (int i = 0; i < count; ++i) {
+                sql += i == 0 ? QStringLiteral("(?, ?, ?, ?)") : QStringLiteral(", (?, ?, ?, ?)");
+                const Json& record = records[static_cast<size_t>(first + i)];
+                values << column_text(record, "number") << column_text(record, "city_code")
+                       << column_text(record, "name").toString() << record_text(record);
+            }
+            run(sql, values);
+            if (progress && !progress(first + count, total))
+                throw UserError(QStringLiteral("Копирование отменено"));
+        }
+    }
+
+    QSqlQuery run(const QString& sql, const QVariantList& values = {}) {
+        QSqlDatabase db = QSqlDatabase::database(store.name, false);
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        if (!query.prepare(sql))
+            store_failure(query.lastError());
+        for (const QVariant& value : values)
+            query.addBindValue(value);
+        if (!query.exec())
+            store_failure(query.lastError());
+        return query;
+    }
+
+    [[noreturn]] void store_failure(const QSqlError& error) {
+        if (error.nativeErrorCode() == QLatin1String("23505"))
+            throw UserError(QStringLiteral("Такой номер уже существует"));
+        qWarning("PostgreSQL: %s", qUtf8Printable(error.text()));
+        const QString message =
+            describe_server_error(error.text(), error.nativeErrorCode(), store.location());
+        if (connection_lost(error))
+            store.close();
+        throw StorageError(message);
+    }
+
+    void mark_written() { touched = true; }
+
+private:
+    qint64 counter = 0;
+    ServerStore& store;
+    bool with_cache;
+    bool begun = false;
+    bool committed = false;
+    bool touched = false;
+};
+
+ServerStore::ServerStore(QString connection_string)
+    : conninfo(std::move(connection_string)),
+      name(QStringLiteral("kestro-") + QUuid::createUuid().toString(QUuid::WithoutBraces)) {
+    connect_now();
+}
+
+ServerStore::~ServerStore() {
+    close();
+    QSqlDatabase::removeDatabase(name);
+}
+
+QString ServerStore::location() const {
+    QString host = value_of(conninfo, "host");
+    if (host.isEmpty())
+        host = value_of(conninfo, "hostaddr");
+    if (host.isEmpty())
+        host = QStringLiteral("localhost");
+    const QString port = value_of(conninfo, "port");
+    const QString database = value_of(conninfo, "dbname");
+    QString text = QStringLiteral("сервер ") + host;
+    if (!port.isEmpty())
+        text += QLatin1Char(':') + port;
+    if (!database.isEmpty())
+        text += QLatin1Char('/') + database;
+    return text;
+}
+
+void ServerStore::close() {
+    if (QSqlDatabase::contains(name)) {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (db.isOpen())
+            db.close();
+    }
+    open = false;
+    subscribed = false;
+    seen_change = -1;
+}
+
+void ServerStore::connect_now() {
+    QSqlDatabase db = QSqlDatabase::contains(name)
+                          ? QSqlDatabase::database(name, false)
+                          : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    if (!db.isValid())
+        throw StorageError(QStringLiteral("В этой сборке нет драйвера PostgreSQL для Qt "
+                                          "(пакет libqt6sql6-psql): работа с сервером "
+                                          "невозможна."));
+    QString options = conninfo;
+    if (!contains_key(options, "connect_timeout"))
+        options += QStringLiteral(" connect_timeout=5");
+    if (!contains_key(options, "application_name"))
+        options += QStringLiteral(" application_name=Kestro");
+    db.setConnectOptions(options.trimmed());
+    if (!db.open()) {
+        const QSqlError error = db.lastError();
+        qWarning("PostgreSQL: %s", qUtf8Printable(error.text()));
+        throw StorageError(
+            describe_server_error(error.text(), error.nativeErrorCode(), location()));
+    }
+    open = true;
+
+    // The schema, step by step; each step one transaction under a lock, so
+    // two programs starting on one new database make it once.
+    const auto run = [&](const QString& sql, const QVariantList& values = {}) {
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        bool ok = values.isEmpty() ? query.exec(sql) : query.prepare(sql);
+        if (ok && !values.isEmpty()) {
+            for (const QVariant& value : values)
+                query.addBindValue(value);
+            ok = query.exec();
+        }
+        if (!ok) {
+            const QSqlError error = query.lastError();
+            qWarning("PostgreSQL: %s", qUtf8Printable(error.text()));
+            db.rollback();
+            close();
+            throw StorageError(
+                describe_server_error(error.text(), error.nativeErrorCode(), location()));
+        }
+        return query;
+    };
+    const auto read_version = [&]() {
+        QSqlQuery exists = run(QStringLiteral("SELECT to_regclass('kestro_schema') IS NOT NULL"));
+        if (!exists.next() || !exists.value(0).toBool())
+            return 0;
+        QSqlQuery version = run(QStringLiteral("SELECT max(version) FROM kestro_schema"));
+        return version.next() ? version.value(0).toInt() : 0;
+    };
+    const int steps = static_cast<int>(schema_steps().size());
+    for (;;) {
+        db.transaction();
+        run(QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {SCHEMA_LOCK});
+        const int version = read_version();
+        if (version > steps) {
+            db.rollback();
+            close();
+            throw StorageError(
+                QStringLiteral("База данных на сервере (%1) создана более новой версией "
+                               "Kestro (схема %2, эта версия знает схему %3). Обновите "
+                               "программу на этом компьютере; в базе ничего не изменено.")
+                    .arg(location())
+                    .arg(version)
+                    .arg(steps));
+        }
+        if (version == steps) {
+            db.commit();
+            break;
+        }
+        if (version == 0) {
+            run(QStringLiteral("CREATE TABLE IF NOT EXISTS kestro_schema "
+                               "(version integer NOT NULL)"));
+            run(QStringLiteral("DELETE FROM kestro_schema"));
+            run(QStringLiteral("INSERT INTO kestro_schema (version) VALUES (0)"));
+        }
+        for (const char* statement : schema_steps()[static_cast<size_t>(version)])
+            run(QString::fromLatin1(statement));
+        run(QStringLiteral("UPDATE kestro_schema SET version = ?"), {version + 1});
+        if (!db.commit()) {
+            const QSqlError error = db.lastError();
+            close();
+            throw StorageError(
+                describe_server_error(error.text(), error.nativeErrorCode(), location()));
+        }
+    }
+
+    QSqlDriver* driver = db.driver();
+    if (driver->hasFeature(QSqlDriver::EventNotifications)) {
+        subscribed = driver->subscribeToNotification(QString::fromLatin1(NOTIFY_CHANNEL));
+        if (subscribed)
+            QObject::connect(driver, &QSqlDriver::notification, this,
+                             [this](const QString& channel, QSqlDriver::NotificationSource,
+                                    const QVariant& payload) { notification(channel, payload); });
+    }
+}
+
+void ServerStore::ensure_open() {
+    if (open && QSqlDatabase::database(name, false).isOpen())
+        return;
+    close();
+    register_cache::reset();
+    connect_now();
+}
+
+void ServerStore::notification(const QString& channel, const QVariant& payload) {
+    if (channel != QLatin1String(NOTIFY_CHANNEL))
+        return;
+    bool ok = false;
+    const qint64 change = payload.toString().toLongLong(&ok);
+    if (ok && change <= seen_change)
+        return; // a change this program made, or one it has read already
+    heard = true;
+    notify_outside_change();
+}
+
+void ServerStore::load_in_transaction() {
+    QSqlDatabase db = QSqlDatabase::database(name, false);
+    const auto run = [&](const QString& sql) {
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        if (!query.exec(sql)) {
+            const QSqlError error = query.lastError();
+            qWarning("PostgreSQL: %s", qUtf8Printable(error.text()));
+            const QString message =
+                describe_server_error(error.text(), error.nativeErrorCode(), location());
+            if (connection_lost(error))
+                close();
+            throw StorageError(message);
+        }
+        return query;
+    };
+    Json cities = Json::object();
+    QSqlQuery branches = run(QStringLiteral("SELECT code, record FROM branches ORDER BY position"));
+    while (branches.next())
+        cities[json_text::to_std(branches.value(0).toString())] =
+            parse_record(branches.value(1).toString());
+    Json clients = Json::array();
+    QSqlQuery rows = run(QStringLiteral("SELECT record FROM clients ORDER BY position"));
+    auto& array = clients.get_ref<Json::array_t&>();
+    if (rows.size() > 0)
+        array.reserve(static_cast<size_t>(rows.size()));
+    while (rows.next())
+        array.push_back(parse_record(rows.value(0).toString()));
+    register_cache::adopt(std::move(clients), std::move(cities));
+}
+
+void ServerStore::refresh() {
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (register_cache::loaded() && !heard && open && now - last_check_ms < CHECK_INTERVAL_MS)
+        return;
+    ensure_open();
+    heard = false;
+    last_check_ms = now;
+    QSqlDatabase db = QSqlDatabase::database(name, false);
+    const auto fail = [&](const QSqlError& error) {
+        qWarning("PostgreSQL: %s", qUtf8Printable(error.text()));
+        const QString message =
+            describe_server_error(error.text(), error.nativeErrorCode(), location());
+        if (connection_lost(error))
+            close();
+        throw StorageError(message);
+    };
+    {
+        QSqlQuery query(db);
+        if (!query.exec(QStringLiteral("SELECT change FROM kestro_register")))
+            fail(query.lastError());
+        const qint64 change = query.next() ? query.value(0).toLongLong() : 0;
+        if (change == seen_change && register_cache::loaded())
+            return;
+    }
+    if (!db.transaction())
+        fail(db.lastError());
+    try {
+        QSqlQuery query(db);
+        if (!query.exec(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ")) ||
+            !query.exec(QStringLiteral("SELECT change FROM kestro_register")))
+            fail(query.lastError());
+        const qint64 change = query.next() ? query.value(0).toLongLong() : 0;
+        load_in_transaction();
+        seen_change = change;
+        db.commit();
+    } catch (...) {
+        if (db.isOpen())
+            db.rollback();
+        throw;
+    }
+}
+
+std::unique_ptr<Change> ServerStore::begin() {
+    return std::make_unique<ServerChange>(*this);
+}
+
+bool ServerStore::empty_register() {
+    ensure_open();
+    QSqlQuery query(QSqlDatabase::database(name, false));
+    if (!query.exec(QStringLiteral("SELECT (SELECT count(*) FROM clients) + "
+                                   "(SELECT count(*) FROM branches)")) ||
+        !query.next()) {
+        const QSqlError error = query.lastError();
+        throw StorageError(
+            describe_server_error(error.text(), error.nativeErrorCode(), location()));
+    }
+    return query.value(0).toLongLong() == 0;
+}
+
+ServerStore::Contents ServerStore::contents() {
+    ensure_open();
+    ServerChange change(*this, false); // reads under the register's lock, writes nothing
+    Contents result;
+    result.clients = Json::array();
+    QSqlQuery rows = change.run(QStringLiteral("SELECT record FROM clients ORDER BY position"));
+    while (rows.next())
+        result.clients.push_back(parse_record(rows.value(0).toString()));
+    QSqlQuery branches =
+        change.run(QStringLiteral("SELECT code, record FROM branches ORDER BY position"));
+    while (branches.next())
+        result.cities[json_text::to_std(branches.value(0).toString())] =
+            parse_record(branches.value(1).toString());
+    return result;
+}
+
+void ServerStore::copy_in(const Json& clients, const Json& cities,
+                          const std::function<bool(int, int)>& progress) {
+    std::set<std::string> numbers;
+    for (const Json& record : clients) {
+        if (!record.is_object())
+            continue;
+        const auto number = record.find("number");
+        if (number != record.end() && number->is_string() &&
+            !numbers.insert(number->get<std::string>()).second)
+            throw UserError(QStringLiteral("В папке два объекта с номером %1: на сервере номера "
+                                           "не повторяются. Исправьте один из них и повторите.")
+                                .arg(json_text::to_qstring(*number)));
+    }
+    ServerChange change(*this, false);
+    QSqlQuery count = change.run(
+        QStringLiteral("SELECT (SELECT count(*) FROM clients) + (SELECT count(*) FROM branches)"));
+    if (count.next() && count.value(0).toLongLong() != 0)
+        throw UserError(QStringLiteral("В базе данных на сервере уже есть реестр: копировать "
+                                       "можно только в пустую базу."));
+    if (cities.is_object())
+        for (const auto& [code, record] : cities.items())
+            change.insert_branch(json_text::from_std(code), record);
+    change.insert_clients(clients, progress);
+    change.mark_written();
+    change.commit();
+    if (&store::current() == this) {
+        register_cache::reset();
+        seen_change = -1; // the next listing reads the copy
+    }
+}
+
+void copy_folder_to_server(ServerStore& server, const std::function<bool(int, int)>& progress) {
+    // As stored: what migration would add is added again at every load.
+    const Json clients = storage::load_clients();
+    const Json cities = storage::load_cities();
+    server.copy_in(clients.is_array() ? clients : Json::array(),
+                   cities.is_object() ? cities : Json::object(), progress);
+}
+
+void save_register_as_files(ServerStore& server, const QString& folder) {
+    const ServerStore::Contents contents = server.contents();
+    const QDir target(folder);
+    storage::save_data(target.filePath(QString::fromLatin1(storage::CITIES_FILE)), contents.cities);
+    storage::save_data(target.filePath(QString::fromLatin1(storage::CLIENTS_FILE)),
+                       contents.clients);
+    const QString settings_path = target.filePath(QString::fromLatin1(storage::SETTINGS_FILE));
+    if (!QFileInfo::exists(settings_path)) {
+        const Json look = storage::load_settings();
+        storage::save_data(settings_path, look.is_object() ? look : Json::object());
+    }
+}
+
+} // namespace store
