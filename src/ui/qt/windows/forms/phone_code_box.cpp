@@ -15,18 +15,15 @@ constexpr char32_t FIRST_REGIONAL_INDICATOR = 0x1F1E6; // A
 constexpr char32_t LAST_REGIONAL_INDICATOR = 0x1F1FF;  // Z
 const char* const SHOWS_CODES_WHOLE = "_shows_codes_whole";
 
-// The two letters of a flag, or nothing when `text` is not a flag.
-QString letters_of(const QString& text) {
-    const QList<uint> points = text.toUcs4();
-    if (points.size() != 2)
-        return {};
-    QString letters;
-    for (const uint point : points) {
-        if (point < FIRST_REGIONAL_INDICATOR || point > LAST_REGIONAL_INDICATOR)
-            return {};
-        letters += QChar(u'A' + (point - FIRST_REGIONAL_INDICATOR));
-    }
-    return letters;
+bool is_regional_indicator(char32_t point) {
+    return point >= FIRST_REGIONAL_INDICATOR && point <= LAST_REGIONAL_INDICATOR;
+}
+
+// Whether a font draws `flag` as a flag or as two letters would be drawn:
+// no wider than twice its height.
+bool drawn_fairly(const QString& flag, const QFontMetrics& metrics) {
+    const int advance = metrics.horizontalAdvance(flag);
+    return advance >= 0 && advance <= 2 * metrics.height();
 }
 
 // The list's entries in their shown texts.
@@ -71,12 +68,26 @@ public:
 } // namespace
 
 QString shown_text(const QString& text, const QFontMetrics& metrics) {
-    const qsizetype space = text.indexOf(u' ');
-    const QString flag = space > 0 ? text.left(space) : QString();
-    const QString letters = letters_of(flag);
-    if (letters.isEmpty() || metrics.horizontalAdvance(flag) <= 2 * metrics.height())
-        return text;
-    return letters + text.mid(space);
+    const QList<uint> points = text.toUcs4();
+    QString shown;
+    for (qsizetype i = 0; i < points.size(); ++i) {
+        const auto point = char32_t(points[i]);
+        if (i + 1 < points.size() && is_regional_indicator(point) &&
+            is_regional_indicator(char32_t(points[i + 1]))) {
+            const char32_t pair[] = {point, char32_t(points[i + 1])};
+            const QString flag = QString::fromUcs4(pair, 2);
+            if (drawn_fairly(flag, metrics)) {
+                shown += flag;
+            } else {
+                for (const char32_t letter : pair)
+                    shown += QChar(char16_t(u'A' + (letter - FIRST_REGIONAL_INDICATOR)));
+            }
+            ++i;
+            continue;
+        }
+        shown += QString::fromUcs4(&point, 1);
+    }
+    return shown;
 }
 
 void show_codes_whole(QComboBox* box) {

@@ -15,9 +15,10 @@ class QFontMetrics;
 
 namespace phone_code_box {
 
-// `text` as a box drawing with `metrics` shows it: the same text, or, when
-// it starts with a flag that font draws wider than twice its height, the
-// flag's two letters in its place.
+// `text` as it is shown in a font of `metrics`: each flag that font draws
+// wider than twice its height (or measures as less than nothing) becomes
+// its two letters; everything else stays as it is. The client card's phones
+// are shown the same way.
 QString shown_text(const QString& text, const QFontMetrics& metrics);
 
 // Makes `box` and its list show their entries as shown_text says, and keeps

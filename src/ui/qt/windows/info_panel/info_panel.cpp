@@ -10,6 +10,7 @@
 #include "ui/qt/windows/components/active_table.h"
 #include "ui/qt/windows/components/table.h"
 #include "ui/qt/windows/forms/form_page.h"
+#include "ui/qt/windows/forms/phone_code_box.h"
 #include "ui/qt/windows/pages.h"
 
 #include <QApplication>
@@ -206,7 +207,9 @@ void InfoPanel::show_card(const InfoCard& card) {
     form.label_value_branch->setText(card.branch);
     form.label_value_address->setText(card.address);
     form.label_value_type->setText(card.type);
-    form.label_value_phones->setText(card.phones);
+    // A flag the system measures wrongly would make the field a tall empty box.
+    form.label_value_phones->setText(
+        phone_code_box::shown_text(card.phones, form.label_value_phones->fontMetrics()));
     form.label_value_email->setText(card.email);
     form.label_value_services->setText(card.services);
     form.label_value_amount->setText(card.amount);
@@ -262,9 +265,9 @@ void InfoPanel::show_client_card(int row) {
     InfoCard card;
     static_cast<client_card::Texts&>(card) = std::move(texts);
     card.comment = info_card::wrap_long_text(card.comment);
-    for (QString* text : {&card.name, &card.id, &card.number, &card.date, &card.branch,
-                          &card.address, &card.type, &card.phones, &card.email, &card.services,
-                          &card.amount, &card.comment})
+    for (QString* text :
+         {&card.name, &card.id, &card.number, &card.date, &card.branch, &card.address, &card.type,
+          &card.phones, &card.email, &card.services, &card.amount, &card.comment})
         *text = or_dash(*text);
     open_card(card);
 }
