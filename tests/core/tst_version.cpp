@@ -1,5 +1,6 @@
 // The version lookup. A test program runs from the build tree, so only
-// version.txt in the current folder counts.
+// version.txt in the current folder counts; without one the version is the
+// one the program was built as, the package's (the source tree's version.txt).
 
 #include "core/config/version.h"
 #include "support/test_env.h"
@@ -11,12 +12,23 @@ class TestVersion : public QObject {
     Q_OBJECT
 
 private slots:
+    // The source tree's version.txt is read before any case leaves the
+    // build folder (a path without a drive is on the current one on Windows).
+    void initTestCase() {
+        package =
+            QString::fromUtf8(test_env::read_file(QStringLiteral(KESTRO_SOURCE_DIR "/version.txt")))
+                .trimmed();
+        QVERIFY(!package.isEmpty());
+    }
     void init() { QVERIFY(QDir::setCurrent(test_env::temp_dir())); }
 
     void file_content_data();
     void file_content();
-    void no_file_gives_default();
+    void no_file_gives_the_package_version();
     void unreadable_file_gives_default();
+
+private:
+    QString package;
 };
 
 void TestVersion::file_content_data() {
@@ -35,8 +47,9 @@ void TestVersion::file_content() {
     QCOMPARE(version::get_version(), version);
 }
 
-void TestVersion::no_file_gives_default() {
-    QCOMPARE(version::get_version(), QString("0.0.0"));
+void TestVersion::no_file_gives_the_package_version() {
+    QCOMPARE(version::built_version(), package);
+    QCOMPARE(version::get_version(), package);
 }
 
 void TestVersion::unreadable_file_gives_default() {

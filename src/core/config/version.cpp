@@ -10,6 +10,10 @@
 
 namespace version {
 
+QString built_version() {
+    return QStringLiteral(KESTRO_BUILT_VERSION);
+}
+
 QString get_version() {
     try {
         QStringList candidates;
@@ -35,6 +39,9 @@ QString get_version() {
                 return QStringLiteral("0.0.0");
             return text.trimmed();
         }
+        // No version.txt where the program looked (a build run from another
+        // folder): the version it was built as, which is the package's.
+        return built_version();
     } catch (...) {
     }
     return QStringLiteral("0.0.0");

@@ -5,7 +5,9 @@
 #include "core/storage/storage.h"
 #include "core/utils/error_report.h"
 #include "ui/qt/theme.h"
+#include "ui/qt/utils/app_fonts.h"
 #include "ui/qt/utils/qt_translation.h"
+#include "ui/qt/window_walk.h"
 #include "ui/qt/windows/main_window.h"
 
 #include <QGuiApplication>
@@ -44,6 +46,9 @@ int run_app(int& argc, char** argv) {
         Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     KestroApplication app(argc, argv);
     qt_translation::install(app);
+    // The program's own signs come from the fonts it carries, never from the
+    // system's fallback fonts.
+    app_fonts::install(app);
     // Ties the windows to the installed launcher entry (and its icon).
     QGuiApplication::setDesktopFileName(QStringLiteral("org.kestro.Kestro"));
     close_on_termination_signals();
@@ -57,6 +62,7 @@ int run_app(int& argc, char** argv) {
     read_register_once_shown(window);
     if (unreachable)
         offer_reconnect(window, *unreachable);
+    window_walk::start_if_asked(window);
     const int status = QApplication::exec();
     stop_store_notices();
     return status;

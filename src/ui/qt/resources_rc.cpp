@@ -7,6 +7,7 @@
 static void init_assets_collection() {
     Q_INIT_RESOURCE(assets);
     Q_INIT_RESOURCE(icon_masks);
+    Q_INIT_RESOURCE(fonts);
 }
 
 namespace resources_rc {

@@ -1,6 +1,7 @@
 #pragma once
 // The compiled-in icon set, addressed under ":/assets/", with the masks and
-// pictures made from it at build time (":/icon_masks/", ":/icon_pictures/").
+// pictures made from it at build time (":/icon_masks/", ":/icon_pictures/"),
+// and the fonts the program carries for its signs (":/fonts/").
 
 namespace resources_rc {
 

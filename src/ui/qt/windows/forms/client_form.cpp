@@ -9,6 +9,7 @@
 #include "ui/qt/windows/forms/form_checks.h"
 #include "ui/qt/windows/forms/form_page.h"
 #include "ui/qt/windows/forms/form_rows.h"
+#include "ui/qt/windows/forms/phone_code_box.h"
 #include "ui/qt/windows/info_panel/info_panel.h"
 #include "ui/qt/windows/pages.h"
 
@@ -294,6 +295,7 @@ void ClientForm::open_client_form(FormMode mode) {
     // The first rows' boxes.
     form_rows::fill_phone_codes(form.input_phone_code);
     form_rows::set_popup(form.input_phone_code, 140);
+    phone_code_box::show_codes_whole(form.input_phone_code);
     form_rows::fill(form.input_phone_type, form_rows::phone_types());
     form_rows::set_popup(form.input_phone_type, 170);
     form_rows::fill(form.input_email_type, form_rows::email_types());

@@ -3,6 +3,7 @@
 #include "core/utils/validators.h"
 #include "ui/qt/theme.h"
 #include "ui/qt/windows/forms/form_rows.h"
+#include "ui/qt/windows/forms/phone_code_box.h"
 #include "ui/qt/windows/forms/service_combo.h"
 
 #include <QAbstractItemView>
@@ -285,6 +286,7 @@ void ClientFormRows::add_phone_row() {
     auto* code = new QComboBox(row);
     form_rows::fill_phone_codes(code);
     form_rows::set_popup(code, 170);
+    phone_code_box::show_codes_whole(code);
     form_rows::copy_fixed_size(form.input_phone_code, code);
     for (QComboBox* box : {type, code})
         box->setCursor(Qt::PointingHandCursor);

@@ -12,6 +12,7 @@
 #include "ui/qt/windows/components/active_table.h"
 #include "ui/qt/windows/components/table.h"
 #include "ui/qt/windows/forms/form_page.h"
+#include "ui/qt/windows/forms/phone_code_box.h"
 #include "ui/qt/windows/pages.h"
 
 #include <QApplication>
@@ -207,7 +208,9 @@ void InfoPanel::show_card(const InfoCard& card) {
     form.label_value_branch->setText(card.branch);
     form.label_value_address->setText(card.address);
     form.label_value_type->setText(card.type);
-    form.label_value_phones->setText(card.phones);
+    // A flag the system measures wrongly would make the field a tall empty box.
+    form.label_value_phones->setText(
+        phone_code_box::shown_text(card.phones, form.label_value_phones->fontMetrics()));
     form.label_value_email->setText(card.email);
     form.label_value_services->setText(card.services);
     form.label_value_amount->setText(card.amount);
