@@ -378,51 +378,52 @@ void TestClientInput::a_client_without_services() {
     QVERIFY2(checked.record, qPrintable(checked.problems.join("; ")));
     QCOMPARE((*checked.record)["services"], Json::array());
     QCOMPARE((*checked.record)["amount"], Json(0.0));
-    void TestClientInput::amount_without_service_lines_survives_an_edit() {
-        // An imported client: an amount, no service lines.
-        const Json imported = Json::parse(R"({
+}
+
+void TestClientInput::amount_without_service_lines_survives_an_edit() {
+    // An imported client: an amount, no service lines.
+    const Json imported = Json::parse(R"({
         "number": "01/000007", "city_code": "01", "date": "05.03.2024", "name": "Нино",
         "id_code": "", "address": "", "phones": [], "object_type": "", "amount": 5000.0,
         "services": [], "totals_by_currency": {"USD": 5000.0}})");
-        ClientInput loaded = client_input::from_record(imported);
-        QVERIFY(loaded.kept_amount);
-        QCOMPARE(loaded.kept_amount->text, QStringLiteral("$ 5000.0"));
-        loaded.editing_number = QStringLiteral("01/000007");
+    ClientInput loaded = client_input::from_record(imported);
+    QVERIFY(loaded.kept_amount);
+    QCOMPARE(loaded.kept_amount->text, QStringLiteral("$ 5000.0"));
+    loaded.editing_number = QStringLiteral("01/000007");
 
-        // The form shows its one service row untouched (a name, no price) and
-        // the kept amount in its total line; saving keeps the amount.
-        loaded.services = {{QStringLiteral("Охрана"), QString(), QStringLiteral("GEL")}};
-        loaded.name = QStringLiteral("Нино Б.");
-        QCOMPARE(client_input::running_total(loaded.services, loaded.kept_amount),
-                 QStringLiteral("$ 5000.0 (сохранённая сумма)"));
-        client_input::CheckedClient saved = client_input::check_client(loaded);
-        QVERIFY2(saved.record, qPrintable(saved.problems.join(" • ")));
-        QCOMPARE((*saved.record)["amount"], Json(5000.0));
-        QCOMPARE((*saved.record)["totals_by_currency"], Json::parse(R"({"USD": 5000.0})"));
-        QCOMPARE((*saved.record)["services"], Json::array());
+    // The form shows its one service row untouched (a name, no price) and
+    // the kept amount in its total line; saving keeps the amount.
+    loaded.services = {{QStringLiteral("Охрана"), QString(), QStringLiteral("GEL")}};
+    loaded.name = QStringLiteral("Нино Б.");
+    QCOMPARE(client_input::running_total(loaded.services, loaded.kept_amount),
+             QStringLiteral("$ 5000.0 (сохранённая сумма)"));
+    client_input::CheckedClient saved = client_input::check_client(loaded);
+    QVERIFY2(saved.record, qPrintable(saved.problems.join(" • ")));
+    QCOMPARE((*saved.record)["amount"], Json(5000.0));
+    QCOMPARE((*saved.record)["totals_by_currency"], Json::parse(R"({"USD": 5000.0})"));
+    QCOMPARE((*saved.record)["services"], Json::array());
 
-        // A price typed: the amount is the services' sum from then on.
-        loaded.services = {
-            {QStringLiteral("Охрана"), QStringLiteral("150"), QStringLiteral("GEL")}};
-        QCOMPARE(client_input::running_total(loaded.services, loaded.kept_amount),
-                 QStringLiteral("₾ 150.0"));
-        saved = client_input::check_client(loaded);
-        QCOMPARE((*saved.record)["amount"], Json(150.0));
-        QCOMPARE((*saved.record)["totals_by_currency"], Json::parse(R"({"GEL": 150.0})"));
+    // A price typed: the amount is the services' sum from then on.
+    loaded.services = {{QStringLiteral("Охрана"), QStringLiteral("150"), QStringLiteral("GEL")}};
+    QCOMPARE(client_input::running_total(loaded.services, loaded.kept_amount),
+             QStringLiteral("₾ 150.0"));
+    saved = client_input::check_client(loaded);
+    QCOMPARE((*saved.record)["amount"], Json(150.0));
+    QCOMPARE((*saved.record)["totals_by_currency"], Json::parse(R"({"GEL": 150.0})"));
 
-        // An amount that its lines give is no kept amount.
-        const Json from_lines = Json::parse(R"({"number": "01/000008", "amount": 150.0,
+    // An amount that its lines give is no kept amount.
+    const Json from_lines = Json::parse(R"({"number": "01/000008", "amount": 150.0,
         "services": [{"name": "Охрана", "price": 150.0, "currency": "GEL"}]})");
-        QVERIFY(!client_input::from_record(from_lines).kept_amount);
-        // A kept amount beside lines that do not add up to it stays while they stay.
-        const Json odd = Json::parse(R"({"number": "01/000009", "amount": 700.0,
+    QVERIFY(!client_input::from_record(from_lines).kept_amount);
+    // A kept amount beside lines that do not add up to it stays while they stay.
+    const Json odd = Json::parse(R"({"number": "01/000009", "amount": 700.0,
         "services": [{"name": "Охрана", "price": 150.0, "currency": "GEL"}]})");
-        ClientInput edited = client_input::from_record(odd);
-        QVERIFY(edited.kept_amount);
-        edited.branch_code = QStringLiteral("01");
-        edited.editing_number = QStringLiteral("01/000009");
-        QCOMPARE((*client_input::check_client(edited).record)["amount"], Json(700.0));
-    }
+    ClientInput edited = client_input::from_record(odd);
+    QVERIFY(edited.kept_amount);
+    edited.branch_code = QStringLiteral("01");
+    edited.editing_number = QStringLiteral("01/000009");
+    QCOMPARE((*client_input::check_client(edited).record)["amount"], Json(700.0));
+}
 
-    QTEST_GUILESS_MAIN(TestClientInput)
+QTEST_GUILESS_MAIN(TestClientInput)
 #include "tst_client_input.moc"

@@ -381,7 +381,7 @@ void sort_listing(Listing& listing, SortKey key, SortOrder order) {
         order_by([](const Row& r) { return r.date_key; }, descending);
         break;
     case SortKey::name:
-        order_by([](const Row& r) { return NameKey{r.cells[NAME_COLUMN]}; });
+        order_by([](const Row& r) { return NameKey{r.cells[NAME_COLUMN]}; }, descending);
         break;
     case SortKey::amount:
         // The currency group ascends both ways; the amount turns within it.

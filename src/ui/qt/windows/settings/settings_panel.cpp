@@ -94,7 +94,8 @@ SettingsPanel::SettingsPanel(QWidget& window, const FormObjects& form, Pages& pa
     auto* btn_storage =
         new QPushButton(QStringLiteral("  Хранилище"), form.btn_export->parentWidget());
     btn_storage->setObjectName(QStringLiteral("btn_storage"));
-    btn_storage->setIcon(resources::get_icon(QStringLiteral("table.svg"), GREY));
+    btn_storage->setIcon(
+        resources::get_icon(QStringLiteral("table.svg"), theme::muted_icon_color()));
     btn_storage->setIconSize(QSize(18, 18));
     btn_storage->setMinimumHeight(44);
     btn_storage->setCursor(hand);
@@ -238,6 +239,9 @@ void SettingsPanel::show_icons() {
     form.btn_export->setIcon(icon("export.svg"));
     form.btn_tables->setIcon(icon("table.svg"));
     form.btn_reset->setIcon(icon("reset.svg"));
+    if (auto* storage =
+            form.btn_export->parentWidget()->findChild<QPushButton*>(QStringLiteral("btn_storage")))
+        storage->setIcon(icon("table.svg"));
     form.label_language_icon->setPixmap(icon("language.svg").pixmap(18, 18));
     form.label_theme_icon->setPixmap(icon("theme.svg").pixmap(18, 18));
 }
