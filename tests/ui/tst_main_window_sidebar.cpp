@@ -302,7 +302,8 @@ void TestMainWindowSidebar::clients_section_lists_everything() {
     QSignalSpy edits(ui(window).search_input, &QLineEdit::textChanged);
 
     ui(window).btn_clients->click();
-    QCOMPARE(edits.count(), 0);
+    // The search is cleared once, as a user's edit, so its clear button goes.
+    QCOMPARE(edits.count(), 1);
     QVERIFY(ui(window).search_input->text().isEmpty());
     QCOMPARE(window->page_mode(), PageMode::clients);
     QCOMPARE(ui(window).page_title->text(), QStringLiteral("Клиенты"));

@@ -226,8 +226,10 @@ void TestMainWindowTable::cells_order_by_sort_value() {
     // Amounts by value, not by their text: 1,500 comes after 4.
     table->sortItems(5, Qt::AscendingOrder);
     QStringList amounts;
+    // (Cells without a value, such as "много", go by their text.)
     for (int row = 0; row < table->rowCount(); ++row)
-        amounts << table->item(row, 5)->text();
+        if (table->item(row, 5)->text().startsWith(QStringLiteral("₾")))
+            amounts << table->item(row, 5)->text();
     QCOMPARE(amounts.mid(0, 6),
              (QStringList{"₾ 0", "₾ 0", "₾ 2", "₾ 4", "₾ 1,500", "₾ 1,234,568"}));
 

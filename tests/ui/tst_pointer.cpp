@@ -207,7 +207,7 @@ void TestPointer::settings_guard_lets_preview_and_theme_menu_be_clicked() {
     QTest::mouseClick(ui(window).btn_import, Qt::LeftButton);
     QVERIFY(preview_seen);
     QCOMPARE(ui(window).label_notification->text(),
-             QStringLiteral("Импорт: добавлено 1, пропущено 0"));
+             QStringLiteral("Импорт: добавлено 1, пропущено 0, новых филиалов 1"));
 
     QTest::mousePress(ui(window).settings_theme_item, Qt::LeftButton);
     auto* menu = qobject_cast<ModernMenu*>(QApplication::activePopupWidget());
