@@ -33,6 +33,16 @@ set(KESTRO_WIN_PLUGINS
     imageformats/qico.dll
     imageformats/qjpeg.dll)
 set(KESTRO_WIN_TRANSLATIONS "${KESTRO_QT_TRANSLATIONS}/qtbase_ru.qm")
+# The register on a server: Qt SQL, its PostgreSQL driver, libpq and
+# OpenSSL's libraries (for TLS).
+if(KESTRO_SERVER_STORE)
+    list(APPEND KESTRO_WIN_DLLS
+        "${KESTRO_WIN_DEPS_PREFIX}/bin/Qt6Sql.dll"
+        "${KESTRO_WIN_DEPS_PREFIX}/bin/libpq.dll"
+        "${KESTRO_WIN_DEPS_PREFIX}/bin/libcrypto-3-x64.dll"
+        "${KESTRO_WIN_DEPS_PREFIX}/bin/libssl-3-x64.dll")
+    list(APPEND KESTRO_WIN_PLUGINS sqldrivers/qsqlpsql.dll)
+endif()
 
 foreach(file IN LISTS KESTRO_WIN_DLLS KESTRO_WIN_TEST_DLLS KESTRO_WIN_TRANSLATIONS)
     if(NOT EXISTS "${file}")

@@ -16,7 +16,14 @@ QString server() {
         QFile file(path);
         if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
             return QString();
-        return QString::fromUtf8(file.readAll()).trimmed();
+        QString text = QString::fromUtf8(file.readAll()).trimmed();
+#ifdef Q_OS_WIN
+        // A Windows program (under Wine) reaches the server over TCP: the
+        // server also listens on 127.0.0.1.
+        text.replace(QRegularExpression(QStringLiteral("host=\\S+")),
+                     QStringLiteral("host=127.0.0.1"));
+#endif
+        return text;
     }();
     return conninfo;
 }

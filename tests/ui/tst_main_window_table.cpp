@@ -397,10 +397,20 @@ void TestMainWindowTable::narrow_table_keeps_name_and_address_share() {
     const int name = header->sectionSize(2);
     const int address = header->sectionSize(3);
     const int viewport = table->viewport()->width();
-    QVERIFY2(
-        (name + address) * 100 >= viewport * column_widths::SHARED_PERCENT - 200,
-        qPrintable(
-            QStringLiteral("name %1 + address %2 of %3").arg(name).arg(address).arg(viewport)));
+    // Name and address keep their share, unless the columns that give way
+    // already gave all they can (wider system fonts): then nothing else of
+    // theirs is left to take.
+    bool all_given = true;
+    for (int column : {4, 5, 6})
+        all_given = all_given && header->sectionSize(column) == header->sectionSizeHint(column);
+    QVERIFY2((name + address) * 100 >= viewport * column_widths::SHARED_PERCENT - 200 || all_given,
+             qPrintable(QStringLiteral("name %1 + address %2 of %3; phone %4, amount %5, branch %6")
+                            .arg(name)
+                            .arg(address)
+                            .arg(viewport)
+                            .arg(header->sectionSize(4))
+                            .arg(header->sectionSize(5))
+                            .arg(header->sectionSize(6))));
     // The amount and the branch gave way, each down to its header at most.
     QVERIFY(name > header->sectionSize(5));
     QVERIFY(name > header->sectionSize(6));
