@@ -19,10 +19,12 @@
 
 #include "core/storage/store.h"
 
+#include <QMetaObject>
 #include <QObject>
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 namespace store {
 
@@ -81,6 +83,14 @@ private:
     QString name;
     bool open = false;
     bool subscribed = false;
+    // The statements with bound values, each prepared once on this
+    // connection and from then on only executed (one round trip each);
+    // forgotten when the connection closes.
+    struct Statements;
+    std::unique_ptr<Statements> statements;
+    // The driver's notifications, connected once for the store's life (the
+    // driver stays the same across reconnections).
+    QMetaObject::Connection notifications;
     qint64 seen_change = -1;
     qint64 last_check_ms = 0;
     bool heard = false; // a notification came since the last check
