@@ -45,6 +45,19 @@ QString message_of(const std::function<void()>& action) {
     return {};
 }
 
+// Another program adds a client the way the store does: the row, the
+// register's counter up, the announcement.
+void added_by_another_program(const QString& conninfo, const QString& number) {
+    test_server::query(
+        conninfo, QStringLiteral("INSERT INTO clients (number, city_code, name, record) VALUES "
+                                 "('%1', '01', 'Чужой', '{\"number\": \"%1\", \"name\": "
+                                 "\"Чужой\"}')")
+                      .arg(number));
+    test_server::query(conninfo, "UPDATE kestro_register SET change = change + 1");
+    test_server::query(conninfo, "SELECT pg_notify('kestro_register', "
+                                 "(SELECT change FROM kestro_register)::text)");
+}
+
 QString with(const QString& conninfo, const QString& key, const QString& value) {
     QString changed = conninfo;
     const QRegularExpression existing(key + QStringLiteral("=\\S+"));
@@ -230,15 +243,40 @@ private slots:
         QTest::qWait(300);
         QCOMPARE(heard, 0);
 
-        // Another program adds a client the way the store does.
-        test_server::query(conninfo, "INSERT INTO clients (number, city_code, name, record) VALUES "
-                                     "('01/000002', '01', 'Чужой', '{\"number\": \"01/000002\", "
-                                     "\"name\": \"Чужой\"}')");
-        test_server::query(conninfo, "UPDATE kestro_register SET change = change + 1");
-        test_server::query(conninfo, "SELECT pg_notify('kestro_register', "
-                                     "(SELECT change FROM kestro_register)::text)");
+        added_by_another_program(conninfo, QStringLiteral("01/000002"));
         QTRY_COMPARE_WITH_TIMEOUT(heard, 1, 2000);
         QCOMPARE(register_cache::size(), 2); // the next listing reads it
+        store::set_change_listener({});
+    }
+
+    void after_reconnecting_each_change_is_heard_once() {
+        SKIP_WITHOUT_SERVER();
+        const QString conninfo = test_server::fresh_database();
+        store::install(std::make_unique<store::ServerStore>(conninfo));
+        auto& server = static_cast<store::ServerStore&>(store::current());
+        int heard = 0;
+        store::set_change_listener([&heard] { ++heard; });
+        Json first = client(1);
+        client_service::add_client(first);
+
+        // The connection is cut twice; each time the save that finds it gone
+        // fails and the next one connects again.
+        for (int cut = 0; cut < 2; ++cut) {
+            test_server::drop_connections(conninfo);
+            const QString message = message_of(
+                [&] { client_service::save_client_record(client(10 + cut), std::nullopt, false); });
+            QVERIFY2(message.contains(QStringLiteral("Связь с сервером")), qPrintable(message));
+            client_service::save_client_record(client(10 + cut), std::nullopt, false);
+            QVERIFY(server.listening());
+        }
+        QTest::qWait(300);
+        QCOMPARE(heard, 0); // the program's own saves
+
+        added_by_another_program(conninfo, QStringLiteral("01/000099"));
+        QTRY_COMPARE_WITH_TIMEOUT(heard, 1, 2000);
+        QTest::qWait(300); // no second call follows
+        QCOMPARE(heard, 1);
+        QCOMPARE(register_cache::size(), 4);
         store::set_change_listener({});
     }
 
