@@ -245,6 +245,33 @@ int run_server(const QString& dir) {
                 "(%d saves)\n",
                 total / SAVES, slowest, SAVES);
 
+    // A save right after another program's change (a form kept open while
+    // another office saved): the session reads the register again first.
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), "bench-other");
+        other.setConnectOptions(conninfo);
+        other.open();
+        constexpr int AFTER = 5;
+        double after_total = 0;
+        for (int i = 0; i < AFTER; ++i) {
+            QSqlQuery(other).exec(QStringLiteral(
+                "WITH touched AS (UPDATE clients SET row_version = row_version + 1 WHERE "
+                "position = (SELECT min(position) FROM clients)) "
+                "UPDATE kestro_register SET change = change + 1"));
+            const Json opened = register_cache::clients()[static_cast<size_t>(1 + i)];
+            Json edited = opened;
+            edited["comment"] = "правка после чужой " + std::to_string(i);
+            timer.restart();
+            client_service::save_client_record(edited, opened, false);
+            after_total += timer.nsecsElapsed() / 1e6;
+        }
+        other.close();
+        std::printf("server: one edited client saved right after another program's change "
+                    "%.0f ms on average (%d saves; the register is read again first)\n",
+                    after_total / AFTER, AFTER);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench-other"));
+
     const QString workbook = QDir(dir).filePath("server-rows.xlsx");
     write_import_workbook(workbook);
     excel_service::set_import_error_sink([](const QString&) {});

@@ -249,6 +249,53 @@ private slots:
         store::set_change_listener({});
     }
 
+    void an_edit_after_another_programs_change_asks_data() {
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("changed") << false;
+        QTest::newRow("deleted") << true;
+    }
+    void an_edit_after_another_programs_change_asks() {
+        SKIP_WITHOUT_SERVER();
+        QFETCH(bool, deleted);
+        const QString conninfo = test_server::fresh_database();
+        store::install(std::make_unique<store::ServerStore>(conninfo));
+        for (int i = 1; i <= 3; ++i) {
+            Json record = client(i);
+            client_service::add_client(record);
+        }
+        // The form opens client 2; meanwhile another program changes or
+        // deletes it (and the register's counter goes up, as the store does).
+        const Json opened = register_cache::clients()[1];
+        Json theirs = opened;
+        theirs["name"] = "Их правка";
+        if (deleted)
+            test_server::query(conninfo, "DELETE FROM clients WHERE number = '01/000002'");
+        else
+            test_server::query(conninfo, "UPDATE clients SET record = ?, name = ? WHERE number = ?",
+                               {QString::fromStdString(theirs.dump()), QStringLiteral("Их правка"),
+                                QStringLiteral("01/000002")});
+        test_server::query(conninfo, "UPDATE kestro_register SET change = change + 1");
+
+        Json mine = opened;
+        mine["name"] = "Моя правка";
+        try {
+            client_service::save_client_record(mine, opened, false);
+            QFAIL("an edit over another program's change was stored");
+        } catch (const client_service::EditConflict& conflict) {
+            QCOMPARE(conflict.kind(), deleted ? client_service::EditConflict::Kind::deleted
+                                              : client_service::EditConflict::Kind::changed);
+            if (!deleted)
+                QCOMPARE(conflict.current(), theirs);
+        }
+        // Saving over it (as the form does when asked to) stores the edit.
+        client_service::save_client_record(
+            mine, deleted ? std::nullopt : std::optional<Json>(theirs), false);
+        register_cache::reset();
+        // In its place, or added anew when it was gone.
+        QCOMPARE(register_cache::clients()[deleted ? 2 : 1], mine);
+        QCOMPARE(count(conninfo, "clients"), qint64(3));
+    }
+
     void after_reconnecting_each_change_is_heard_once() {
         SKIP_WITHOUT_SERVER();
         const QString conninfo = test_server::fresh_database();

@@ -31,6 +31,9 @@ namespace {
 // How long a listing trusts the register it read without asking the server
 // again (the server's notification makes the next listing ask at once).
 constexpr qint64 CHECK_INTERVAL_MS = 250;
+// How often a write session reads a changed register outside the register's
+// lock before it reads it under the lock.
+constexpr int READS_BEFORE_LOCKING = 3;
 // Rows written per statement by an import or a copy.
 constexpr int ROWS_PER_STATEMENT = 1000;
 // The advisory lock that keeps two programs from making the schema at once.
@@ -198,22 +201,34 @@ public:
         : store(store), with_cache(with_cache) {
         store.ensure_open();
         QSqlDatabase db = QSqlDatabase::database(store.name, false);
-        if (!db.transaction())
-            store_failure(db.lastError());
-        try {
-            {
-                QSqlQuery q = run(QStringLiteral("SELECT change FROM kestro_register FOR UPDATE"));
-                counter = q.next() ? q.value(0).toLongLong() : 0;
+        // A register another program changed since it was read is read again
+        // outside the register's lock (others wait for this session only
+        // while it writes), then the lock is taken again; should the
+        // register keep changing meanwhile, it is read under the lock.
+        for (int tries = 1;; ++tries) {
+            if (!db.transaction())
+                store_failure(db.lastError());
+            try {
+                {
+                    QSqlQuery q =
+                        run(QStringLiteral("SELECT change FROM kestro_register FOR UPDATE"));
+                    counter = q.next() ? q.value(0).toLongLong() : 0;
+                }
+                if (!with_cache || (counter == store.seen_change && register_cache::loaded()))
+                    break;
+                if (tries == READS_BEFORE_LOCKING) {
+                    store.load_in_transaction();
+                    store.seen_change = counter;
+                    break;
+                }
+            } catch (...) {
+                // No destructor runs for a session that did not begin.
+                if (db.isOpen())
+                    db.rollback();
+                throw;
             }
-            if (with_cache && (counter != store.seen_change || !register_cache::loaded())) {
-                store.load_in_transaction();
-                store.seen_change = counter;
-            }
-        } catch (...) {
-            // No destructor runs for a session that did not begin.
-            if (db.isOpen())
-                db.rollback();
-            throw;
+            db.rollback();
+            store.read_register();
         }
         begun = true;
     }
@@ -653,6 +668,20 @@ void ServerStore::load_in_transaction() {
     register_cache::adopt(std::move(clients), std::move(cities));
 }
 
+namespace {
+
+[[noreturn]] void read_failure(ServerStore& store, const QSqlError& error,
+                               const std::function<void()>& close) {
+    qWarning("PostgreSQL: %s", qUtf8Printable(error.text()));
+    const QString message =
+        describe_server_error(error.text(), error.nativeErrorCode(), store.location());
+    if (connection_lost(error))
+        close();
+    throw StorageError(message);
+}
+
+} // namespace
+
 void ServerStore::refresh() {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     if (register_cache::loaded() && !heard && open && now - last_check_ms < CHECK_INTERVAL_MS)
@@ -660,23 +689,21 @@ void ServerStore::refresh() {
     ensure_open();
     heard = false;
     last_check_ms = now;
+    QSqlQuery query(QSqlDatabase::database(name, false));
+    if (!query.exec(QStringLiteral("SELECT change FROM kestro_register")))
+        read_failure(*this, query.lastError(), [this] { close(); });
+    const qint64 change = query.next() ? query.value(0).toLongLong() : 0;
+    query.finish();
+    if (change == seen_change && register_cache::loaded())
+        return;
+    read_register();
+}
+
+void ServerStore::read_register() {
     QSqlDatabase db = QSqlDatabase::database(name, false);
-    const auto fail = [&](const QSqlError& error) {
-        qWarning("PostgreSQL: %s", qUtf8Printable(error.text()));
-        const QString message =
-            describe_server_error(error.text(), error.nativeErrorCode(), location());
-        if (connection_lost(error))
-            close();
-        throw StorageError(message);
+    const auto fail = [this](const QSqlError& error) {
+        read_failure(*this, error, [this] { close(); });
     };
-    {
-        QSqlQuery query(db);
-        if (!query.exec(QStringLiteral("SELECT change FROM kestro_register")))
-            fail(query.lastError());
-        const qint64 change = query.next() ? query.value(0).toLongLong() : 0;
-        if (change == seen_change && register_cache::loaded())
-            return;
-    }
     if (!db.transaction())
         fail(db.lastError());
     try {
@@ -685,6 +712,7 @@ void ServerStore::refresh() {
             !query.exec(QStringLiteral("SELECT change FROM kestro_register")))
             fail(query.lastError());
         const qint64 change = query.next() ? query.value(0).toLongLong() : 0;
+        query.finish();
         load_in_transaction();
         seen_change = change;
         db.commit();

@@ -74,6 +74,9 @@ private:
     void connect_now();
     void close();
     void load_in_transaction();
+    // Reads the whole register into the register cache in a transaction of
+    // its own (one snapshot of the server's register).
+    void read_register();
     // Runs `work` with the connection open; a connection found lost is
     // opened again once.
     void ensure_open();
