@@ -57,6 +57,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #ifdef KESTRO_SERVER_STORE
 #include "core/storage/server/server_store.h"
@@ -228,8 +229,7 @@ int run_server(const QString& dir) {
         std::printf("server: the folder listed %zu\n", folder_listed);
 
     constexpr int SAVES = 50;
-    double slowest = 0;
-    double total = 0;
+    std::vector<double> took;
     for (int i = 0; i < SAVES; ++i) {
         const int position = (i * 1997) % EXPORT_REGISTER;
         const Json opened = register_cache::clients()[static_cast<size_t>(position)];
@@ -237,13 +237,45 @@ int run_server(const QString& dir) {
         edited["comment"] = "правка " + std::to_string(i);
         timer.restart();
         client_service::save_client_record(edited, opened, false);
-        const double ms = timer.nsecsElapsed() / 1e6;
-        total += ms;
-        slowest = std::max(slowest, ms);
+        took.push_back(timer.nsecsElapsed() / 1e6);
     }
-    std::printf("server: one edited client saved %.2f ms on average, %.2f ms the slowest "
-                "(%d saves)\n",
-                total / SAVES, slowest, SAVES);
+    // The first save after opening also builds the register cache's index
+    // of numbers; the median is what a save takes from then on.
+    const double first = took.front();
+    double total = 0;
+    for (const double ms : took)
+        total += ms;
+    std::sort(took.begin(), took.end());
+    std::printf("server: one edited client saved %.2f ms on average, %.2f ms the median, "
+                "%.2f ms the slowest, %.2f ms the first (%d saves)\n",
+                total / SAVES, took[took.size() / 2], took.back(), first, SAVES);
+
+    // A save right after another program's change (a form kept open while
+    // another office saved): the session reads the register again first.
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), "bench-other");
+        other.setConnectOptions(conninfo);
+        other.open();
+        constexpr int AFTER = 5;
+        double after_total = 0;
+        for (int i = 0; i < AFTER; ++i) {
+            QSqlQuery(other).exec(QStringLiteral(
+                "WITH touched AS (UPDATE clients SET row_version = row_version + 1 WHERE "
+                "position = (SELECT min(position) FROM clients)) "
+                "UPDATE kestro_register SET change = change + 1"));
+            const Json opened = register_cache::clients()[static_cast<size_t>(1 + i)];
+            Json edited = opened;
+            edited["comment"] = "правка после чужой " + std::to_string(i);
+            timer.restart();
+            client_service::save_client_record(edited, opened, false);
+            after_total += timer.nsecsElapsed() / 1e6;
+        }
+        other.close();
+        std::printf("server: one edited client saved right after another program's change "
+                    "%.0f ms on average (%d saves; the register is read again first)\n",
+                    after_total / AFTER, AFTER);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench-other"));
 
     const QString workbook = QDir(dir).filePath("server-rows.xlsx");
     write_import_workbook(workbook);

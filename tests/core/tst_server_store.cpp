@@ -45,6 +45,19 @@ QString message_of(const std::function<void()>& action) {
     return {};
 }
 
+// Another program adds a client the way the store does: the row, the
+// register's counter up, the announcement.
+void added_by_another_program(const QString& conninfo, const QString& number) {
+    test_server::query(
+        conninfo, QStringLiteral("INSERT INTO clients (number, city_code, name, record) VALUES "
+                                 "('%1', '01', 'Чужой', '{\"number\": \"%1\", \"name\": "
+                                 "\"Чужой\"}')")
+                      .arg(number));
+    test_server::query(conninfo, "UPDATE kestro_register SET change = change + 1");
+    test_server::query(conninfo, "SELECT pg_notify('kestro_register', "
+                                 "(SELECT change FROM kestro_register)::text)");
+}
+
 QString with(const QString& conninfo, const QString& key, const QString& value) {
     QString changed = conninfo;
     const QRegularExpression existing(key + QStringLiteral("=\\S+"));
@@ -230,15 +243,87 @@ private slots:
         QTest::qWait(300);
         QCOMPARE(heard, 0);
 
-        // Another program adds a client the way the store does.
-        test_server::query(conninfo, "INSERT INTO clients (number, city_code, name, record) VALUES "
-                                     "('01/000002', '01', 'Чужой', '{\"number\": \"01/000002\", "
-                                     "\"name\": \"Чужой\"}')");
-        test_server::query(conninfo, "UPDATE kestro_register SET change = change + 1");
-        test_server::query(conninfo, "SELECT pg_notify('kestro_register', "
-                                     "(SELECT change FROM kestro_register)::text)");
+        added_by_another_program(conninfo, QStringLiteral("01/000002"));
         QTRY_COMPARE_WITH_TIMEOUT(heard, 1, 2000);
         QCOMPARE(register_cache::size(), 2); // the next listing reads it
+        store::set_change_listener({});
+    }
+
+    void an_edit_after_another_programs_change_asks_data() {
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("changed") << false;
+        QTest::newRow("deleted") << true;
+    }
+    void an_edit_after_another_programs_change_asks() {
+        SKIP_WITHOUT_SERVER();
+        QFETCH(bool, deleted);
+        const QString conninfo = test_server::fresh_database();
+        store::install(std::make_unique<store::ServerStore>(conninfo));
+        for (int i = 1; i <= 3; ++i) {
+            Json record = client(i);
+            client_service::add_client(record);
+        }
+        // The form opens client 2; meanwhile another program changes or
+        // deletes it (and the register's counter goes up, as the store does).
+        const Json opened = register_cache::clients()[1];
+        Json theirs = opened;
+        theirs["name"] = "Их правка";
+        if (deleted)
+            test_server::query(conninfo, "DELETE FROM clients WHERE number = '01/000002'");
+        else
+            test_server::query(conninfo, "UPDATE clients SET record = ?, name = ? WHERE number = ?",
+                               {QString::fromStdString(theirs.dump()), QStringLiteral("Их правка"),
+                                QStringLiteral("01/000002")});
+        test_server::query(conninfo, "UPDATE kestro_register SET change = change + 1");
+
+        Json mine = opened;
+        mine["name"] = "Моя правка";
+        try {
+            client_service::save_client_record(mine, opened, false);
+            QFAIL("an edit over another program's change was stored");
+        } catch (const client_service::EditConflict& conflict) {
+            QCOMPARE(conflict.kind(), deleted ? client_service::EditConflict::Kind::deleted
+                                              : client_service::EditConflict::Kind::changed);
+            if (!deleted)
+                QCOMPARE(conflict.current(), theirs);
+        }
+        // Saving over it (as the form does when asked to) stores the edit.
+        client_service::save_client_record(
+            mine, deleted ? std::nullopt : std::optional<Json>(theirs), false);
+        register_cache::reset();
+        // In its place, or added anew when it was gone.
+        QCOMPARE(register_cache::clients()[deleted ? 2 : 1], mine);
+        QCOMPARE(count(conninfo, "clients"), qint64(3));
+    }
+
+    void after_reconnecting_each_change_is_heard_once() {
+        SKIP_WITHOUT_SERVER();
+        const QString conninfo = test_server::fresh_database();
+        store::install(std::make_unique<store::ServerStore>(conninfo));
+        auto& server = static_cast<store::ServerStore&>(store::current());
+        int heard = 0;
+        store::set_change_listener([&heard] { ++heard; });
+        Json first = client(1);
+        client_service::add_client(first);
+
+        // The connection is cut twice; each time the save that finds it gone
+        // fails and the next one connects again.
+        for (int cut = 0; cut < 2; ++cut) {
+            test_server::drop_connections(conninfo);
+            const QString message = message_of(
+                [&] { client_service::save_client_record(client(10 + cut), std::nullopt, false); });
+            QVERIFY2(message.contains(QStringLiteral("Связь с сервером")), qPrintable(message));
+            client_service::save_client_record(client(10 + cut), std::nullopt, false);
+            QVERIFY(server.listening());
+        }
+        QTest::qWait(300);
+        QCOMPARE(heard, 0); // the program's own saves
+
+        added_by_another_program(conninfo, QStringLiteral("01/000099"));
+        QTRY_COMPARE_WITH_TIMEOUT(heard, 1, 2000);
+        QTest::qWait(300); // no second call follows
+        QCOMPARE(heard, 1);
+        QCOMPARE(register_cache::size(), 4);
         store::set_change_listener({});
     }
 

@@ -232,6 +232,31 @@ private slots:
         QCOMPARE(codes, (QStringList{"01", "07", "03"})); // in the order they were added
     }
 
+    void an_import_batch_updates_in_place_data() {
+        homes();
+    }
+    void an_import_batch_updates_in_place() {
+        USE_HOME();
+        branch_service::add_branch(QStringLiteral("01"), branch(QStringLiteral("Первый")));
+        Json first = client(QStringLiteral("01/000001"), QStringLiteral("01"), "Первый");
+        Json second = client(QStringLiteral("01/000002"), QStringLiteral("01"), "Второй");
+        Json third = client(QStringLiteral("01/000003"), QStringLiteral("01"), "Третий");
+        for (Json* record : {&first, &second, &third})
+            client_service::add_client(*record);
+        Json updated_third = third;
+        updated_third["name"] = "Третий, обновлён";
+        updated_third["comment"] = "из книги";
+        Json updated_first = first;
+        updated_first["name"] = "Первый, обновлён";
+        Json added = client(QStringLiteral("01/000004"), QStringLiteral("01"), "Новый");
+        store::write([&](store::Change& change) {
+            change.import_batch(Json::object(), Json::array({added}),
+                                Json::array({updated_third, updated_first}));
+        });
+        // Each updated record stands where its client stood; the new one last.
+        QCOMPARE(stored_clients(), Json::array({updated_first, second, updated_third, added}));
+    }
+
     void branches_data() {
         homes();
     }
@@ -285,6 +310,8 @@ private slots:
             {"emoji", QStringLiteral("🇬🇪 ✅ 👩‍👩‍👧 𝄞")},
             {"controls", QStringLiteral("a\tb\r\nc\u2028d\u0001e")},
             {"placeholders", QStringLiteral("? $1 :name %s")},
+            {"array syntax", QStringLiteral("{\"a\",NULL},{} \\\" ) ,")},
+            {"null word", QStringLiteral("NULL")},
         };
         QStringList homes_here{QStringLiteral("folder")};
 #ifdef KESTRO_SERVER_STORE
@@ -311,6 +338,43 @@ private slots:
         if (!text.contains(QChar(u'\0')))
             QCOMPARE(client_service::search_and_filter(text.left(50), std::nullopt).size(),
                      size_t(1));
+    }
+
+    void hostile_texts_round_trip_through_an_import_data() {
+        hostile_texts_round_trip_data();
+    }
+    void hostile_texts_round_trip_through_an_import() {
+        USE_HOME();
+        QFETCH(QString, text);
+        Json existing = client(QStringLiteral("05/000001"), QStringLiteral("05"), "Был");
+        store::write([&](store::Change& change) {
+            change.import_batch(Json::object({{"05", branch(QStringLiteral("Пятый"))}}),
+                                Json::array({existing}), Json::array());
+        });
+        // Hostile texts in every place an import writes: a branch, new
+        // clients (one of them without a number or a name) and an update.
+        Json records = Json::array();
+        Json named = client(QStringLiteral("06/000001"), QStringLiteral("06"), text);
+        named["comment"] = json_text::to_std(text);
+        named[json_text::to_std(text)] = json_text::to_std(text);
+        records.push_back(named);
+        Json bare = Json::object({{"city_code", "06"},
+                                  {"comment", json_text::to_std(text)},
+                                  {"phones", Json::array()},
+                                  {"services", Json::array()},
+                                  {"amount", 0}});
+        records.push_back(bare);
+        Json numbered = client(text.left(40), QStringLiteral("06"), QStringLiteral("Номер"));
+        records.push_back(numbered);
+        Json updated = existing;
+        updated["name"] = json_text::to_std(text);
+        updated["address"] = json_text::to_std(text);
+        store::write([&](store::Change& change) {
+            change.import_batch(Json::object({{"06", branch(text)}}), records,
+                                Json::array({updated}));
+        });
+        QCOMPARE(stored_clients(), Json::array({updated, named, bare, numbered}));
+        QCOMPARE(stored_cities()["06"], branch(text));
     }
 
     void members_the_program_does_not_know_are_kept_data() {

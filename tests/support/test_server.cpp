@@ -29,6 +29,10 @@ QString server() {
 }
 
 QVariant query(const QString& conninfo, const QString& sql) {
+    return query(conninfo, sql, {});
+}
+
+QVariant query(const QString& conninfo, const QString& sql, const QVariantList& values) {
     const QString name = QStringLiteral("test-") + QUuid::createUuid().toString();
     QVariant result;
     {
@@ -36,12 +40,20 @@ QVariant query(const QString& conninfo, const QString& sql) {
         db.setConnectOptions(conninfo);
         if (!db.open())
             qFatal("test server: %s", qUtf8Printable(db.lastError().text()));
-        QSqlQuery q(db);
-        if (!q.exec(sql))
-            qFatal("test server: %s: %s", qUtf8Printable(sql),
-                   qUtf8Printable(q.lastError().text()));
-        if (q.isSelect() && q.next())
-            result = q.value(0);
+        {
+            QSqlQuery q(db);
+            bool prepared = true;
+            if (!values.isEmpty()) {
+                prepared = q.prepare(sql);
+                for (int i = 0; i < values.size(); ++i)
+                    q.bindValue(i, values[i]);
+            }
+            if (!prepared || !(values.isEmpty() ? q.exec(sql) : q.exec()))
+                qFatal("test server: %s: %s", qUtf8Printable(sql),
+                       qUtf8Printable(q.lastError().text()));
+            if (q.isSelect() && q.next())
+                result = q.value(0);
+        }
         db.close();
     }
     QSqlDatabase::removeDatabase(name);

@@ -16,6 +16,8 @@ QString fresh_database();
 // Runs one statement on a database (as the tests' superuser) and returns the
 // first column of its first row, if any. Fails the test on an error.
 QVariant query(const QString& conninfo, const QString& sql);
+// The same with bound values (`?` in `sql`), as another program would write.
+QVariant query(const QString& conninfo, const QString& sql, const QVariantList& values);
 // The server process's id serving the store's connection (to end it).
 // Ends every other connection to that database (as a server restart would).
 void drop_connections(const QString& conninfo);

@@ -31,16 +31,6 @@ bool KestroApplication::notify(QObject* receiver, QEvent* event) {
     }
 }
 
-namespace {
-
-// The register's server did not answer at start: once the window shows, a
-// message names what failed and offers to try again; the window lists the
-// register when the connection is made. Until then every listing says the
-// register cannot be reached (nothing is shown as if it were the register).
-void offer_reconnect(MainWindow& window, const QString& message);
-
-} // namespace
-
 int run_app(int& argc, char** argv) {
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
         Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
@@ -67,8 +57,6 @@ int run_app(int& argc, char** argv) {
     stop_store_notices();
     return status;
 }
-
-namespace {
 
 void offer_reconnect(MainWindow& window, const QString& message) {
     QTimer::singleShot(0, &window, [&window, message] {
@@ -103,8 +91,6 @@ void offer_reconnect(MainWindow& window, const QString& message) {
         }
     });
 }
-
-} // namespace
 
 void show_as_last_left(MainWindow& window) {
     if (window.state_store().value(QStringLiteral("maximized"), false).toBool())

@@ -38,6 +38,14 @@ void stop_store_notices();
 // register read.
 void read_register_once_shown(QWidget& window);
 
+// The register's server did not answer at start: once the event loop runs, a
+// box over `window` names what failed (`message`) and offers to try again
+// ("Повторить"), to work with the data folder on this computer instead, or to
+// quit ("Выйти", which closes the window). It comes back with the new message
+// while the server still does not answer; the window lists the register once
+// the connection is made. Until then the window shows no register at all.
+void offer_reconnect(MainWindow& window, const QString& message);
+
 // Makes a request to terminate close the windows the normal way, so the
 // closing steps run (the window state is stored) and the event loop ends with
 // status 0 (termination.cpp). On Linux: SIGTERM (a session that logs out, a

@@ -18,6 +18,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -30,8 +31,11 @@ namespace {
 // How long a listing trusts the register it read without asking the server
 // again (the server's notification makes the next listing ask at once).
 constexpr qint64 CHECK_INTERVAL_MS = 250;
+// How often a write session reads a changed register outside the register's
+// lock before it reads it under the lock.
+constexpr int READS_BEFORE_LOCKING = 3;
 // Rows written per statement by an import or a copy.
-constexpr int ROWS_PER_INSERT = 250;
+constexpr int ROWS_PER_STATEMENT = 1000;
 // The advisory lock that keeps two programs from making the schema at once.
 constexpr qint64 SCHEMA_LOCK = 0x4b657374726f01;
 
@@ -71,6 +75,32 @@ QVariant column_text(const Json& record, const char* key) {
 QString record_text(const Json& record) {
     return QString::fromStdString(record.dump());
 }
+
+// Many rows in one statement: each column's values are bound as one text
+// array (PostgreSQL's array literal: every item quoted, a null item NULL),
+// which the statement takes apart with unnest(). The server reads the value
+// as data; nothing of it becomes part of a statement.
+class TextArray {
+public:
+    void add(const QVariant& value) {
+        text += text.isEmpty() ? QLatin1Char('{') : QLatin1Char(',');
+        if (value.isNull()) {
+            text += QLatin1String("NULL");
+            return;
+        }
+        text += QLatin1Char('"');
+        for (const QChar c : value.toString()) {
+            if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
+                text += QLatin1Char('\\');
+            text += c;
+        }
+        text += QLatin1Char('"');
+    }
+    QString value() const { return text.isEmpty() ? QStringLiteral("{}") : text + u'}'; }
+
+private:
+    QString text;
+};
 
 Json parse_record(const QString& text) {
     Json parsed = Json::parse(text.toStdString(), nullptr, false);
@@ -159,6 +189,10 @@ QString describe_server_error(const QString& driver_text, const QString& state,
         .arg(where);
 }
 
+struct ServerStore::Statements {
+    std::map<QString, QSqlQuery> prepared; // by their text
+};
+
 class ServerChange : public Change {
 public:
     // `with_cache`: the session keeps the register cache (the installed
@@ -167,20 +201,34 @@ public:
         : store(store), with_cache(with_cache) {
         store.ensure_open();
         QSqlDatabase db = QSqlDatabase::database(store.name, false);
-        if (!db.transaction())
-            store_failure(db.lastError());
-        try {
-            QSqlQuery q = run(QStringLiteral("SELECT change FROM kestro_register FOR UPDATE"));
-            counter = q.next() ? q.value(0).toLongLong() : 0;
-            if (with_cache && (counter != store.seen_change || !register_cache::loaded())) {
-                store.load_in_transaction();
-                store.seen_change = counter;
+        // A register another program changed since it was read is read again
+        // outside the register's lock (others wait for this session only
+        // while it writes), then the lock is taken again; should the
+        // register keep changing meanwhile, it is read under the lock.
+        for (int tries = 1;; ++tries) {
+            if (!db.transaction())
+                store_failure(db.lastError());
+            try {
+                {
+                    QSqlQuery q =
+                        run(QStringLiteral("SELECT change FROM kestro_register FOR UPDATE"));
+                    counter = q.next() ? q.value(0).toLongLong() : 0;
+                }
+                if (!with_cache || (counter == store.seen_change && register_cache::loaded()))
+                    break;
+                if (tries == READS_BEFORE_LOCKING) {
+                    store.load_in_transaction();
+                    store.seen_change = counter;
+                    break;
+                }
+            } catch (...) {
+                // No destructor runs for a session that did not begin.
+                if (db.isOpen())
+                    db.rollback();
+                throw;
             }
-        } catch (...) {
-            // No destructor runs for a session that did not begin.
-            if (db.isOpen())
-                db.rollback();
-            throw;
+            db.rollback();
+            store.read_register();
         }
         begun = true;
     }
@@ -208,7 +256,8 @@ public:
     }
 
     void replace_client(const QString& number, const Json& record) override {
-        run(QStringLiteral("UPDATE clients SET number = ?, city_code = ?, name = ?, record = ?, "
+        execute(
+            QStringLiteral("UPDATE clients SET number = ?, city_code = ?, name = ?, record = ?, "
                            "row_version = row_version + 1 WHERE number = ?"),
             {column_text(record, "number"), column_text(record, "city_code"),
              column_text(record, "name").toString(), record_text(record), number});
@@ -218,7 +267,7 @@ public:
     }
 
     void delete_client(const QString& number) override {
-        run(QStringLiteral("DELETE FROM clients WHERE number = ?"), {number});
+        execute(QStringLiteral("DELETE FROM clients WHERE number = ?"), {number});
         touched = true;
         if (with_cache)
             register_cache::adopt_deleted(number);
@@ -227,15 +276,20 @@ public:
     void import_batch(const Json& branches, const Json& records, const Json& updates) override {
         if (!branches.empty()) {
             Json cities = register_cache::cities();
-            for (const auto& [code, record] : branches.items()) {
-                insert_branch(json_text::from_std(code), record);
+            insert_branches(branches);
+            for (const auto& [code, record] : branches.items())
                 cities[code] = record;
-            }
             touched = true;
             register_cache::adopt_cities(std::move(cities));
         }
-        for (const Json& record : updates)
-            replace_client(json_text::from_std(record.value("number", "")), record);
+        if (!updates.empty()) {
+            update_clients(updates);
+            touched = true;
+            if (with_cache)
+                for (const Json& record : updates)
+                    register_cache::adopt_client(record,
+                                                 json_text::from_std(record.value("number", "")));
+        }
         if (!records.empty()) {
             insert_clients(records);
             touched = true;
@@ -244,7 +298,8 @@ public:
     }
 
     void add_branch(const QString& code, const Json& record) override {
-        insert_branch(code, record);
+        execute(QStringLiteral("INSERT INTO branches (code, name, record) VALUES (?, ?, ?)"),
+                {code, column_text(record, "name").toString(), record_text(record)});
         touched = true;
         Json cities = register_cache::cities();
         cities[json_text::to_std(code)] = record;
@@ -253,8 +308,8 @@ public:
     }
 
     void update_branch(const QString& code, const Json& record) override {
-        run(QStringLiteral("UPDATE branches SET name = ?, record = ? WHERE code = ?"),
-            {column_text(record, "name").toString(), record_text(record), code});
+        execute(QStringLiteral("UPDATE branches SET name = ?, record = ? WHERE code = ?"),
+                {column_text(record, "name").toString(), record_text(record), code});
         touched = true;
         Json cities = register_cache::cities();
         cities[json_text::to_std(code)] = record;
@@ -263,7 +318,7 @@ public:
     }
 
     void delete_branch(const QString& code) override {
-        run(QStringLiteral("DELETE FROM branches WHERE code = ?"), {code});
+        execute(QStringLiteral("DELETE FROM branches WHERE code = ?"), {code});
         touched = true;
         Json cities = register_cache::cities();
         cities.erase(json_text::to_std(code));
@@ -273,9 +328,11 @@ public:
 
     void commit() override {
         if (touched) {
-            run(QStringLiteral("UPDATE kestro_register SET change = ?"), {counter + 1});
-            run(QStringLiteral("SELECT pg_notify(?, ?)"),
-                {QString::fromLatin1(NOTIFY_CHANNEL), QString::number(counter + 1)});
+            // The counter goes up and is announced in one statement; the
+            // announcement reaches the others when the commit does.
+            run(QStringLiteral("WITH bumped AS (UPDATE kestro_register SET change = change + 1 "
+                               "RETURNING change) SELECT pg_notify('%1', change::text) FROM bumped")
+                    .arg(QLatin1String(NOTIFY_CHANNEL)));
         }
         QSqlDatabase db = QSqlDatabase::database(store.name, false);
         if (!db.commit())
@@ -285,42 +342,116 @@ public:
             store.seen_change = touched ? counter + 1 : counter;
     }
 
-    void insert_branch(const QString& code, const Json& record) {
-        run(QStringLiteral("INSERT INTO branches (code, name, record) VALUES (?, ?, ?)"),
-            {code, column_text(record, "name").toString(), record_text(record)});
+    // Branches (code → record, in the order to list them) in one statement.
+    void insert_branches(const Json& branches) {
+        TextArray codes;
+        TextArray names;
+        TextArray texts;
+        for (const auto& [code, record] : branches.items()) {
+            codes.add(json_text::from_std(code));
+            names.add(column_text(record, "name").toString());
+            texts.add(record_text(record));
+        }
+        execute(
+            QStringLiteral("INSERT INTO branches (code, name, record) SELECT code, name, record "
+                           "FROM unnest(?::text[], ?::text[], ?::text[]) WITH ORDINALITY "
+                           "AS row (code, name, record, at) ORDER BY at"),
+            {codes.value(), names.value(), texts.value()});
     }
 
+    // Clients appended in the order given, ROWS_PER_STATEMENT to a statement.
     void insert_clients(const Json& records, const std::function<bool(int, int)>& progress = {}) {
         const int total = static_cast<int>(records.size());
-        for (int first = 0; first < total; first += ROWS_PER_INSERT) {
-            const int count = std::min(ROWS_PER_INSERT, total - first);
-            QString sql =
-                QStringLiteral("INSERT INTO clients (number, city_code, name, record) VALUES ");
-            QVariantList values;
-            values.reserve(count * 4);
-            for (int i = 0; i < count; ++i) {
-                sql += i == 0 ? QStringLiteral("(?, ?, ?, ?)") : QStringLiteral(", (?, ?, ?, ?)");
-                const Json& record = records[static_cast<size_t>(first + i)];
-                values << column_text(record, "number") << column_text(record, "city_code")
-                       << column_text(record, "name").toString() << record_text(record);
+        for (int first = 0; first < total; first += ROWS_PER_STATEMENT) {
+            const int count = std::min(ROWS_PER_STATEMENT, total - first);
+            TextArray numbers;
+            TextArray codes;
+            TextArray names;
+            TextArray texts;
+            for (int i = first; i < first + count; ++i) {
+                const Json& record = records[static_cast<size_t>(i)];
+                numbers.add(column_text(record, "number"));
+                codes.add(column_text(record, "city_code"));
+                names.add(column_text(record, "name").toString());
+                texts.add(record_text(record));
             }
-            run(sql, values);
+            execute(QStringLiteral("INSERT INTO clients (number, city_code, name, record) "
+                                   "SELECT number, city_code, name, record "
+                                   "FROM unnest(?::text[], ?::text[], ?::text[], ?::text[]) "
+                                   "WITH ORDINALITY AS row (number, city_code, name, record, at) "
+                                   "ORDER BY at"),
+                    {numbers.value(), codes.value(), names.value(), texts.value()});
             if (progress && !progress(first + count, total))
                 throw UserError(QStringLiteral("Копирование отменено"));
         }
     }
 
-    QSqlQuery run(const QString& sql, const QVariantList& values = {}) {
-        QSqlDatabase db = QSqlDatabase::database(store.name, false);
-        QSqlQuery query(db);
+    // Each record replaces the stored client of its number, as
+    // replace_client does, ROWS_PER_STATEMENT to a statement. A number given
+    // twice keeps the later record, as one replace after the other would.
+    void update_clients(const Json& records) {
+        std::vector<const Json*> latest;
+        {
+            std::set<std::string> seen;
+            for (auto it = records.rbegin(); it != records.rend(); ++it)
+                if (seen.insert(it->value("number", "")).second)
+                    latest.push_back(&*it);
+        }
+        const int total = static_cast<int>(latest.size());
+        for (int first = 0; first < total; first += ROWS_PER_STATEMENT) {
+            const int count = std::min(ROWS_PER_STATEMENT, total - first);
+            TextArray keys;
+            TextArray numbers;
+            TextArray codes;
+            TextArray names;
+            TextArray texts;
+            for (int i = first; i < first + count; ++i) {
+                const Json& record = *latest[static_cast<size_t>(i)];
+                keys.add(json_text::from_std(record.value("number", "")));
+                numbers.add(column_text(record, "number"));
+                codes.add(column_text(record, "city_code"));
+                names.add(column_text(record, "name").toString());
+                texts.add(record_text(record));
+            }
+            execute(
+                QStringLiteral("UPDATE clients SET number = row.number, city_code = row.city_code, "
+                               "name = row.name, record = row.record, "
+                               "row_version = clients.row_version + 1 "
+                               "FROM unnest(?::text[], ?::text[], ?::text[], ?::text[], "
+                               "?::text[]) AS row (key, number, city_code, name, record) "
+                               "WHERE clients.number = row.key"),
+                {keys.value(), numbers.value(), codes.value(), names.value(), texts.value()});
+        }
+    }
+
+    // A statement without values, sent as it is; its rows are read from
+    // the query returned.
+    QSqlQuery run(const QString& sql) {
+        QSqlQuery query(QSqlDatabase::database(store.name, false));
         query.setForwardOnly(true);
-        if (!query.prepare(sql))
-            store_failure(query.lastError());
-        for (const QVariant& value : values)
-            query.addBindValue(value);
-        if (!query.exec())
+        if (!query.exec(sql))
             store_failure(query.lastError());
         return query;
+    }
+
+    // A statement with bound values: prepared on the connection the first
+    // time, then only executed with the values.
+    void execute(const QString& sql, const QVariantList& values) {
+        std::map<QString, QSqlQuery>& prepared = store.statements->prepared;
+        auto found = prepared.find(sql);
+        if (found == prepared.end()) {
+            QSqlQuery query(QSqlDatabase::database(store.name, false));
+            query.setForwardOnly(true);
+            if (!query.prepare(sql))
+                store_failure(query.lastError());
+            found = prepared.emplace(sql, std::move(query)).first;
+        }
+        QSqlQuery& query = found->second;
+        for (int i = 0; i < values.size(); ++i)
+            query.bindValue(i, values[i]);
+        if (!query.exec())
+            store_failure(query.lastError());
+        query.finish();
     }
 
     [[noreturn]] void store_failure(const QSqlError& error) {
@@ -347,7 +478,8 @@ private:
 
 ServerStore::ServerStore(QString connection_string)
     : conninfo(std::move(connection_string)),
-      name(QStringLiteral("kestro-") + QUuid::createUuid().toString(QUuid::WithoutBraces)) {
+      name(QStringLiteral("kestro-") + QUuid::createUuid().toString(QUuid::WithoutBraces)),
+      statements(std::make_unique<Statements>()) {
     connect_now();
 }
 
@@ -373,6 +505,9 @@ QString ServerStore::location() const {
 }
 
 void ServerStore::close() {
+    // The prepared statements go with the connection (while it is still
+    // open, so that each is let go of on the server).
+    statements->prepared.clear();
     if (QSqlDatabase::contains(name)) {
         QSqlDatabase db = QSqlDatabase::database(name, false);
         if (db.isOpen())
@@ -473,10 +608,13 @@ void ServerStore::connect_now() {
     QSqlDriver* driver = db.driver();
     if (driver->hasFeature(QSqlDriver::EventNotifications)) {
         subscribed = driver->subscribeToNotification(QString::fromLatin1(NOTIFY_CHANNEL));
-        if (subscribed)
-            QObject::connect(driver, &QSqlDriver::notification, this,
-                             [this](const QString& channel, QSqlDriver::NotificationSource,
-                                    const QVariant& payload) { notification(channel, payload); });
+        // A connection made again keeps the driver, and with it this
+        // connection: each notification is heard once.
+        if (subscribed && !notifications)
+            notifications = QObject::connect(
+                driver, &QSqlDriver::notification, this,
+                [this](const QString& channel, QSqlDriver::NotificationSource,
+                       const QVariant& payload) { notification(channel, payload); });
     }
 }
 
@@ -530,6 +668,20 @@ void ServerStore::load_in_transaction() {
     register_cache::adopt(std::move(clients), std::move(cities));
 }
 
+namespace {
+
+[[noreturn]] void read_failure(ServerStore& store, const QSqlError& error,
+                               const std::function<void()>& close) {
+    qWarning("PostgreSQL: %s", qUtf8Printable(error.text()));
+    const QString message =
+        describe_server_error(error.text(), error.nativeErrorCode(), store.location());
+    if (connection_lost(error))
+        close();
+    throw StorageError(message);
+}
+
+} // namespace
+
 void ServerStore::refresh() {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     if (register_cache::loaded() && !heard && open && now - last_check_ms < CHECK_INTERVAL_MS)
@@ -537,23 +689,21 @@ void ServerStore::refresh() {
     ensure_open();
     heard = false;
     last_check_ms = now;
+    QSqlQuery query(QSqlDatabase::database(name, false));
+    if (!query.exec(QStringLiteral("SELECT change FROM kestro_register")))
+        read_failure(*this, query.lastError(), [this] { close(); });
+    const qint64 change = query.next() ? query.value(0).toLongLong() : 0;
+    query.finish();
+    if (change == seen_change && register_cache::loaded())
+        return;
+    read_register();
+}
+
+void ServerStore::read_register() {
     QSqlDatabase db = QSqlDatabase::database(name, false);
-    const auto fail = [&](const QSqlError& error) {
-        qWarning("PostgreSQL: %s", qUtf8Printable(error.text()));
-        const QString message =
-            describe_server_error(error.text(), error.nativeErrorCode(), location());
-        if (connection_lost(error))
-            close();
-        throw StorageError(message);
+    const auto fail = [this](const QSqlError& error) {
+        read_failure(*this, error, [this] { close(); });
     };
-    {
-        QSqlQuery query(db);
-        if (!query.exec(QStringLiteral("SELECT change FROM kestro_register")))
-            fail(query.lastError());
-        const qint64 change = query.next() ? query.value(0).toLongLong() : 0;
-        if (change == seen_change && register_cache::loaded())
-            return;
-    }
     if (!db.transaction())
         fail(db.lastError());
     try {
@@ -562,6 +712,7 @@ void ServerStore::refresh() {
             !query.exec(QStringLiteral("SELECT change FROM kestro_register")))
             fail(query.lastError());
         const qint64 change = query.next() ? query.value(0).toLongLong() : 0;
+        query.finish();
         load_in_transaction();
         seen_change = change;
         db.commit();
@@ -624,9 +775,8 @@ void ServerStore::copy_in(const Json& clients, const Json& cities,
     if (count.next() && count.value(0).toLongLong() != 0)
         throw UserError(QStringLiteral("В базе данных на сервере уже есть реестр: копировать "
                                        "можно только в пустую базу."));
-    if (cities.is_object())
-        for (const auto& [code, record] : cities.items())
-            change.insert_branch(json_text::from_std(code), record);
+    if (cities.is_object() && !cities.empty())
+        change.insert_branches(cities);
     change.insert_clients(clients, progress);
     change.mark_written();
     change.commit();

@@ -19,10 +19,12 @@
 
 #include "core/storage/store.h"
 
+#include <QMetaObject>
 #include <QObject>
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 namespace store {
 
@@ -72,6 +74,9 @@ private:
     void connect_now();
     void close();
     void load_in_transaction();
+    // Reads the whole register into the register cache in a transaction of
+    // its own (one snapshot of the server's register).
+    void read_register();
     // Runs `work` with the connection open; a connection found lost is
     // opened again once.
     void ensure_open();
@@ -81,6 +86,14 @@ private:
     QString name;
     bool open = false;
     bool subscribed = false;
+    // The statements with bound values, each prepared once on this
+    // connection and from then on only executed (one round trip each);
+    // forgotten when the connection closes.
+    struct Statements;
+    std::unique_ptr<Statements> statements;
+    // The driver's notifications, connected once for the store's life (the
+    // driver stays the same across reconnections).
+    QMetaObject::Connection notifications;
     qint64 seen_change = -1;
     qint64 last_check_ms = 0;
     bool heard = false; // a notification came since the last check
