@@ -51,11 +51,35 @@ class TestQtApp : public QObject {
     Q_OBJECT
 
 private slots:
+    void windows_platform_uses_freetype_data();
+    void windows_platform_uses_freetype();
     void handler_error_is_reported_and_loop_goes_on();
     void store_notices_share_one_message_box();
     void console_events_close_the_normal_way_data();
     void console_events_close_the_normal_way();
 };
+
+void TestQtApp::windows_platform_uses_freetype_data() {
+    QTest::addColumn<QByteArray>("asked");
+    QTest::addColumn<QByteArray>("chosen");
+    QTest::newRow("nothing asked") << QByteArray() << QByteArray("windows:fontengine=freetype");
+    QTest::newRow("blank") << QByteArray("  ") << QByteArray("windows:fontengine=freetype");
+    QTest::newRow("the windows platform")
+        << QByteArray("windows") << QByteArray("windows:fontengine=freetype");
+    QTest::newRow("with other options") << QByteArray("windows:darkmode=2,nomousefromtouch")
+                                        << QByteArray("windows:darkmode=2,nomousefromtouch,"
+                                                      "fontengine=freetype");
+    QTest::newRow("a font engine asked for")
+        << QByteArray("windows:fontengine=native") << QByteArray();
+    QTest::newRow("another platform") << QByteArray("offscreen") << QByteArray();
+    QTest::newRow("a platform named like it") << QByteArray("windowsx") << QByteArray();
+}
+
+void TestQtApp::windows_platform_uses_freetype() {
+    QFETCH(QByteArray, asked);
+    QFETCH(QByteArray, chosen);
+    QCOMPARE(qt_app::windows_platform(asked), chosen);
+}
 
 void TestQtApp::handler_error_is_reported_and_loop_goes_on() {
     Thrower thrower;

@@ -160,6 +160,7 @@ private slots:
     }
     void cleanup() {
         window.reset();
+        qunsetenv("PGSERVICEFILE");
         home_choice::store({});
         store::install(nullptr);
         qApp->setStyleSheet(QString());
@@ -172,12 +173,16 @@ private slots:
 
 private:
     void show_window();
-    // The window put on the server as the start does, with the server's
-    // socket not there yet; returns the message of the failed start.
+    // The window put on the server as the start does, with the server not
+    // answering yet; returns the message of the failed start.
     QString start_unreachable(const QString& conninfo);
+    // Writes the service file: the server's port when it is to answer,
+    // otherwise one nobody listens on.
+    void write_service(bool answering);
 
     std::unique_ptr<MainWindow> window;
-    QString socket_folder;
+    QString service_file;
+    QString server_conninfo;
 };
 
 void TestServerWindow::show_window() {
@@ -275,18 +280,30 @@ void TestServerWindow::another_programs_change_is_listed_and_own_save_lists_once
 }
 
 QString TestServerWindow::start_unreachable(const QString& conninfo) {
-    // The server's socket folder named by a folder of its own, empty for now:
-    // nobody answers there until the socket is linked in.
-    socket_folder = QDir(test_env::temp_dir()).filePath(QStringLiteral("socket"));
-    QDir().mkpath(socket_folder);
-    QString moved = conninfo;
-    moved.replace(QRegularExpression(QStringLiteral("host=\\S+")),
-                  QStringLiteral("host=") + socket_folder);
-    home_choice::store({true, moved, false});
+    // The program is pointed at a PostgreSQL service whose file names a port
+    // nobody listens on; libpq reads the file again at every connection, so
+    // writing the server's own port there makes the server answer (over a
+    // socket or TCP alike).
+    service_file = QDir(test_env::temp_dir()).filePath(QStringLiteral("pg_service.conf"));
+    qputenv("PGSERVICEFILE", QFile::encodeName(service_file));
+    server_conninfo = conninfo;
+    write_service(false);
+    home_choice::store({true, QStringLiteral("service=kestro_window"), false});
     const std::optional<QString> problem = home_choice::open(home_choice::current());
     if (!problem)
         qFatal("the server answered");
     return *problem;
+}
+
+void TestServerWindow::write_service(bool answering) {
+    QString lines = QStringLiteral("[kestro_window]\n");
+    for (const QString& pair : server_conninfo.split(u' ', Qt::SkipEmptyParts)) {
+        if (!answering && pair.startsWith(QLatin1String("port=")))
+            lines += QStringLiteral("port=1\n");
+        else
+            lines += pair + u'\n';
+    }
+    test_env::write_file(service_file, lines.toUtf8());
 }
 
 void TestServerWindow::start_with_the_server_unreachable_then_retry() {
@@ -296,15 +313,8 @@ void TestServerWindow::start_with_the_server_unreachable_then_retry() {
     QVERIFY2(problem.contains(QStringLiteral("недоступен")), qPrintable(problem));
     show_window();
 
-    // The server's socket, linked where the program looks for it.
-    const auto value = [&conninfo](const char* key) {
-        const QRegularExpression pattern(QString::fromLatin1(key) + QStringLiteral("=(\\S+)"));
-        return pattern.match(conninfo).captured(1);
-    };
-    const QString socket = QStringLiteral(".s.PGSQL.") + value("port");
     const auto server_answers = [&] {
-        QVERIFY(QFile::link(QDir(value("host")).filePath(socket),
-                            QDir(socket_folder).filePath(socket)));
+        write_service(true);
     };
 
     // Tried again while nobody answers: asked again; then the server answers.

@@ -31,7 +31,32 @@ bool KestroApplication::notify(QObject* receiver, QEvent* event) {
     }
 }
 
+QByteArray windows_platform(const QByteArray& asked) {
+    const QByteArray platform = asked.trimmed();
+    if (platform.isEmpty())
+        return QByteArrayLiteral("windows:fontengine=freetype");
+    const QList<QByteArray> parts = platform.split(':');
+    if (parts.first() != "windows")
+        return {};
+    for (const QByteArray& options : parts.mid(1))
+        for (const QByteArray& option : options.split(','))
+            if (option.startsWith("fontengine="))
+                return {};
+    return platform + (parts.size() > 1 ? QByteArrayLiteral(",") : QByteArrayLiteral(":")) +
+           QByteArrayLiteral("fontengine=freetype");
+}
+
 int run_app(int& argc, char** argv) {
+#ifdef Q_OS_WIN
+    bool platform_argument = false;
+    for (int i = 1; i < argc; ++i)
+        platform_argument = platform_argument || qstrcmp(argv[i], "-platform") == 0;
+    if (!platform_argument) {
+        const QByteArray chosen = windows_platform(qgetenv("QT_QPA_PLATFORM"));
+        if (!chosen.isEmpty())
+            qputenv("QT_QPA_PLATFORM", chosen);
+    }
+#endif
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
         Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     KestroApplication app(argc, argv);

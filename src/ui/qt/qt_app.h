@@ -15,6 +15,16 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 };
 
+// The platform the program asks Qt for on Windows, given QT_QPA_PLATFORM as
+// set (empty when unset): the windows platform with the FreeType font engine
+// unless another platform, or a font engine, is asked for (then empty: the
+// setting stays as it is). Qt's own font engine there reads a font's outline
+// metrics without checking that the system had any: a colour bitmap font
+// (Noto Color Emoji, for one) met while looking for a sign in the fallback
+// fonts ends the program with an access violation. FreeType reads such fonts
+// soundly.
+QByteArray windows_platform(const QByteArray& asked);
+
 // Sets the high-DPI policy, builds the application and the window, applies the
 // theme, shows the window as it was last left, shows what the store has to
 // say about the data files and runs the event loop. Returns the loop's exit
