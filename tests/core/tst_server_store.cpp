@@ -338,8 +338,11 @@ private slots:
                                         << "недоступен";
         QTest::newRow("no such host") << "host=no-such-host.invalid"
                                       << "недоступен";
-        QTest::newRow("TLS required") << "host=127.0.0.1 sslmode=require"
-                                      << "Защищённое соединение (TLS)";
+        // The test server takes TLS with a certificate of its own: one that
+        // must be checked against a root this computer does not have fails.
+        QTest::newRow("TLS certificate not checkable")
+            << "host=127.0.0.1 sslmode=verify-full sslrootcert=no-such-root.crt"
+            << "Защищённое соединение (TLS)";
     }
     void connection_faults_name_what_to_fix() {
         SKIP_WITHOUT_SERVER();

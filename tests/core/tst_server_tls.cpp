@@ -1,8 +1,7 @@
 // The register on a server reached over TLS: the test server listens on
 // 127.0.0.1 with a certificate made for it, so a connection that asks for
-// TLS (sslmode=require) gets it and works as any other, and one that asks to
-// check the certificate against a root it does not have is refused with the
-// message that names TLS.
+// TLS (sslmode=require) gets it and works as any other. (A certificate that
+// cannot be checked is among the connection faults of tst_server_store.)
 
 #include "core/services/client_service.h"
 #include "core/storage/register_cache.h"
@@ -12,7 +11,6 @@
 #include "support/test_server.h"
 
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -63,20 +61,6 @@ private slots:
         QCOMPARE(register_cache::clients().size(), size_t(1));
         QCOMPARE(register_cache::clients()[0]["name"].get<std::string>(),
                  std::string("Клиент по TLS"));
-    }
-
-    void a_certificate_that_cannot_be_checked_is_named() {
-        SKIP_WITHOUT_SERVER();
-        const QTemporaryDir empty;
-        const QString conninfo = over_tcp(QStringLiteral("sslmode=verify-full sslrootcert=") +
-                                          empty.path() + QStringLiteral("/no-root.crt"));
-        QString message;
-        try {
-            store::ServerStore refused(conninfo);
-        } catch (const MessageError& error) {
-            message = error.message();
-        }
-        QVERIFY2(message.contains(QStringLiteral("TLS")), qPrintable(message));
     }
 };
 
