@@ -393,6 +393,14 @@ private slots:
         QTest::newRow("lost") << "server closed the connection unexpectedly"
                               << ""
                               << "Связь с сервером";
+        QTest::newRow("lost over TLS")
+            << "FATAL:  terminating connection due to administrator command\n"
+               "SSL connection has been closed unexpectedly"
+            << "57P01"
+            << "Связь с сервером";
+        QTest::newRow("TLS closed under a statement") << "SSL SYSCALL error: EOF detected"
+                                                      << ""
+                                                      << "Связь с сервером";
         QTest::newRow("other") << "ERROR:  something else"
                                << "XX000"
                                << "журнал";

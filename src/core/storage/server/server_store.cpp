@@ -136,6 +136,8 @@ bool connection_lost(const QSqlError& error) {
            text.contains(QLatin1String("server closed the connection")) ||
            text.contains(QLatin1String("no connection to the server")) ||
            text.contains(QLatin1String("terminating connection")) ||
+           text.contains(QLatin1String("connection has been closed unexpectedly")) ||
+           text.contains(QLatin1String("SSL SYSCALL error")) ||
            text.contains(QLatin1String("connection to server"));
 }
 
@@ -164,10 +166,22 @@ QString describe_server_error(const QString& driver_text, const QString& state,
         return QStringLiteral("На сервере (%1) нет такого пользователя. Проверьте имя "
                               "пользователя (user).")
             .arg(where);
+    // A connection that was made and then lost (over TLS too, where libpq
+    // also names the TLS connection that closed) is not a TLS setting.
+    const QString lost = QStringLiteral("Связь с сервером базы данных (%1) потеряна: изменение "
+                                        "не сохранено. Программа подключится снова при "
+                                        "следующем действии.")
+                             .arg(where);
+    if (has("server closed the connection") || has("no connection to the server") ||
+        has("terminating connection") || has("connection has been closed unexpectedly") ||
+        has("SSL SYSCALL error"))
+        return lost;
     if (has("SSL") || has("certificate") || has("TLS"))
         return QStringLiteral("Защищённое соединение (TLS) с сервером базы данных (%1) не "
                               "установлено. Проверьте параметр sslmode и сертификаты сервера.")
             .arg(where);
+    if (state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P")))
+        return lost;
     if (state == QLatin1String("42501") || has("permission denied"))
         return QStringLiteral("Недостаточно прав в базе данных (%1): администратор должен "
                               "выдать пользователю права на базу и её таблицы.")
@@ -177,12 +191,6 @@ QString describe_server_error(const QString& driver_text, const QString& state,
         has("Network is unreachable") || has("No route to host") || has("Connection timed out"))
         return QStringLiteral("Сервер базы данных (%1) недоступен. Проверьте адрес, порт и "
                               "сеть, затем повторите.")
-            .arg(where);
-    if (has("server closed the connection") || has("no connection to the server") ||
-        has("terminating connection") || state.startsWith(QLatin1String("08")) ||
-        state.startsWith(QLatin1String("57P")))
-        return QStringLiteral("Связь с сервером базы данных (%1) потеряна: изменение не "
-                              "сохранено. Программа подключится снова при следующем действии.")
             .arg(where);
     return QStringLiteral("Сервер базы данных (%1) ответил ошибкой. Подробности записаны в "
                           "журнал.")
