@@ -263,7 +263,7 @@ int run_server(const QString& dir) {
                 "WITH touched AS (UPDATE clients SET row_version = row_version + 1 WHERE "
                 "position = (SELECT min(position) FROM clients)) "
                 "UPDATE kestro_register SET change = change + 1"));
-            const Json opened = register_cache::clients()[static_cast<size_t>(1 + i)];
+            const Json opened = register_cache::clients()[static_cast<size_t>(i) + 1];
             Json edited = opened;
             edited["comment"] = "правка после чужой " + std::to_string(i);
             timer.restart();

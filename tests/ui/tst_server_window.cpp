@@ -63,7 +63,7 @@ Json make_register(int count) {
 
 // A new database holding `count` clients and the two branches.
 QString database_with(int count) {
-    const QString conninfo = test_server::fresh_database();
+    QString conninfo = test_server::fresh_database();
     store::ServerStore filler(conninfo);
     filler.copy_in(make_register(count), Json::parse(CITIES));
     return conninfo;

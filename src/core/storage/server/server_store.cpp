@@ -168,10 +168,10 @@ QString describe_server_error(const QString& driver_text, const QString& state,
             .arg(where);
     // A connection that was made and then lost (over TLS too, where libpq
     // also names the TLS connection that closed) is not a TLS setting.
-    const QString lost = QStringLiteral("Связь с сервером базы данных (%1) потеряна: изменение "
-                                        "не сохранено. Программа подключится снова при "
-                                        "следующем действии.")
-                             .arg(where);
+    QString lost = QStringLiteral("Связь с сервером базы данных (%1) потеряна: изменение "
+                                  "не сохранено. Программа подключится снова при "
+                                  "следующем действии.")
+                       .arg(where);
     if (has("server closed the connection") || has("no connection to the server") ||
         has("terminating connection") || has("connection has been closed unexpectedly") ||
         has("SSL SYSCALL error"))
