@@ -19,13 +19,16 @@
 #include "ui/qt/windows/settings/exchange.h"
 #include "ui/qt/windows/settings/settings_panel.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
 #include <QImage>
+#include <QPushButton>
 #include <QSettings>
+#include <QTableWidget>
 #include <QTest>
 
 #include <memory>
@@ -96,6 +99,29 @@ inline ModernMenu* open_menu(const char* name) {
             menu && menu->isVisible() && menu->objectName() == QLatin1String(name))
             return menu;
     return nullptr;
+}
+
+// The texts of one column of a table, top to bottom.
+inline QStringList column_texts(const QTableWidget* table, int column) {
+    QStringList texts;
+    for (int row = 0; row < table->rowCount(); ++row)
+        texts << table->item(row, column)->text();
+    return texts;
+}
+
+// Opens the menu of `menu_button` (the menu named `menu_name`) and picks its
+// entry `text`.
+inline void choose_in_menu(QPushButton* menu_button, const char* menu_name, const QString& text) {
+    menu_button->click();
+    ModernMenu* menu = open_menu(menu_name);
+    QVERIFY2(menu, menu_name);
+    for (QAction* action : menu->actions())
+        if (action->text() == text) {
+            action->trigger();
+            menu->hide();
+            return;
+        }
+    QFAIL(qPrintable(QStringLiteral("no entry ") + text));
 }
 
 inline std::unique_ptr<MainWindow>

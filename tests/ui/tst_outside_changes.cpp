@@ -65,26 +65,6 @@ Json stored(const char* file) {
     return Json::parse(test_env::read_file(storage::file_path(file)).toStdString());
 }
 
-QStringList column_texts(const QTableWidget* table, int column) {
-    QStringList texts;
-    for (int row = 0; row < table->rowCount(); ++row)
-        texts << table->item(row, column)->text();
-    return texts;
-}
-
-void choose(QPushButton* menu_button, const char* menu_name, const QString& text) {
-    menu_button->click();
-    ModernMenu* menu = open_menu(menu_name);
-    QVERIFY2(menu, menu_name);
-    for (QAction* action : menu->actions())
-        if (action->text() == text) {
-            action->trigger();
-            menu->hide();
-            return;
-        }
-    QFAIL(qPrintable(QStringLiteral("no entry ") + text));
-}
-
 // Scrolls so that the row shows a little below the table's top.
 void scroll_to(QTableWidget* table, int row) {
     QTRY_VERIFY(table->verticalScrollBar()->maximum() > 0); // laid out
@@ -149,8 +129,8 @@ void TestOutsideChanges::open_clients_with_view() {
     const FormObjects form = ui(window);
     form.btn_clients->click();
     form.search_input->setText(QStringLiteral("клиент"));
-    choose(form.btn_filter, "filter_menu", QStringLiteral("Тбилиси"));
-    choose(form.btn_sort, "sort_menu", QStringLiteral("Дата (сначала новые)"));
+    choose_in_menu(form.btn_filter, "filter_menu", QStringLiteral("Тбилиси"));
+    choose_in_menu(form.btn_sort, "sort_menu", QStringLiteral("Дата (сначала новые)"));
     QCOMPARE(form.table_clients->rowCount(), 64);
     QCOMPARE(form.table_clients->item(0, 0)->text(), QStringLiteral("01/000079"));
 }

@@ -73,26 +73,6 @@ QVariant text_of(const Json& record) {
     return QString::fromStdString(record.dump());
 }
 
-QStringList column_texts(const QTableWidget* table, int column) {
-    QStringList texts;
-    for (int row = 0; row < table->rowCount(); ++row)
-        texts << table->item(row, column)->text();
-    return texts;
-}
-
-void choose(QPushButton* menu_button, const char* menu_name, const QString& text) {
-    menu_button->click();
-    ModernMenu* menu = open_menu(menu_name);
-    QVERIFY2(menu, menu_name);
-    for (QAction* action : menu->actions())
-        if (action->text() == text) {
-            action->trigger();
-            menu->hide();
-            return;
-        }
-    QFAIL(qPrintable(QStringLiteral("no entry ") + text));
-}
-
 void click_row(QTableWidget* table, int row) {
     const QPoint at = table->visualItemRect(table->item(row, 1)).center();
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, at);
@@ -203,8 +183,8 @@ void TestServerWindow::another_programs_change_is_listed_and_own_save_lists_once
     // The clients page filtered to branch 01, searched, newest first.
     form.btn_clients->click();
     form.search_input->setText(QStringLiteral("клиент"));
-    choose(form.btn_filter, "filter_menu", QStringLiteral("Тбилиси"));
-    choose(form.btn_sort, "sort_menu", QStringLiteral("Дата (сначала новые)"));
+    choose_in_menu(form.btn_filter, "filter_menu", QStringLiteral("Тбилиси"));
+    choose_in_menu(form.btn_sort, "sort_menu", QStringLiteral("Дата (сначала новые)"));
     QCOMPARE(table->rowCount(), 64);
     QCOMPARE(table->item(0, 0)->text(), QStringLiteral("01/000079"));
 
