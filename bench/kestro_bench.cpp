@@ -71,6 +71,7 @@
 #include "listing_bench.h"
 #include "ui/qt/resources_rc.h"
 #include "ui/qt/windows/clients/clients_page.h"
+#include "ui/qt/windows/info_panel/info_panel.h"
 #include "ui/qt/windows/main_window.h"
 
 #include <QApplication>
@@ -78,7 +79,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
-#include <QTableWidget>
+#include <QTableView>
 #endif
 
 namespace {
@@ -415,9 +416,9 @@ void run_save(const QString& dir) {
     window.show();
 
     const double listing = seconds_of([&] { form.btn_clients->click(); });
-    const int row = form.table_clients->rowCount() / 2;
+    const int row = form.table_clients->model()->rowCount() / 2;
     const double opening = seconds_of([&] {
-        emit form.table_clients->itemClicked(form.table_clients->item(row, 0));
+        window.info_panel().on_row_selected(form.table_clients->model()->index(row, 0));
         form.btn_edit->click();
     });
     form.input_name->setText(QStringLiteral("Изменённое имя"));

@@ -21,7 +21,7 @@
 #include <QProcessEnvironment>
 #include <QPushButton>
 #include <QSettings>
-#include <QTableWidget>
+#include <QTableView>
 #include <QThread>
 
 #include <sys/resource.h>
@@ -173,7 +173,7 @@ int window_run(int argc, char** argv) {
     until_painted(table_probe);
 
     const double filled_ms = (monotonic_ns() - spawned) / 1e6;
-    const int total_rows = form.table_clients->rowCount();
+    const int total_rows = form.table_clients->model()->rowCount();
 
     const auto timed = [&](const std::function<void()>& action) {
         idle(300);
@@ -194,11 +194,11 @@ int window_run(int argc, char** argv) {
     for (int i = 0; i < repeats; ++i) {
         form.search_input->setText(FEW_QUERY);
         few.push_back(timed([&] { send_key(form.search_input, Qt::Key_unknown, FEW_KEY); }));
-        few_rows = form.table_clients->rowCount();
+        few_rows = form.table_clients->model()->rowCount();
 
         form.search_input->selectAll();
         whole.push_back(timed([&] { send_key(form.search_input, Qt::Key_Backspace, {}); }));
-        whole_rows = form.table_clients->rowCount();
+        whole_rows = form.table_clients->model()->rowCount();
 
         const QString entry = i % 2 ? QStringLiteral("Дата (сначала новые)")
                                     : QStringLiteral("Сумма (от большей к меньшей)");

@@ -36,7 +36,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -212,7 +212,7 @@ int main(int argc, char** argv) {
     // A client whose services are in dollars and in euros, with its card,
     // in a window wide enough for the whole table beside the card.
     window.resize(1560, 640);
-    window.info_panel().on_row_selected(form.table_clients->item(1, 0));
+    window.info_panel().on_row_selected(form.table_clients->model()->index(1, 0));
     settle();
     save(&window, QDir(out).filePath("clients-mixed-currency" + suffix + ".png"));
     window.info_panel().clear_selection();
@@ -221,7 +221,7 @@ int main(int argc, char** argv) {
 
     // The branches page with the first branch's card.
     form.btn_branch->click();
-    window.info_panel().on_row_selected(form.table_branch->item(0, 0));
+    window.info_panel().on_row_selected(form.table_branch->model()->index(0, 0));
     settle();
     save(&window, QDir(out).filePath("branches" + suffix + ".png"));
 

@@ -14,7 +14,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -158,18 +158,17 @@ inline void open_add_form(MainWindow& window) {
     ui(window).btn_add->click();
 }
 
-inline QTableWidgetItem* client_cell(MainWindow& window, const QString& number) {
-    const auto found = ui(window).table_clients->findItems(number, Qt::MatchExactly);
-    for (QTableWidgetItem* item : found)
-        if (item->column() == 0)
-            return item;
-    qFatal("no row %s", qPrintable(number));
+// The row of the clients table showing the contract number `number`.
+inline int client_row(MainWindow& window, const QString& number) {
+    const int row = window_fixture::column_texts(ui(window).table_clients, 0).indexOf(number);
+    if (row < 0)
+        qFatal("no row %s", qPrintable(number));
+    return row;
 }
 
-// Clicks a row of the clients table the way the table reports a click.
+// Clicks a row of the clients table with the mouse.
 inline void click_row(MainWindow& window, const QString& number) {
-    QTableWidgetItem* item = client_cell(window, number);
-    emit ui(window).table_clients->itemClicked(item);
+    window_fixture::click_cell(ui(window).table_clients, client_row(window, number));
 }
 
 // Answers the next modal box or menu that opens with `respond`.

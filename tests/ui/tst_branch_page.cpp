@@ -16,7 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTextEdit>
 #include <QtTest>
 
@@ -100,7 +100,7 @@ private:
     void open_form(MainWindow& window) { QTest::mouseClick(ui(window).btn_add, Qt::LeftButton); }
     // Selects the branch row `row` and opens it with the edit button.
     void edit_row(MainWindow& window, int row) {
-        window.info_panel().on_row_selected(ui(window).table_branch->item(row, 0));
+        window.info_panel().on_row_selected(cell(ui(window).table_branch, row, 0));
         QCOMPARE(ui(window).btn_edit->text(), QStringLiteral("  Редактировать"));
         ui(window).btn_edit->click();
     }
@@ -170,12 +170,12 @@ void TestBranchPage::empty_page_and_first_branch() {
     QCOMPARE(window->page_mode(), PageMode::branches);
     QCOMPARE(window->active_table().table(), ui(window).table_branch);
     QCOMPARE(ui(window).stackedWidget_pages->currentWidget(), ui(window).page_branch);
-    QCOMPARE(ui(window).table_branch->rowCount(), 1);
-    QCOMPARE(ui(window).table_branch->columnCount(), 2);
-    QCOMPARE(ui(window).table_branch->horizontalHeaderItem(0)->text(), QStringLiteral("Код"));
-    QCOMPARE(ui(window).table_branch->horizontalHeaderItem(1)->text(), QStringLiteral("Название"));
-    QCOMPARE(ui(window).table_branch->item(0, 0)->text(), QStringLiteral("01"));
-    QCOMPARE(ui(window).table_branch->item(0, 1)->text(), QStringLiteral("Центр"));
+    QCOMPARE(row_count(ui(window).table_branch), 1);
+    QCOMPARE(column_count(ui(window).table_branch), 2);
+    QCOMPARE(header_text(ui(window).table_branch, 0), QStringLiteral("Код"));
+    QCOMPARE(header_text(ui(window).table_branch, 1), QStringLiteral("Название"));
+    QCOMPARE(cell_text(ui(window).table_branch, 0, 0), QStringLiteral("01"));
+    QCOMPARE(cell_text(ui(window).table_branch, 0, 1), QStringLiteral("Центр"));
     QCOMPARE(ui(window).page_subtitle->text(), QStringLiteral("Всего: 1"));
     QVERIFY(!ui(window).info_panel->isVisible());
 
@@ -299,7 +299,7 @@ void TestBranchPage::cancel_returns_to_page() {
     QCOMPARE(window->form_mode(), FormMode::view);
     QCOMPARE(window->page_mode(), PageMode::branches);
     QCOMPARE(ui(window).stackedWidget_pages->currentWidget(), ui(window).page_branch);
-    QCOMPARE(ui(window).table_branch->rowCount(), 1);
+    QCOMPARE(row_count(ui(window).table_branch), 1);
 
     // The client form opened afterwards shows everything the branch form hid.
     ui(window).btn_clients->click();
@@ -322,7 +322,7 @@ void TestBranchPage::card_counts_clients() {
     auto window = branches_window();
     QVERIFY(window);
     QCOMPARE(ui(window).page_subtitle->text(), QStringLiteral("Всего: 2"));
-    window->info_panel().on_row_selected(ui(window).table_branch->item(0, 1));
+    window->info_panel().on_row_selected(cell(ui(window).table_branch, 0, 1));
     QVERIFY(ui(window).info_panel->isVisible());
     QCOMPARE(ui(window).label_value_name->text(), QStringLiteral("Центр"));
     QCOMPARE(ui(window).label_value_id->text(), QStringLiteral("Код: 01"));
@@ -335,7 +335,7 @@ void TestBranchPage::card_counts_clients() {
     QCOMPARE(window->branches_page().get_selected_branch_code(),
              std::optional<QString>(QStringLiteral("01")));
 
-    window->info_panel().on_row_selected(ui(window).table_branch->item(1, 0));
+    window->info_panel().on_row_selected(cell(ui(window).table_branch, 1, 0));
     QCOMPARE(ui(window).label_value_services->text(), QStringLiteral("Клиентов: 1"));
     QCOMPARE(ui(window).label_value_date->text(), QStringLiteral("—"));
     QCOMPARE(ui(window).label_value_comment->text(), QStringLiteral("—"));
@@ -367,7 +367,7 @@ void TestBranchPage::menu_entries_follow_the_look() {
     });
     auto window = branches_window();
     QVERIFY(window);
-    window->info_panel().on_row_selected(ui(window).table_branch->item(0, 0));
+    window->info_panel().on_row_selected(cell(ui(window).table_branch, 0, 0));
     bool seen = false;
     with_popup([&] { QTest::mouseClick(ui(window).btn_more, Qt::LeftButton); },
                [&](QMenu* menu) {
@@ -382,7 +382,7 @@ void TestBranchPage::menu_entries_follow_the_look() {
                                      menu->actionGeometry(rename).center());
                });
     QVERIFY(seen);
-    QCOMPARE(ui(window).table_branch->item(0, 1)->text(), QStringLiteral("Север"));
+    QCOMPARE(cell_text(ui(window).table_branch, 0, 1), QStringLiteral("Север"));
 }
 
 void TestBranchPage::rename_keeps_other_members() {
@@ -406,12 +406,12 @@ void TestBranchPage::rename_keeps_other_members() {
     QCOMPARE(QString::fromStdString(branch["name"].get<std::string>()), QStringLiteral("Север"));
     QCOMPARE(keys_of(branch),
              (std::vector<std::string>{"name", "date", "address", "branch_type", "comment"}));
-    QCOMPARE(ui(window).table_branch->item(0, 1)->text(), QStringLiteral("Север"));
+    QCOMPARE(cell_text(ui(window).table_branch, 0, 1), QStringLiteral("Север"));
     // Clients keep the branch name they were saved with; the clients table
     // shows the branch's new name.
     QVERIFY(test_env::read_file(storage::file_path(storage::CLIENTS_FILE)).contains("Центр"));
     ui(window).btn_clients->click();
-    QCOMPARE(ui(window).table_clients->item(0, 6)->text(), QStringLiteral("Север"));
+    QCOMPARE(cell_text(ui(window).table_clients, 0, 6), QStringLiteral("Север"));
 }
 
 void TestBranchPage::rename_blank_or_cancelled_changes_nothing_data() {
@@ -431,7 +431,7 @@ void TestBranchPage::rename_blank_or_cancelled_changes_nothing() {
     QVERIFY(window);
     window->branches_page().rename_branch(QStringLiteral("01"));
     QCOMPARE(test_env::read_file(cities_path()), before);
-    QCOMPARE(ui(window).table_branch->item(0, 1)->text(), QStringLiteral("Центр"));
+    QCOMPARE(cell_text(ui(window).table_branch, 0, 1), QStringLiteral("Центр"));
 }
 
 void TestBranchPage::delete_guards_data() {
@@ -464,7 +464,7 @@ void TestBranchPage::delete_guards() {
     QCOMPARE(question, asked);
     QCOMPARE(ui(window).label_notification->text(), message);
     QCOMPARE(test_env::read_file(cities_path()), before);
-    QCOMPARE(ui(window).table_branch->rowCount(), 2);
+    QCOMPARE(row_count(ui(window).table_branch), 2);
 }
 
 void TestBranchPage::delete_empty_branch() {
@@ -473,14 +473,14 @@ void TestBranchPage::delete_empty_branch() {
     dialogs::answer_yes_no([&](const QString&, const QString&) { return answer; });
     auto window = branches_window();
     QVERIFY(window);
-    window->info_panel().on_row_selected(ui(window).table_branch->item(1, 0));
+    window->info_panel().on_row_selected(cell(ui(window).table_branch, 1, 0));
 
     window->branches_page().delete_branch(QStringLiteral("02"));
-    QCOMPARE(ui(window).table_branch->rowCount(), 2);
+    QCOMPARE(row_count(ui(window).table_branch), 2);
 
     answer = true;
     window->branches_page().delete_branch(QStringLiteral("02"));
-    QCOMPARE(ui(window).table_branch->rowCount(), 1);
+    QCOMPARE(row_count(ui(window).table_branch), 1);
     QCOMPARE(ui(window).page_subtitle->text(), QStringLiteral("Всего: 1"));
     QVERIFY(!ui(window).info_panel->isVisible());
     QVERIFY(!stored_cities().contains("02"));
@@ -523,8 +523,8 @@ void TestBranchPage::failed_write_keeps_branches() {
     QVERIFY(ui(window).label_notification->text().startsWith(QStringLiteral("Не удалось")));
     QVERIFY(ui(window).notification_widget->styleSheet().contains(QStringLiteral("239,68,68")));
     QCOMPARE(test_env::read_file(path), before);
-    QCOMPARE(ui(window).table_branch->rowCount(), 2);
-    QCOMPARE(ui(window).table_branch->item(0, 1)->text(), QStringLiteral("Центр"));
+    QCOMPARE(row_count(ui(window).table_branch), 2);
+    QCOMPARE(cell_text(ui(window).table_branch, 0, 1), QStringLiteral("Центр"));
 }
 
 namespace {
@@ -590,7 +590,7 @@ void TestBranchPage::edit_saves_the_branch_in_place() {
 
     // Back on the table with the card of the edited branch, as saved.
     QCOMPARE(ui(window).stackedWidget_pages->currentWidget(), ui(window).page_branch);
-    QCOMPARE(ui(window).table_branch->item(0, 1)->text(), QStringLiteral("Центр-2"));
+    QCOMPARE(cell_text(ui(window).table_branch, 0, 1), QStringLiteral("Центр-2"));
     QVERIFY(ui(window).info_panel->isVisible());
     QCOMPARE(ui(window).label_value_name->text(), QStringLiteral("Центр-2"));
     QCOMPARE(ui(window).label_value_id->text(), QStringLiteral("Код: 05"));
@@ -659,7 +659,7 @@ void TestBranchPage::card_captions_are_a_branchs() {
     const auto caption = [&](const char* name) {
         return window->findChild<QLabel*>(QLatin1String(name));
     };
-    window->info_panel().on_row_selected(ui(window).table_branch->item(0, 0));
+    window->info_panel().on_row_selected(cell(ui(window).table_branch, 0, 0));
     QCOMPARE(caption("label_caption_type")->text(), QStringLiteral("Тип филиала"));
     QCOMPARE(caption("label_caption_services")->text(), QStringLiteral("Клиенты"));
     QCOMPARE(ui(window).label_value_services->text(), QStringLiteral("Клиентов: 1"));
@@ -679,7 +679,7 @@ void TestBranchPage::card_captions_are_a_branchs() {
 
     // A client's card has a client's captions again.
     ui(window).btn_clients->click();
-    window->info_panel().on_row_selected(ui(window).table_clients->item(0, 0));
+    window->info_panel().on_row_selected(cell(ui(window).table_clients, 0, 0));
     QCOMPARE(caption("label_caption_type")->text(), QStringLiteral("Тип объекта"));
     QCOMPARE(caption("label_caption_services")->text(), QStringLiteral("Услуги"));
     QVERIFY(caption("label_caption_number")->isVisible());
@@ -694,7 +694,7 @@ void TestBranchPage::rename_refreshes_the_card() {
     });
     auto window = branches_window();
     QVERIFY(window);
-    window->info_panel().on_row_selected(ui(window).table_branch->item(1, 0));
+    window->info_panel().on_row_selected(cell(ui(window).table_branch, 1, 0));
     QCOMPARE(ui(window).label_value_name->text(), QStringLiteral("Запад"));
     window->branches_page().rename_branch(QStringLiteral("07"));
     QVERIFY(ui(window).info_panel->isVisible());

@@ -141,8 +141,8 @@ void TestClientForm::new_client_is_saved_in_the_record_layout() {
     QVERIFY(!window->client_form().editing_client_number());
     QCOMPARE(window->page_mode(), PageMode::clients);
     QCOMPARE(ui(window).stackedWidget_pages->currentWidget(), ui(window).page_clients);
-    QCOMPARE(ui(window).table_clients->rowCount(), 3);
-    QCOMPARE(ui(window).table_clients->item(2, 0)->text(), QStringLiteral("05/000013"));
+    QCOMPARE(row_count(ui(window).table_clients), 3);
+    QCOMPARE(cell_text(ui(window).table_clients, 2, 0), QStringLiteral("05/000013"));
     QVERIFY(ui(window).info_panel->isHidden());
 }
 

@@ -18,7 +18,7 @@
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QStackedWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QtTest>
 
 #include <functional>
@@ -152,20 +152,20 @@ void TestExchange::preview_marks_duplicates_and_import_counts() {
         [&](QDialog* dialog) {
             QCOMPARE(dialog->windowTitle(), QStringLiteral("Предпросмотр импорта"));
             QCOMPARE(dialog->size(), QSize(900, 500));
-            auto* table = dialog->findChild<QTableWidget*>("preview_table");
-            QCOMPARE(table->rowCount(), 5);
+            auto* table = dialog->findChild<QTableView*>("preview_table");
+            QCOMPARE(row_count(table), 5);
             // The eight columns under the window's names, then what becomes of the row.
-            QCOMPARE(table->columnCount(), 9);
-            QCOMPARE(table->horizontalHeaderItem(7)->text(), QStringLiteral("Сумма"));
-            QCOMPARE(table->horizontalHeaderItem(8)->text(), QStringLiteral("Итог"));
-            QCOMPARE(table->item(0, 2)->text(), QStringLiteral("Гамма"));
-            QCOMPARE(table->item(0, 8)->text(), QStringLiteral("Новый"));
-            QVERIFY(table->item(1, 8)->text().contains(QStringLiteral("номер уже есть в реестре")));
-            QCOMPARE(table->item(0, 0)->flags(), Qt::ItemIsEnabled);
+            QCOMPARE(column_count(table), 9);
+            QCOMPARE(header_text(table, 7), QStringLiteral("Сумма"));
+            QCOMPARE(header_text(table, 8), QStringLiteral("Итог"));
+            QCOMPARE(cell_text(table, 0, 2), QStringLiteral("Гамма"));
+            QCOMPARE(cell_text(table, 0, 8), QStringLiteral("Новый"));
+            QVERIFY(cell_text(table, 1, 8).contains(QStringLiteral("номер уже есть в реестре")));
+            QCOMPARE(table->model()->flags(cell(table, 0, 0)), Qt::ItemIsEnabled);
             const QList<int> red{1, 3};
             for (int row = 0; row < 5; ++row)
                 for (int column = 0; column < 9; ++column)
-                    QCOMPARE(table->item(row, column)->background().style() != Qt::NoBrush,
+                    QCOMPARE(cell_background(table, row, column).style() != Qt::NoBrush,
                              red.contains(row));
             QCOMPARE(dialog->findChild<QLabel*>("preview_counts")->text(),
                      QStringLiteral("Всего: 5 | Новые: 3 | Не будут импортированы: 2"));
@@ -180,7 +180,7 @@ void TestExchange::preview_marks_duplicates_and_import_counts() {
 
     expect_toast(*window, QStringLiteral("Импорт: добавлено 3, пропущено 2, новых филиалов 2"),
                  notification::ToastKind::info);
-    QCOMPARE(ui(window).table_clients->rowCount(), 5);
+    QCOMPARE(row_count(ui(window).table_clients), 5);
     QCOMPARE(ui(window).stackedWidget_pages->currentWidget(), ui(window).page_clients);
     QCOMPARE(register_cache::cities().size(), size_t(3));
 
@@ -215,7 +215,7 @@ void TestExchange::import_marks_duplicates_again_when_it_runs() {
                  QStringLiteral("Импорт: добавлено 2, пропущено 3, новых филиалов 2 (занято после "
                                 "предпросмотра: 1)"),
                  notification::ToastKind::info);
-    QCOMPARE(ui(window).table_clients->rowCount(), 5);
+    QCOMPARE(row_count(ui(window).table_clients), 5);
 }
 
 void TestExchange::import_under_the_settings_panel_counts_the_list() {
@@ -232,7 +232,7 @@ void TestExchange::import_under_the_settings_panel_counts_the_list() {
     QVERIFY(ui(window).settings_panel->isVisible());
     QVERIFY(with_preview([&] { window->exchange().import_data(); },
                          [&](QDialog* dialog) { press(dialog, "btn_preview_import"); }));
-    QCOMPARE(ui(window).table_clients->rowCount(), 5);
+    QCOMPARE(row_count(ui(window).table_clients), 5);
     QCOMPARE(ui(window).page_title->text(), QStringLiteral("Клиенты"));
     QCOMPARE(ui(window).page_subtitle->text(), QStringLiteral("Всего: 5"));
 
@@ -337,10 +337,10 @@ void TestExchange::exported_register_imports_as_all_taken() {
     const bool seen = with_preview(
         [&] { window->exchange().import_data(); },
         [](QDialog* dialog) {
-            auto* table = dialog->findChild<QTableWidget*>("preview_table");
-            QCOMPARE(table->rowCount(), 2);
+            auto* table = dialog->findChild<QTableView*>("preview_table");
+            QCOMPARE(row_count(table), 2);
             for (int row = 0; row < 2; ++row)
-                QVERIFY(table->item(row, 0)->background().style() != Qt::NoBrush);
+                QVERIFY(cell_background(table, row, 0).style() != Qt::NoBrush);
             QCOMPARE(dialog->findChild<QLabel*>("preview_counts")->text(),
                      QStringLiteral("Всего: 2 | Новые: 0 | Не будут импортированы: 2"));
             press(dialog, "btn_preview_import");
@@ -402,7 +402,7 @@ void TestExchange::export_dialog_full_workbook_of_listed_clients() {
     ui(window).btn_clients->click();
     // The clients page lists what the search finds.
     ui(window).search_input->setText(QStringLiteral("Бета"));
-    QTRY_COMPARE(ui(window).table_clients->rowCount(), 1);
+    QTRY_COMPARE(row_count(ui(window).table_clients), 1);
     QVERIFY(with_modal(
         "export_choice", [&] { window->exchange().export_data(); },
         [](QDialog* dialog) {
@@ -428,20 +428,20 @@ void TestExchange::preview_takes_stored_numbers_as_updates_when_chosen() {
     dialogs::answer_open_path([book](const QString&) { return QString(book); });
     auto window = settings_window();
     QVERIFY(window);
-    QVERIFY(
-        with_preview([&] { window->exchange().import_data(); },
-                     [](QDialog* dialog) {
-                         dialog->findChild<QCheckBox*>("preview_update_existing")->setChecked(true);
-                         QCOMPARE(dialog->findChild<QLabel*>("preview_counts")->text(),
-                                  QStringLiteral("Всего: 5 | Новые: 3 | Обновления: 2 | Без "
-                                                 "изменений: 0 | Не будут импортированы: 0"));
-                         auto* table = dialog->findChild<QTableWidget*>("preview_table");
-                         QVERIFY2(table->item(1, 8)->text().contains(
-                                      QStringLiteral("Название: Альфа → Альфа снова")),
-                                  qPrintable(table->item(1, 8)->text()));
-                         QVERIFY(table->item(1, 0)->background().color() != QColor(Qt::red));
-                         press(dialog, "btn_preview_import");
-                     }));
+    QVERIFY(with_preview(
+        [&] { window->exchange().import_data(); },
+        [](QDialog* dialog) {
+            dialog->findChild<QCheckBox*>("preview_update_existing")->setChecked(true);
+            QCOMPARE(dialog->findChild<QLabel*>("preview_counts")->text(),
+                     QStringLiteral("Всего: 5 | Новые: 3 | Обновления: 2 | Без "
+                                    "изменений: 0 | Не будут импортированы: 0"));
+            auto* table = dialog->findChild<QTableView*>("preview_table");
+            QVERIFY2(
+                cell_text(table, 1, 8).contains(QStringLiteral("Название: Альфа → Альфа снова")),
+                qPrintable(cell_text(table, 1, 8)));
+            QVERIFY(cell_background(table, 1, 0).color() != QColor(Qt::red));
+            press(dialog, "btn_preview_import");
+        }));
     expect_toast(*window,
                  QStringLiteral("Импорт: добавлено 3, обновлено 2, без изменений 0, пропущено 0, "
                                 "новых филиалов 2"),

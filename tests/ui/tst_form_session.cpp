@@ -38,7 +38,7 @@ void open(MainWindow& window, Opening opening) {
         break;
     case Opening::edit_branch:
         ui(window).btn_branch->click();
-        emit ui(window).table_branch->itemClicked(ui(window).table_branch->item(0, 0));
+        click_cell(ui(window).table_branch, 0);
         ui(window).btn_edit->click();
         break;
     }

@@ -157,7 +157,7 @@ void TestInfoPanel::card_texts() {
     auto window = make_window();
     show(*window);
     ui(window).btn_clients->click();
-    emit ui(window).table_clients->itemClicked(ui(window).table_clients->item(0, 2));
+    click_cell(ui(window).table_clients, 0, 2);
     QVERIFY(!ui(window).info_panel->isHidden());
     QCOMPARE(fields(card_of(*window)), card);
     QCOMPARE(window->info_panel().selected_row(), std::optional<int>(0));
@@ -307,7 +307,7 @@ void TestInfoPanel::deleting() {
         QVERIFY(ui(window).info_panel->isHidden());
         QVERIFY(!window->info_panel().selected_row());
         QCOMPARE(ui(window).page_subtitle->text(), QStringLiteral("Всего: 1"));
-        QCOMPARE(ui(window).table_clients->rowCount(), 1);
+        QCOMPARE(row_count(ui(window).table_clients), 1);
     } else {
         QCOMPARE(clients_file(), before);
         QVERIFY(!ui(window).info_panel->isHidden());

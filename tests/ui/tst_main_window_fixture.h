@@ -21,6 +21,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBrush>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -28,7 +29,7 @@
 #include <QImage>
 #include <QPushButton>
 #include <QSettings>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 
 #include <memory>
@@ -101,12 +102,51 @@ inline ModernMenu* open_menu(const char* name) {
     return nullptr;
 }
 
+// A table's cells, reached through its model as the view shows them.
+inline int row_count(const QTableView* table) {
+    return table->model()->rowCount();
+}
+inline int column_count(const QTableView* table) {
+    return table->model()->columnCount();
+}
+inline QModelIndex cell(const QTableView* table, int row, int column) {
+    const QModelIndex index = table->model()->index(row, column);
+    if (!index.isValid())
+        qFatal("no cell %d, %d in %s", row, column, qPrintable(table->objectName()));
+    return index;
+}
+inline QString cell_text(const QTableView* table, int row, int column) {
+    return cell(table, row, column).data().toString();
+}
+// What a cell is painted on (no brush when the table's own).
+inline QBrush cell_background(const QTableView* table, int row, int column) {
+    return cell(table, row, column).data(Qt::BackgroundRole).value<QBrush>();
+}
+inline QString header_text(const QTableView* table, int column) {
+    return table->model()->headerData(column, Qt::Horizontal).toString();
+}
+
 // The texts of one column of a table, top to bottom.
-inline QStringList column_texts(const QTableWidget* table, int column) {
+inline QStringList column_texts(const QTableView* table, int column) {
     QStringList texts;
-    for (int row = 0; row < table->rowCount(); ++row)
-        texts << table->item(row, column)->text();
+    for (int row = 0; row < row_count(table); ++row)
+        texts << cell_text(table, row, column);
     return texts;
+}
+
+// The texts of one row of a table, left to right.
+inline QStringList row_texts(const QTableView* table, int row) {
+    QStringList texts;
+    for (int column = 0; column < column_count(table); ++column)
+        texts << cell_text(table, row, column);
+    return texts;
+}
+
+// Clicks a cell with the mouse, scrolled into view first.
+inline void click_cell(QTableView* table, int row, int column = 0) {
+    const QModelIndex index = cell(table, row, column);
+    table->scrollTo(index);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(index).center());
 }
 
 // Opens the menu of `menu_button` (the menu named `menu_name`) and picks its

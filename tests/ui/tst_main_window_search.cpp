@@ -22,7 +22,7 @@
 #include <QSaveFile>
 #include <QSignalSpy>
 #include <QStackedWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
@@ -96,8 +96,8 @@ template <class T> T* child(const MainWindow& window, const char* name) {
 QLineEdit* search_field(const MainWindow& window) {
     return child<QLineEdit>(window, "search_input");
 }
-QTableWidget* clients_table(const MainWindow& window) {
-    return child<QTableWidget>(window, "table_clients");
+QTableView* clients_table(const MainWindow& window) {
+    return child<QTableView>(window, "table_clients");
 }
 QPushButton* button(const MainWindow& window, const char* name) {
     return child<QPushButton>(window, name);
@@ -107,10 +107,10 @@ QString subtitle(const MainWindow& window) {
 }
 
 QStringList listed_numbers(const MainWindow& window) {
-    const QTableWidget* table = clients_table(window);
+    const QTableView* table = clients_table(window);
     QStringList numbers;
-    for (int row = 0; row < table->rowCount(); ++row)
-        numbers << table->item(row, 0)->text();
+    for (int row = 0; row < row_count(table); ++row)
+        numbers << cell_text(table, row, 0);
     return numbers;
 }
 
@@ -604,7 +604,7 @@ void TestMainWindowSearch::page_return_keeps_filter_and_sort() {
 }
 
 void TestMainWindowSearch::header_click_is_a_sort_choice() {
-    QTableWidget* table = clients_table(*window);
+    QTableView* table = clients_table(*window);
     QHeaderView* header = table->horizontalHeader();
     QPushButton* sort_button = button(*window, "btn_sort");
 
@@ -691,7 +691,7 @@ void TestMainWindowSearch::nothing_found_says_so() {
     QCOMPARE(said->isVisible(), !message.isEmpty());
     if (!message.isEmpty()) {
         QCOMPARE(said->text(), message);
-        QCOMPARE(clients_table(*window)->rowCount(), 0);
+        QCOMPARE(row_count(clients_table(*window)), 0);
         // In the table area, under the header, on the clients page.
         QVERIFY(clients_table(*window)->viewport()->isAncestorOf(said));
         QCOMPARE(child<QStackedWidget>(*window, "stackedWidget_2")->currentWidget(),
@@ -753,7 +753,7 @@ void TestMainWindowSearch::outside_change_seen_at_next_keystroke() {
 
     search_field(*window)->setText(QStringLiteral("ивон"));
     QCOMPARE(listed_numbers(*window), QStringList{"01/000011"});
-    QCOMPARE(clients_table(*window)->item(0, 2)->text(), QStringLiteral("Ивонтов"));
+    QCOMPARE(cell_text(clients_table(*window), 0, 2), QStringLiteral("Ивонтов"));
 }
 
 void TestMainWindowSearch::cut_cells_show_whole_text() {
@@ -766,8 +766,8 @@ void TestMainWindowSearch::cut_cells_show_whole_text() {
     register_cache::save_all_clients(clients);
     button(*window, "btn_home")->click();
     button(*window, "btn_clients")->click();
-    QTableWidget* table = clients_table(*window);
-    QCOMPARE(table->item(0, 2)->text(), long_name);
+    QTableView* table = clients_table(*window);
+    QCOMPARE(cell_text(table, 0, 2), long_name);
 
     const auto rest_on = [&](int row, int column) {
         const QPoint at = table->visualRect(table->model()->index(row, column)).center();
@@ -779,7 +779,7 @@ void TestMainWindowSearch::cut_cells_show_whole_text() {
     QCOMPARE(QToolTip::text(), long_name);
 
     // The phone cell names the first of several numbers; its tool tip all.
-    QCOMPARE(table->item(0, 4)->text(), QStringLiteral("555 111 222..."));
+    QCOMPARE(cell_text(table, 0, 4), QStringLiteral("555 111 222..."));
     rest_on(0, 4);
     QTRY_COMPARE(QToolTip::text(), QStringLiteral("555 111 222\n599 000 111"));
 

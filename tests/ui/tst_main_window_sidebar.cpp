@@ -11,7 +11,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStackedWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QtTest>
 
 #include <cmath>
@@ -309,7 +309,7 @@ void TestMainWindowSidebar::clients_section_lists_everything() {
     QCOMPARE(ui(window).page_title->text(), QStringLiteral("Клиенты"));
     QCOMPARE(ui(window).page_subtitle->text(), QStringLiteral("Всего: 3"));
     QCOMPARE(ui(window).stackedWidget_pages->currentWidget(), ui(window).page_clients);
-    QCOMPARE(ui(window).table_clients->rowCount(), 3);
+    QCOMPARE(row_count(ui(window).table_clients), 3);
     QVERIFY(!ui(window).btn_filter->isHidden());
     QVERIFY(!ui(window).btn_sort->isHidden());
     QCOMPARE(ui(window).btn_add->text(), QStringLiteral("Добавить"));

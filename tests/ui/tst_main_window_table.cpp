@@ -40,13 +40,6 @@ const QByteArray CLIENTS = R"([
   {"number": "01/000003", "name": "Эта", "amount": "много"}
 ])";
 
-QStringList row_texts(const QTableWidget* table, int row) {
-    QStringList texts;
-    for (int column = 0; column < table->columnCount(); ++column)
-        texts << table->item(row, column)->text();
-    return texts;
-}
-
 void move_pointer(QWidget* viewport, QPoint pos) {
     QMouseEvent event(QEvent::MouseMove, pos, viewport->mapToGlobal(pos), Qt::NoButton,
                       Qt::NoButton, Qt::NoModifier);
@@ -125,21 +118,21 @@ void TestMainWindowTable::fill_from_register() {
     auto window = make_window();
     ui(window).btn_clients->click();
 
-    QTableWidget* table = ui(window).table_clients;
-    QCOMPARE(table->rowCount(), 7);
-    QCOMPARE(table->columnCount(), 7);
+    QTableView* table = ui(window).table_clients;
+    QCOMPARE(row_count(table), 7);
+    QCOMPARE(column_count(table), 7);
     QCOMPARE(row_texts(table, row), cells);
     for (int column = 0; column < 7; ++column) {
-        const QTableWidgetItem* item = table->item(row, column);
-        QCOMPARE(item->flags(), Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        const QModelIndex item = cell(table, row, column);
+        QCOMPARE(table->model()->flags(item), Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         const Qt::Alignment expected = (column == 2 || column == 3)
                                            ? (Qt::AlignLeft | Qt::AlignVCenter)
                                            : Qt::Alignment(Qt::AlignCenter);
-        QCOMPARE(Qt::Alignment(item->textAlignment()), expected);
+        QCOMPARE(Qt::Alignment(item.data(Qt::TextAlignmentRole).toInt()), expected);
     }
     QStringList headers;
     for (int column = 0; column < 7; ++column)
-        headers << table->horizontalHeaderItem(column)->text();
+        headers << header_text(table, column);
     QCOMPARE(headers,
              (QStringList{"Номер", "Дата", "Название", "Адрес", "Телефон", "Сумма", "Филиал"}));
     // Rows are 62 px high, or the header's minimum where that is larger.
@@ -217,33 +210,32 @@ void TestMainWindowTable::cells_order_by_sort_value() {
     write_register(CLIENTS, CITIES);
     auto window = make_window();
     ui(window).btn_clients->click();
-    QTableWidget* table = ui(window).table_clients;
+    QTableView* table = ui(window).table_clients;
 
-    QCOMPARE(table->item(0, 1)->data(Qt::UserRole).toLongLong(), 20240305);
-    QCOMPARE(table->item(0, 5)->data(Qt::UserRole).toDouble(), 1234567.5);
-    QVERIFY(!table->item(6, 5)->data(Qt::UserRole).isValid());
+    QCOMPARE(cell(table, 0, 1).data(Qt::UserRole).toLongLong(), 20240305);
+    QCOMPARE(cell(table, 0, 5).data(Qt::UserRole).toDouble(), 1234567.5);
+    QVERIFY(!cell(table, 6, 5).data(Qt::UserRole).isValid());
 
     // Amounts by value, not by their text: 1,500 comes after 4.
-    table->sortItems(5, Qt::AscendingOrder);
+    table->sortByColumn(5, Qt::AscendingOrder);
     QStringList amounts;
     // (Cells without a value, such as "много", go by their text.)
-    for (int row = 0; row < table->rowCount(); ++row)
-        if (table->item(row, 5)->text().startsWith(QStringLiteral("₾")))
-            amounts << table->item(row, 5)->text();
+    for (int row = 0; row < row_count(table); ++row)
+        if (cell_text(table, row, 5).startsWith(QStringLiteral("₾")))
+            amounts << cell_text(table, row, 5);
     QCOMPARE(amounts.mid(0, 6),
              (QStringList{"₾ 0", "₾ 0", "₾ 2", "₾ 4", "₾ 1,500", "₾ 1,234,568"}));
 
     // Dates by year, month, day.
-    table->sortItems(1, Qt::DescendingOrder);
-    QCOMPARE(table->item(0, 1)->text(), QStringLiteral("05.03.2024"));
-    QCOMPARE(table->item(1, 1)->text(), QStringLiteral(" 1 . 2 . 2023 "));
+    table->sortByColumn(1, Qt::DescendingOrder);
+    QCOMPARE(cell_text(table, 0, 1), QStringLiteral("05.03.2024"));
+    QCOMPARE(cell_text(table, 1, 1), QStringLiteral(" 1 . 2 . 2023 "));
 
     // Without sort values the texts decide.
-    SortItem a(QStringLiteral("Б"));
-    SortItem b(QStringLiteral("А"));
-    QVERIFY(b < a);
-    a.setData(Qt::UserRole, 1);
-    QVERIFY(b < a); // only one side has a value
+    const QString a = QStringLiteral("Б");
+    const QString b = QStringLiteral("А");
+    QVERIFY(table::sorts_before(b, std::nullopt, a, std::nullopt));
+    QVERIFY(table::sorts_before(b, std::nullopt, a, 1.0)); // only one side has a value
 }
 
 void TestMainWindowTable::mixed_currencies_show_per_currency_and_sort_by_stored_amount() {
@@ -260,17 +252,17 @@ void TestMainWindowTable::mixed_currencies_show_per_currency_and_sort_by_stored_
                    CITIES);
     auto window = make_window();
     ui(window).btn_clients->click();
-    QTableWidget* table = ui(window).table_clients;
-    QCOMPARE(table->item(0, 5)->text(), QStringLiteral("₾ 1,250 · $ 300"));
+    QTableView* table = ui(window).table_clients;
+    QCOMPARE(cell_text(table, 0, 5), QStringLiteral("₾ 1,250 · $ 300"));
     // An amount in one currency carries its symbol.
-    QCOMPARE(table->item(1, 5)->text(), QStringLiteral("₾ 1,000"));
-    QCOMPARE(table->item(2, 5)->text(), QStringLiteral("$ 1,200"));
+    QCOMPARE(cell_text(table, 1, 5), QStringLiteral("₾ 1,000"));
+    QCOMPARE(cell_text(table, 2, 5), QStringLiteral("$ 1,200"));
 
     // The header sorts by the stored amount, the sum of all prices.
-    table->sortItems(5, Qt::AscendingOrder);
+    table->sortByColumn(5, Qt::AscendingOrder);
     QStringList names;
-    for (int row = 0; row < table->rowCount(); ++row)
-        names << table->item(row, 2)->text();
+    for (int row = 0; row < row_count(table); ++row)
+        names << cell_text(table, row, 2);
     QCOMPARE(names, (QStringList{"Лари", "Доллары", "Два счёта"}));
 }
 
@@ -310,9 +302,9 @@ void TestMainWindowTable::columns_use_the_width() {
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     window->resize(size);
     ui(window).btn_clients->click();
-    QTableWidget* table = ui(window).table_clients;
+    QTableView* table = ui(window).table_clients;
     if (card)
-        window->info_panel().on_row_selected(table->item(0, 0));
+        window->info_panel().on_row_selected(cell(table, 0, 0));
     QCoreApplication::processEvents();
     QCOMPARE(window->size(), size);
 
@@ -320,8 +312,8 @@ void TestMainWindowTable::columns_use_the_width() {
     const auto* painter = qobject_cast<RowCardDelegate*>(table->itemDelegate());
     QVERIFY(painter);
     int total = 0;
-    for (int column = 0; column < table->columnCount(); ++column) {
-        const QString title = table->horizontalHeaderItem(column)->text();
+    for (int column = 0; column < column_count(table); ++column) {
+        const QString title = header_text(table, column);
         total += header->sectionSize(column);
         // Every header is a whole word.
         QVERIFY2(header->sectionSize(column) >= header->sectionSizeHint(column), qPrintable(title));
@@ -332,7 +324,7 @@ void TestMainWindowTable::columns_use_the_width() {
         const bool may_give_way = column == 4 || column == 5 || column == 6;
         if (may_give_way && header->sectionSize(column) < header->sectionSizeHint(column) + 40)
             continue;
-        for (int row = 0; row < table->rowCount(); ++row) {
+        for (int row = 0; row < row_count(table); ++row) {
             const QModelIndex index = table->model()->index(row, column);
             QStyleOptionViewItem option;
             option.initFrom(table->viewport());
@@ -389,8 +381,8 @@ void TestMainWindowTable::narrow_table_keeps_name_and_address_share() {
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     window->resize(1200, 600);
     ui(window).btn_clients->click();
-    QTableWidget* table = ui(window).table_clients;
-    window->info_panel().on_row_selected(table->item(0, 0));
+    QTableView* table = ui(window).table_clients;
+    window->info_panel().on_row_selected(cell(table, 0, 0));
     QCoreApplication::processEvents();
 
     QHeaderView* header = table->horizontalHeader();
@@ -424,13 +416,13 @@ void TestMainWindowTable::fill_keeps_list_order() {
     ui(window).btn_clients->click();
     // The table never orders its rows itself: the page's sort does.
     QVERIFY(!ui(window).table_clients->isSortingEnabled());
-    QCOMPARE(ui(window).table_clients->item(0, 0)->text(), QStringLiteral("01/000001"));
+    QCOMPARE(cell_text(ui(window).table_clients, 0, 0), QStringLiteral("01/000001"));
 
     register_cache::Listing reversed = register_cache::all();
     std::reverse(reversed.begin(), reversed.end());
     window->clients_page().load_data(reversed);
-    QCOMPARE(ui(window).table_clients->item(0, 0)->text(), QStringLiteral("01/000003"));
-    QCOMPARE(ui(window).table_clients->item(6, 0)->text(), QStringLiteral("01/000001"));
+    QCOMPARE(cell_text(ui(window).table_clients, 0, 0), QStringLiteral("01/000003"));
+    QCOMPARE(cell_text(ui(window).table_clients, 6, 0), QStringLiteral("01/000001"));
 }
 
 void TestMainWindowTable::column_choice_survives_restart() {
@@ -487,7 +479,7 @@ void TestMainWindowTable::empty_result_keeps_clients_page() {
     auto window = make_window();
     ui(window).btn_clients->click();
     window->clients_page().load_data(register_cache::Listing{}); // a search that matches nothing
-    QCOMPARE(ui(window).table_clients->rowCount(), 0);
+    QCOMPARE(row_count(ui(window).table_clients), 0);
     QCOMPARE(ui(window).stackedWidget_pages->currentWidget(), ui(window).page_clients);
 }
 
@@ -499,7 +491,7 @@ void TestMainWindowTable::hover_band_follows_pointer_strip() {
     ui(window).btn_clients->click();
     ui(window).cb_branch->setChecked(false);
 
-    QTableWidget* table = ui(window).table_clients;
+    QTableView* table = ui(window).table_clients;
     QWidget* viewport = table->viewport();
     QWidget* band = table::hover_widget(table);
     TableHoverFilter* filter = table::hover_filter(table);
@@ -545,7 +537,7 @@ void TestMainWindowTable::hover_band_stays_on_selected_row() {
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     ui(window).btn_clients->click();
 
-    QTableWidget* table = ui(window).table_clients;
+    QTableView* table = ui(window).table_clients;
     QWidget* viewport = table->viewport();
     TableHoverFilter* filter = table::hover_filter(table);
     table::set_selected_info_row(table, 2);
@@ -586,7 +578,7 @@ void TestMainWindowTable::cards_follow_theme_and_hover() {
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     ui(window).btn_clients->click();
-    QTableWidget* table = ui(window).table_clients;
+    QTableView* table = ui(window).table_clients;
 
     // Lightness inside a row's card (left of its text) minus the lightness
     // beside the card.

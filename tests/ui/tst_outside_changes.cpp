@@ -17,7 +17,7 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScrollBar>
-#include <QTableWidget>
+#include <QTableView>
 #include <QtTest>
 
 using namespace window_fixture;
@@ -66,17 +66,17 @@ Json stored(const char* file) {
 }
 
 // Scrolls so that the row shows a little below the table's top.
-void scroll_to(QTableWidget* table, int row) {
+void scroll_to(QTableView* table, int row) {
     QTRY_VERIFY(table->verticalScrollBar()->maximum() > 0); // laid out
     table->verticalScrollBar()->setValue(table->verticalHeader()->sectionPosition(row) - 100);
 }
 
-void click_row(QTableWidget* table, int row) {
-    const QPoint at = table->visualItemRect(table->item(row, 1)).center();
+void click_row(QTableView* table, int row) {
+    const QPoint at = table->visualRect(cell(table, row, 1)).center();
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, at);
 }
 
-int viewport_y(const QTableWidget* table, int row) {
+int viewport_y(const QTableView* table, int row) {
     return table->verticalHeader()->sectionViewportPosition(row);
 }
 
@@ -131,14 +131,14 @@ void TestOutsideChanges::open_clients_with_view() {
     form.search_input->setText(QStringLiteral("клиент"));
     choose_in_menu(form.btn_filter, "filter_menu", QStringLiteral("Тбилиси"));
     choose_in_menu(form.btn_sort, "sort_menu", QStringLiteral("Дата (сначала новые)"));
-    QCOMPARE(form.table_clients->rowCount(), 64);
-    QCOMPARE(form.table_clients->item(0, 0)->text(), QStringLiteral("01/000079"));
+    QCOMPARE(row_count(form.table_clients), 64);
+    QCOMPARE(cell_text(form.table_clients, 0, 0), QStringLiteral("01/000079"));
 }
 
 void TestOutsideChanges::clients_page_keeps_view_selection_and_place() {
     open_clients_with_view();
     const FormObjects form = ui(window);
-    QTableWidget* table = form.table_clients;
+    QTableView* table = form.table_clients;
     // Watched: the folder and both files.
     QCOMPARE(window->outside_changes().watched().size(), 3);
 
@@ -172,7 +172,7 @@ void TestOutsideChanges::clients_page_keeps_view_selection_and_place() {
     QCOMPARE(form.search_input->text(), QStringLiteral("клиент"));
     QCOMPARE(form.btn_filter->text(), QStringLiteral("Тбилиси"));
     QCOMPARE(form.btn_sort->text(), QStringLiteral("Дата"));
-    QCOMPARE(table->rowCount(), 67);
+    QCOMPARE(row_count(table), 67);
     QCOMPARE(form.page_subtitle->text(), QStringLiteral("Всего: 67"));
     QCOMPARE(column_texts(table, 0).mid(0, 4),
              QStringList({"01/000083", "01/000082", "01/000081", "01/000079"}));
@@ -190,7 +190,7 @@ void TestOutsideChanges::clients_page_keeps_view_selection_and_place() {
         window->outside_changes().watched().contains(storage::file_path(storage::CLIENTS_FILE)));
     replace_outside(storage::CLIENTS_FILE, make_register(80));
     QTRY_COMPARE(window->outside_changes().refreshes(), 2);
-    QCOMPARE(table->rowCount(), 64);
+    QCOMPARE(row_count(table), 64);
 }
 
 void TestOutsideChanges::next_action_when_the_watcher_does_not_fire() {
@@ -206,13 +206,13 @@ void TestOutsideChanges::next_action_when_the_watcher_does_not_fire() {
     replace_outside(storage::CLIENTS_FILE, records);
     QCoreApplication::processEvents();
     QCOMPARE(window->outside_changes().refreshes(), 0);
-    QCOMPARE(form.table_clients->rowCount(), 64);
+    QCOMPARE(row_count(form.table_clients), 64);
 
     // The user's next action in the window looks at the files.
     QTest::mouseClick(form.page_title, Qt::LeftButton);
     QTRY_COMPARE(window->outside_changes().refreshes(), 1);
-    QCOMPARE(form.table_clients->rowCount(), 65);
-    QCOMPARE(form.table_clients->item(0, 0)->text(), QStringLiteral("01/000081"));
+    QCOMPARE(row_count(form.table_clients), 65);
+    QCOMPARE(cell_text(form.table_clients, 0, 0), QStringLiteral("01/000081"));
     QCOMPARE(form.btn_filter->text(), QStringLiteral("Тбилиси"));
     QCOMPARE(form.search_input->text(), QStringLiteral("клиент"));
 }
@@ -232,7 +232,7 @@ void TestOutsideChanges::record_gone_closes_its_card() {
     replace_outside(storage::CLIENTS_FILE, kept);
 
     QTRY_COMPARE(window->outside_changes().refreshes(), 1);
-    QCOMPARE(form.table_clients->rowCount(), 63);
+    QCOMPARE(row_count(form.table_clients), 63);
     QVERIFY(!column_texts(form.table_clients, 0).contains(*number));
     QVERIFY(!window->info_panel().selected_row());
     QVERIFY(!form.info_panel->isVisible());
@@ -245,7 +245,7 @@ void TestOutsideChanges::own_saves_list_once() {
     // the page lists once.
     register_cache::save_client(make_register(81)[80]);
     window->refresh_data();
-    QCOMPARE(ui(window).table_clients->rowCount(), 65);
+    QCOMPARE(row_count(ui(window).table_clients), 65);
     register_cache::delete_clients(QStringLiteral("01/000081"));
     window->refresh_data();
 
@@ -258,7 +258,7 @@ void TestOutsideChanges::own_saves_list_once() {
     QTRY_VERIFY(!window->outside_changes().check_waiting());
     QCOMPARE(window->outside_changes().refreshes(), 0);
     QCOMPARE(register_cache::clients_reads(), reads);
-    QCOMPARE(ui(window).table_clients->rowCount(), 64);
+    QCOMPARE(row_count(ui(window).table_clients), 64);
 }
 
 void TestOutsideChanges::open_form_is_not_listed_under() {
@@ -279,7 +279,7 @@ void TestOutsideChanges::open_form_is_not_listed_under() {
     // Leaving the form lists the page with the change and the kept view.
     form.btn_cancel->click();
     QCOMPARE(window->form_mode(), FormMode::view);
-    QCOMPARE(form.table_clients->item(0, 0)->text(), QStringLiteral("01/000081"));
+    QCOMPARE(cell_text(form.table_clients, 0, 0), QStringLiteral("01/000081"));
     QCOMPARE(form.btn_filter->text(), QStringLiteral("Тбилиси"));
     QCOMPARE(form.btn_sort->text(), QStringLiteral("Дата"));
 }
@@ -287,7 +287,7 @@ void TestOutsideChanges::open_form_is_not_listed_under() {
 void TestOutsideChanges::branches_page_keeps_selection() {
     const FormObjects form = ui(window);
     form.btn_branch->click();
-    QTableWidget* table = form.table_branch;
+    QTableView* table = form.table_branch;
     QCOMPARE(column_texts(table, 0), QStringList({"01", "02"}));
     click_row(table, 1);
     QVERIFY(form.info_panel->isVisible());

@@ -18,7 +18,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStackedWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QtTest>
 
 using namespace window_fixture;
@@ -154,7 +154,7 @@ void TestPointer::guard_keeps_the_keyboard_focus() {
     QTest::keyClicks(QApplication::focusWidget() ? QApplication::focusWidget() : window.get(),
                      "12");
     QVERIFY(search->text().isEmpty());
-    QCOMPARE(ui(window).table_clients->rowCount(), 5);
+    QCOMPARE(row_count(ui(window).table_clients), 5);
     // Inside the accepting widgets the focus moves as usual.
     QWidget* inside = settings ? static_cast<QWidget*>(ui(window).btn_tables)
                                : static_cast<QWidget*>(ui(window).input_address);
@@ -352,7 +352,7 @@ void TestPointer::scroll_button_position_after_resize() {
     for (const QSize size : {QSize(1400, 850), QSize(1000, 600)}) {
         window->resize(size);
         QTRY_COMPARE(window->size(), size);
-        QTableWidget* table = ui(window).table_clients;
+        QTableView* table = ui(window).table_clients;
         QWidget* viewport = table->viewport();
         const auto centre_offset = [&] {
             const QPoint origin = viewport->mapTo(window.get(), QPoint(0, 0));

@@ -26,7 +26,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QStackedWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QtTest>
 
 #include <functional>
@@ -73,12 +73,12 @@ QVariant text_of(const Json& record) {
     return QString::fromStdString(record.dump());
 }
 
-void click_row(QTableWidget* table, int row) {
-    const QPoint at = table->visualItemRect(table->item(row, 1)).center();
+void click_row(QTableView* table, int row) {
+    const QPoint at = table->visualRect(cell(table, row, 1)).center();
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, at);
 }
 
-int viewport_y(const QTableWidget* table, int row) {
+int viewport_y(const QTableView* table, int row) {
     return table->verticalHeader()->sectionViewportPosition(row);
 }
 
@@ -108,7 +108,7 @@ void answer_next_box(QList<SeenBox>& seen, MainWindow& window, const QString& pr
             window.page_mode() == PageMode::home &&
             ui(window).stackedWidget_pages->currentWidget() == ui(window).page_empty &&
             ui(window).label_empty_title->text() == QStringLiteral("Добро пожаловать в Kestro");
-        shown.clients_listed = ui(window).table_clients->rowCount();
+        shown.clients_listed = row_count(ui(window).table_clients);
         seen << shown;
         if (before)
             before();
@@ -178,15 +178,15 @@ void TestServerWindow::another_programs_change_is_listed_and_own_save_lists_once
     store::install(std::make_unique<store::ServerStore>(conninfo));
     show_window();
     const FormObjects form = ui(window);
-    QTableWidget* table = form.table_clients;
+    QTableView* table = form.table_clients;
 
     // The clients page filtered to branch 01, searched, newest first.
     form.btn_clients->click();
     form.search_input->setText(QStringLiteral("клиент"));
     choose_in_menu(form.btn_filter, "filter_menu", QStringLiteral("Тбилиси"));
     choose_in_menu(form.btn_sort, "sort_menu", QStringLiteral("Дата (сначала новые)"));
-    QCOMPARE(table->rowCount(), 64);
-    QCOMPARE(table->item(0, 0)->text(), QStringLiteral("01/000079"));
+    QCOMPARE(row_count(table), 64);
+    QCOMPARE(cell_text(table, 0, 0), QStringLiteral("01/000079"));
 
     // A client far down is selected, the table scrolled to it.
     const int row = column_texts(table, 0).indexOf(QStringLiteral("01/000031"));
@@ -229,7 +229,7 @@ void TestServerWindow::another_programs_change_is_listed_and_own_save_lists_once
     QCOMPARE(form.search_input->text(), QStringLiteral("клиент"));
     QCOMPARE(form.btn_filter->text(), QStringLiteral("Тбилиси"));
     QCOMPARE(form.btn_sort->text(), QStringLiteral("Дата"));
-    QCOMPARE(table->rowCount(), 67);
+    QCOMPARE(row_count(table), 67);
     QCOMPARE(form.page_subtitle->text(), QStringLiteral("Всего: 67"));
     QCOMPARE(column_texts(table, 0).mid(0, 4),
              QStringList({"01/000083", "01/000082", "01/000081", "01/000079"}));
@@ -320,7 +320,7 @@ void TestServerWindow::start_with_the_server_unreachable_then_retry() {
     QCOMPARE(seen[0].text.left(problem.size()), problem);
 
     // Once connected, the window lists the server's register.
-    QTRY_COMPARE(ui(window).table_clients->rowCount(), 3);
+    QTRY_COMPARE(row_count(ui(window).table_clients), 3);
     QVERIFY(home_choice::current().server);
     QVERIFY(window->isVisible());
 }
@@ -337,8 +337,8 @@ void TestServerWindow::start_with_the_server_unreachable_then_the_folder() {
     QTRY_COMPARE(store::current().home(), store::Home::folder);
     QCOMPARE(seen.size(), 1);
     QVERIFY(!home_choice::current().server); // the choice is this computer's from now on
-    QTRY_COMPARE(ui(window).table_clients->rowCount(), 1);
-    QCOMPARE(ui(window).table_clients->item(0, 0)->text(), QStringLiteral("01/000001"));
+    QTRY_COMPARE(row_count(ui(window).table_clients), 1);
+    QCOMPARE(cell_text(ui(window).table_clients, 0, 0), QStringLiteral("01/000001"));
 }
 
 void TestServerWindow::start_with_the_server_unreachable_then_quit() {

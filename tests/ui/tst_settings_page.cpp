@@ -17,7 +17,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QStackedWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QtTest>
 
 using namespace window_fixture;
@@ -150,7 +150,7 @@ void TestSettingsPage::table_page_and_back_button() {
     QCOMPARE(window->active_table().table(), ui(window).table_clients);
     // The clients table beside the panel, filled, whatever page was shown.
     QCOMPARE(ui(window).stackedWidget_pages->currentWidget(), ui(window).page_clients);
-    QCOMPARE(ui(window).table_clients->rowCount(), 1);
+    QCOMPARE(row_count(ui(window).table_clients), 1);
 
     // Back from the columns page stays in the panel.
     QTest::mouseClick(ui(window).btn_settings_back, Qt::LeftButton);

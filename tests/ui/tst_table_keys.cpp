@@ -14,7 +14,7 @@ using namespace form_driver;
 
 namespace {
 
-QTableWidget* clients(MainWindow& window) {
+QTableView* clients(MainWindow& window) {
     return ui(window).table_clients;
 }
 
@@ -80,9 +80,9 @@ void TestTableKeys::arrows_move_the_selection_and_the_card() {
     QCOMPARE(card_number(*window), QStringLiteral("05/000012"));
 
     // A row clicked gives the table the keyboard.
-    QTableWidget* table = clients(*window);
+    QTableView* table = clients(*window);
     ui(window).search_input->setFocus();
-    const QRect first = table->visualItemRect(table->item(0, 2));
+    const QRect first = table->visualRect(cell(table, 0, 2));
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, first.center());
     QCOMPARE(card_number(*window), QStringLiteral("05/000007"));
     QCOMPARE(QApplication::focusWidget(), table);
@@ -91,7 +91,7 @@ void TestTableKeys::arrows_move_the_selection_and_the_card() {
 }
 
 void TestTableKeys::enter_and_double_click_open_the_edit_form() {
-    QTableWidget* table = clients(*window);
+    QTableView* table = clients(*window);
     table->setFocus();
     press(Qt::Key_Down);
     press(Qt::Key_Down);
@@ -105,7 +105,7 @@ void TestTableKeys::enter_and_double_click_open_the_edit_form() {
 
     // A double click on a row that is not selected edits that row.
     // (The first click of a double click arrives as a click of its own.)
-    const QRect first = table->visualItemRect(table->item(0, 2));
+    const QRect first = table->visualRect(cell(table, 0, 2));
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, first.center());
     QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, first.center());
     QTest::mouseRelease(table->viewport(), Qt::LeftButton, {}, first.center());
@@ -130,7 +130,7 @@ void TestTableKeys::delete_asks_and_no_is_the_default() {
     press(Qt::Key_Delete);
     QCOMPARE(question, QStringLiteral("Удалить объект 05/000007 — Альфа?"));
     QCOMPARE(clients_file(), before);
-    QCOMPARE(clients(*window)->rowCount(), 2);
+    QCOMPARE(row_count(clients(*window)), 2);
 
     // "Да" deletes it and says so.
     window->activateWindow();
@@ -138,7 +138,7 @@ void TestTableKeys::delete_asks_and_no_is_the_default() {
     when_modal([](QWidget* modal) { press_message_button(modal, QMessageBox::Yes); });
     clients(*window)->setFocus();
     press(Qt::Key_Delete);
-    QCOMPARE(clients(*window)->rowCount(), 1);
+    QCOMPARE(row_count(clients(*window)), 1);
     QCOMPARE(clients_json().size(), size_t(1));
     QCOMPARE(toast(*window), QStringLiteral("Клиент удалён"));
     QCOMPARE(ui(window).page_subtitle->text(), QStringLiteral("Всего: 1"));

@@ -13,6 +13,7 @@
 #include "ui/qt/theme.h"
 #include "ui/qt/utils/dialogs.h"
 #include "ui/qt/widgets/modern_menu.h"
+#include "ui/qt/windows/components/table.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -29,8 +30,8 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStackedWidget>
+#include <QStyledItemDelegate>
 #include <QTableView>
-#include <QTableWidget>
 #include <QTextCharFormat>
 #include <QTextEdit>
 #include <QTimer>
@@ -103,6 +104,32 @@ bool choose(QPushButton* button, const char* menu_name, const QString& text) {
             return !menu->isVisible();
         }
     return false;
+}
+
+// Paints a cell as its table does, without its text.
+class TextlessCell : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->text.clear();
+    }
+};
+
+// Makes the cells of `column` paint without their text: a card table's cells
+// in a transparent ink (the card stays), any other table's without text.
+void blank_column(QTableView* table, int column) {
+    if (qobject_cast<RowCardDelegate*>(table->itemDelegate())) {
+        static ThemePalette inkless;
+        inkless = theme::current_palette();
+        inkless.table_text = inkless.table_hover_text = inkless.table_selected_text = "transparent";
+        table->setItemDelegateForColumn(column, new RowCardDelegate(table, inkless));
+    } else {
+        table->setItemDelegateForColumn(column, new TextlessCell(table));
+    }
+    table->viewport()->update();
 }
 
 struct Finding {
@@ -300,35 +327,46 @@ public:
         }
     }
 
-    void table(QTableWidget* table) {
+    void table(QTableView* table) {
         if (!table->isVisible())
             return;
+        // The header's texts are taken away by a transparent ink, and a
+        // column's cells by a painter that draws them without their text.
         QHeaderView* header = table->horizontalHeader();
-        for (int column = 0; column < table->columnCount(); ++column) {
-            QTableWidgetItem* item = table->horizontalHeaderItem(column);
-            if (!item || table->isColumnHidden(column))
+        const QString header_style = header->styleSheet();
+        for (int column = 0; column < column_count(table); ++column) {
+            const QString text = header_text(table, column);
+            if (text.isEmpty() || table->isColumnHidden(column))
                 continue;
-            const QString text = item->text();
             const QRect section(header->viewport()->mapTo(
                                     &root, QPoint(header->sectionViewportPosition(column), 0)),
                                 QSize(header->sectionSize(column), header->height()));
             measure(
                 table->objectName() + " header: " + text, section.intersected(root.rect()),
-                [item] { item->setText(""); }, [item, text] { item->setText(text); });
+                [header] {
+                    header->setStyleSheet(
+                        QStringLiteral("QHeaderView::section { color: transparent; }"));
+                },
+                [header, header_style] { header->setStyleSheet(header_style); });
         }
-        for (int row = 0; row < table->rowCount(); ++row)
-            for (int column = 0; column < table->columnCount(); ++column) {
-                QTableWidgetItem* item = table->item(row, column);
-                if (!item || item->text().isEmpty() || table->isColumnHidden(column))
+        for (int row = 0; row < row_count(table); ++row)
+            for (int column = 0; column < column_count(table); ++column) {
+                const QString text = cell_text(table, row, column);
+                if (text.isEmpty() || table->isColumnHidden(column))
                     continue;
-                const QString text = item->text();
-                const QRect cell = table->visualItemRect(item);
-                const QRect area(table->viewport()->mapTo(&root, cell.topLeft()), cell.size());
+                const QRect cell_rect = table->visualRect(cell(table, row, column));
+                const QRect area(table->viewport()->mapTo(&root, cell_rect.topLeft()),
+                                 cell_rect.size());
                 measure(
                     table->objectName() + " cell: " + text,
                     area.intersected(table->viewport()->rect().translated(
                         table->viewport()->mapTo(&root, QPoint(0, 0)))),
-                    [item] { item->setText(""); }, [item, text] { item->setText(text); });
+                    [table, column] { blank_column(table, column); },
+                    [table, column] {
+                        QAbstractItemDelegate* blank = table->itemDelegateForColumn(column);
+                        table->setItemDelegateForColumn(column, nullptr);
+                        delete blank;
+                    });
             }
     }
 
@@ -515,7 +553,7 @@ void TestTextContrast::every_text_stands_out() {
             QTest::qWait(30);
             Scene scene(*window, *dialog);
             scene.widgets_of(*dialog);
-            scene.table(dialog->findChild<QTableWidget*>(QStringLiteral("preview_table")));
+            scene.table(dialog->findChild<QTableView*>(QStringLiteral("preview_table")));
             found = scene.findings;
             dialog->reject();
         });
@@ -564,14 +602,14 @@ void TestTextContrast::every_text_stands_out() {
     } else if (page == "clients" || page == "card" || page == "client form") {
         ui(window).btn_clients->click();
         if (page == "card")
-            window->info_panel().on_row_selected(ui(window).table_clients->item(0, 0));
+            window->info_panel().on_row_selected(cell(ui(window).table_clients, 0, 0));
         if (page == "client form") {
-            window->info_panel().on_row_selected(ui(window).table_clients->item(0, 0));
+            window->info_panel().on_row_selected(cell(ui(window).table_clients, 0, 0));
             window->client_form().open_edit_from_info();
         }
     } else if (page == "branches" || page == "branch form") {
         ui(window).btn_branch->click();
-        window->info_panel().on_row_selected(ui(window).table_branch->item(0, 0));
+        window->info_panel().on_row_selected(cell(ui(window).table_branch, 0, 0));
         if (page == "branch form") {
             QTest::mouseClick(ui(window).btn_add, Qt::LeftButton);
             ui(window).input_name->setText(QStringLiteral("Юг"));

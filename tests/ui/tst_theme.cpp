@@ -407,7 +407,8 @@ void TestTheme::sheet_names_table_values_data() {
     QTest::newRow("form list, highlighted entry") << "QWidget#add_panel QComboBox"
                                                   << "selection-color: %1;"
                                                   << "combo_item_selected_text";
-    QTest::newRow("table selection") << "QTableWidget"
+    QTest::newRow("table selection") << "QTableView#table_clients, QTableView#table_branch, "
+                                        "QTableView#table_staff, QTableView#preview_table"
                                      << "selection-background-color: %1;"
                                      << "table_selection_bg";
     QTest::newRow("scroll handle pressed") << "QScrollBar::handle:horizontal:pressed"

@@ -3,8 +3,12 @@
 #include "core/constants/phones.h"
 #include "core/json.h"
 #include "core/storage/register_cache.h"
+#include "ui/qt/windows/branches/branches_page.h"
+#include "ui/qt/windows/clients/clients_page.h"
+#include "ui/qt/windows/components/active_table.h"
 #include "ui/qt/windows/form_objects.h"
 #include "ui/qt/windows/forms/phone_code_box.h"
+#include "ui/qt/windows/info_panel/info_panel.h"
 #include "ui/qt/windows/main_window.h"
 
 #include <QAbstractItemView>
@@ -19,7 +23,6 @@
 #include <QSet>
 #include <QStyle>
 #include <QStyleOptionComboBox>
-#include <QTableWidget>
 #include <QTimer>
 
 #include <functional>
@@ -71,16 +74,14 @@ bool has_unlisted_phone_code(const Json& client) {
     return false;
 }
 
-// Clicks the client's row the way the table reports a click.
-void click_client(const FormObjects& ui, const QString& number) {
-    for (QTableWidgetItem* item : ui.table_clients->findItems(number, Qt::MatchExactly))
-        if (item->column() == 0) {
-            ui.table_clients->setCurrentItem(item);
-            ui.table_clients->scrollToItem(item);
-            emit ui.table_clients->itemClicked(item);
-            return;
-        }
-    throw std::runtime_error("the table has no row " + number.toStdString());
+// Shows the client's row, and its card, as a click on it does.
+int click_client(MainWindow& window, const QString& number) {
+    const std::optional<int> row = window.clients_page().row_of_number(number);
+    if (!row)
+        throw std::runtime_error("the table has no row " + number.toStdString());
+    window.active_table().scroll_to_row(*row);
+    window.info_panel().show_row(*row);
+    return *row;
 }
 
 // What a phone-code box shows: its shown text, the width that text needs and
@@ -116,12 +117,12 @@ public:
             {"branches",
              [this] {
                  click(ui.btn_branch);
-                 return QStringLiteral("rows=%1").arg(ui.table_branch->rowCount());
+                 return QStringLiteral("rows=%1").arg(this->window->branches_page().row_count());
              }},
             {"clients",
              [this] {
                  click(ui.btn_clients);
-                 return QStringLiteral("rows=%1").arg(ui.table_clients->rowCount());
+                 return QStringLiteral("rows=%1").arg(this->window->clients_page().row_count());
              }},
             {"settings",
              [this] {
@@ -205,20 +206,18 @@ private:
             click(ui.btn_settings_back);
         click(ui.btn_clients);
         const QString number = find_client(priced_in_two_currencies);
-        click_client(ui, number);
+        const int row = click_client(*window, number);
         QString amount;
-        for (QTableWidgetItem* item : ui.table_clients->findItems(number, Qt::MatchExactly))
-            if (item->column() == 0)
-                for (int column = 0; column < ui.table_clients->columnCount(); ++column)
-                    if (QTableWidgetItem* cell = ui.table_clients->item(item->row(), column);
-                        cell && cell->text().contains(QStringLiteral(" · ")))
-                        amount = cell->text();
+        for (int column = 0; column < register_cache::COLUMN_COUNT; ++column)
+            if (const QString cell = window->clients_page().cell_text(row, column);
+                cell.contains(QStringLiteral(" · ")))
+                amount = cell;
         return QStringLiteral("number=%1 amount=%2").arg(number, amount);
     }
 
     QString open_edit_form() {
         const QString number = find_client(has_unlisted_phone_code);
-        click_client(ui, number);
+        click_client(*window, number);
         click(ui.btn_edit);
         return QStringLiteral("number=%1 ").arg(number) + box_text_note(ui.input_phone_code);
     }

@@ -17,7 +17,7 @@ class QLineEdit;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
-class QTableWidget;
+class QTableView;
 class QTextEdit;
 class QVBoxLayout;
 class QWidget;
@@ -41,9 +41,9 @@ public:
     X(QWidget, page_empty, "page_empty", required)                                                 \
     X(QLabel, label_empty_title, "label_empty_title", required)                                    \
     X(QLabel, label_empty_text, "label_empty_text", required)                                      \
-    X(QTableWidget, table_clients, "table_clients", required)                                      \
-    X(QTableWidget, table_branch, "table_branch", required)                                        \
-    X(QTableWidget, table_staff, "table_staff", required)                                          \
+    X(QTableView, table_clients, "table_clients", required)                                        \
+    X(QTableView, table_branch, "table_branch", required)                                          \
+    X(QTableView, table_staff, "table_staff", required)                                            \
     X(QLineEdit, search_input, "search_input", required)                                           \
     X(QPushButton, btn_filter, "btn_filter", required)                                             \
     X(QPushButton, btn_home, "btn_home", required)                                                 \

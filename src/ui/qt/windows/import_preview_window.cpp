@@ -1,5 +1,7 @@
 #include "ui/qt/windows/import_preview_window.h"
 
+#include "ui/qt/windows/components/text_table_model.h"
+
 #include <QCheckBox>
 #include <QColor>
 #include <QDialog>
@@ -8,7 +10,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace import_preview_window {
@@ -57,55 +59,49 @@ QString status_text(const import_service::PlannedRow& row) {
 }
 
 // The rows with their values and what becomes of them; refused rows red,
-// updates amber, unchanged rows grey. Items are made with repaints and
-// sorting off, so a file of many thousand rows fills at once.
-void fill_table(QTableWidget* table, const import_service::SheetData& sheet,
+// updates amber, unchanged rows grey. Each marked kind is a light background
+// with a dark ink of its own colour: the pair reads the same in every look,
+// whatever the look's text colour.
+void fill_table(TextTableModel* model, const import_service::SheetData& sheet,
                 const import_service::ImportPlan& plan) {
     const std::vector<Field> fields = shown_fields(sheet.layout);
     QStringList headers;
     for (const Field field : fields)
         headers << sheet_columns::field_title(field);
     headers << QStringLiteral("Итог");
-    table->setUpdatesEnabled(false);
-    table->setSortingEnabled(false);
-    table->clear();
-    table->setColumnCount(static_cast<int>(headers.size()));
-    table->setHorizontalHeaderLabels(headers);
-    table->setRowCount(static_cast<int>(plan.rows.size()));
-    for (size_t r = 0; r < plan.rows.size() && r < sheet.rows.size(); ++r) {
+    std::vector<QStringList> rows;
+    std::vector<TextTableModel::RowLook> looks;
+    rows.reserve(plan.rows.size());
+    looks.reserve(plan.rows.size());
+    for (size_t r = 0; r < plan.rows.size(); ++r) {
         const import_service::PlannedRow& row = plan.rows[r];
+        if (r >= sheet.rows.size()) { // a plan row the sheet lacks shows nothing
+            rows.emplace_back();
+            looks.emplace_back();
+            continue;
+        }
         QStringList texts;
         for (const Field field : fields)
             texts << excel_service::date_text(sheet_columns::value(sheet.rows[r].values, field));
         texts << status_text(row);
-        for (int c = 0; c < texts.size(); ++c) {
-            auto* item = new QTableWidgetItem(texts[c]);
-            item->setFlags(Qt::ItemIsEnabled);
-            if (c == texts.size() - 1)
-                item->setToolTip(texts[c]);
-            // Each marked kind is a light background with a dark ink of its
-            // own colour: the pair reads the same in every look, whatever the
-            // look's text colour.
-            switch (row.status) {
-            case RowStatus::refused:
-                item->setBackground(REFUSED_BACKGROUND);
-                item->setForeground(REFUSED_TEXT);
-                break;
-            case RowStatus::updated:
-                item->setBackground(UPDATED_BACKGROUND);
-                item->setForeground(UPDATED_TEXT);
-                break;
-            case RowStatus::same:
-                item->setBackground(SAME_BACKGROUND);
-                item->setForeground(SAME_TEXT);
-                break;
-            case RowStatus::added:
-                break;
-            }
-            table->setItem(static_cast<int>(r), c, item);
+        rows.push_back(std::move(texts));
+        switch (row.status) {
+        case RowStatus::refused:
+            looks.push_back({REFUSED_BACKGROUND, REFUSED_TEXT});
+            break;
+        case RowStatus::updated:
+            looks.push_back({UPDATED_BACKGROUND, UPDATED_TEXT});
+            break;
+        case RowStatus::same:
+            looks.push_back({SAME_BACKGROUND, SAME_TEXT});
+            break;
+        case RowStatus::added:
+            looks.emplace_back();
+            break;
         }
     }
-    table->setUpdatesEnabled(true);
+    model->set_tool_tip_column(static_cast<int>(headers.size()) - 1);
+    model->set_rows(headers, std::move(rows), std::move(looks));
 }
 
 QString branches_text(const import_service::ImportPlan& plan) {
@@ -185,8 +181,12 @@ void open_import_preview(QWidget* parent, const import_service::SheetData& sheet
     update->setObjectName(QStringLiteral("preview_update_existing"));
     layout->addWidget(update);
 
-    auto* table = new QTableWidget();
+    // The rows are shown, never chosen or edited.
+    auto* table = new QTableView();
     table->setObjectName(QStringLiteral("preview_table"));
+    auto* rows = new TextTableModel(table);
+    rows->set_cell_flags(Qt::ItemIsEnabled);
+    table->setModel(rows);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionMode(QAbstractItemView::NoSelection);
     table->setFocusPolicy(Qt::NoFocus);
@@ -222,7 +222,7 @@ void open_import_preview(QWidget* parent, const import_service::SheetData& sheet
                             QString::fromUtf8(error.what()));
             return;
         }
-        fill_table(table, sheet, plan);
+        fill_table(rows, sheet, plan);
         const QString created = branches_text(plan);
         branches->setText(created);
         branches->setVisible(!created.isEmpty());

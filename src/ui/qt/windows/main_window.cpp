@@ -16,6 +16,7 @@
 #include "ui/qt/windows/components/sidebar.h"
 #include "ui/qt/windows/components/table.h"
 #include "ui/qt/windows/components/table_keys.h"
+#include "ui/qt/windows/components/text_table_model.h"
 #include "ui/qt/windows/forms/branch_form.h"
 #include "ui/qt/windows/forms/client_form.h"
 #include "ui/qt/windows/forms/form_session.h"
@@ -38,7 +39,7 @@
 #include <QSettings>
 #include <QShortcut>
 #include <QStackedWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 
 namespace {
@@ -75,8 +76,9 @@ MainWindow::MainWindow(const FormEdit& edit_form, QWidget* parent) : QMainWindow
     Pages& pages = *this;
     active_table_room = std::make_unique<ActiveTable>(*this, ui);
     sidebar_room = std::make_unique<Sidebar>(ui, *settings, *palette, pages, *active_table_room);
-    info_room = std::make_unique<InfoPanel>(*this, ui, form_page, pages, *active_table_room);
     clients_room = std::make_unique<ClientsPage>(*this, ui, *settings, pages, *active_table_room);
+    info_room =
+        std::make_unique<InfoPanel>(*this, ui, form_page, pages, *active_table_room, *clients_room);
     branches_room =
         std::make_unique<BranchesPage>(*this, ui, *info_room, pages, *active_table_room);
     client_form_room =
@@ -84,8 +86,9 @@ MainWindow::MainWindow(const FormEdit& edit_form, QWidget* parent) : QMainWindow
     branch_form_room =
         std::make_unique<BranchForm>(*this, ui, *palette, form_page, *info_room, *client_form_room,
                                      *branches_room, pages, *active_table_room);
-    form_session_room = std::make_unique<FormSession>(*this, ui, form_page, *info_room,
-                                                      *client_form_room, *branch_form_room, pages);
+    form_session_room =
+        std::make_unique<FormSession>(*this, ui, form_page, *info_room, *client_form_room,
+                                      *branch_form_room, *branches_room, pages);
     exchange_room = std::make_unique<Exchange>(*this, *clients_room);
     settings_room =
         std::make_unique<SettingsPanel>(*this, ui, pages, *sidebar_room, *info_room,
@@ -108,14 +111,14 @@ MainWindow::MainWindow(const FormEdit& edit_form, QWidget* parent) : QMainWindow
     keys.open_edit = [this] {
         form_session_room->on_edit_button();
     };
-    keys.delete_row = [this](QTableWidget* table, int row) {
-        const QTableWidgetItem* item = table->item(row, 0);
-        if (!item)
-            return;
-        if (table == ui.table_clients)
-            info_room->delete_client(item->text());
-        else
-            branches_room->delete_branch(item->text());
+    keys.delete_row = [this](QTableView* table, int row) {
+        if (table == ui.table_clients) {
+            if (const std::optional<QString> number = clients_room->number_at(row))
+                info_room->delete_client(*number);
+        } else if (table == ui.table_branch) {
+            if (const std::optional<QString> code = branches_room->code_at(row))
+                branches_room->delete_branch(*code);
+        }
     };
     table_keys = std::make_unique<TableKeys>(*this, ui, form_page, *info_room, *active_table_room,
                                              std::move(keys));
@@ -146,7 +149,7 @@ void MainWindow::load_ui(const FormEdit& edit_form) {
     auto* form = new QWidget(this);
     Ui::MainWindowForm().setupUi(form);
     // Set here because uic cannot set it from the form's table attributes.
-    for (QTableWidget* form_table : form->findChildren<QTableWidget*>())
+    for (QTableView* form_table : form->findChildren<QTableView*>())
         form_table->horizontalHeader()->setSortIndicatorShown(true);
     if (edit_form)
         edit_form(form);
@@ -180,9 +183,12 @@ void MainWindow::load_ui(const FormEdit& edit_form) {
     }
 }
 
-// The three tables share the card painter and the hover band.
+// The three tables share the card painter and the hover band. The clients
+// and branches pages gave their tables their models; the staff table, never
+// filled, has an empty one.
 void MainWindow::set_up_tables() {
-    for (QTableWidget* t : {ui.table_clients, ui.table_branch, ui.table_staff}) {
+    ui.table_staff->setModel(new TextTableModel(ui.table_staff));
+    for (QTableView* t : {ui.table_clients, ui.table_branch, ui.table_staff}) {
         table::setup_table(t, *palette);
         table::setup_table_ui(t);
         t->setShowGrid(false);
@@ -194,9 +200,9 @@ void MainWindow::set_up_tables() {
 // The connections between the rooms, and of the buttons that lead from one
 // room to another. A room connects its own widgets itself.
 void MainWindow::wire_rooms() {
-    for (QTableWidget* t : {ui.table_clients, ui.table_branch, ui.table_staff})
-        connect(t, &QTableWidget::itemClicked, this,
-                [this](QTableWidgetItem* item) { info_room->on_row_selected(item); });
+    for (QTableView* t : {ui.table_clients, ui.table_branch, ui.table_staff})
+        connect(t, &QTableView::clicked, this,
+                [this](const QModelIndex& index) { info_room->on_row_selected(index); });
     connect(info_room.get(), &InfoPanel::branch_row_selected, this,
             [this](int row) { branches_room->show_branch_info(row); });
     connect(info_room.get(), &InfoPanel::branch_menu_requested, this, [this](const QPoint& at) {
@@ -248,7 +254,7 @@ void MainWindow::apply_palette() {
     sidebar_room->refresh_sidebar_icons();
     clients_room->restyle_view_buttons();
     update_theme_background();
-    for (QTableWidget* t : {ui.table_clients, ui.table_branch, ui.table_staff})
+    for (QTableView* t : {ui.table_clients, ui.table_branch, ui.table_staff})
         table::update_table_hover(t, *palette);
     QTimer::singleShot(0, this, [this] { active_table_room->refresh_selected_hover(); });
     client_form_room->set_palette(*palette);

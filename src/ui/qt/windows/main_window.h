@@ -141,8 +141,8 @@ private:
     // widgets do, so no widget being taken down reaches a room.
     std::unique_ptr<ActiveTable> active_table_room;
     std::unique_ptr<Sidebar> sidebar_room;
-    std::unique_ptr<InfoPanel> info_room;
     std::unique_ptr<ClientsPage> clients_room;
+    std::unique_ptr<InfoPanel> info_room;
     std::unique_ptr<BranchesPage> branches_room;
     std::unique_ptr<ClientForm> client_form_room;
     std::unique_ptr<BranchForm> branch_form_room;

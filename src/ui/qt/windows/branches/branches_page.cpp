@@ -11,11 +11,12 @@
 #include "ui/qt/widgets/modern_menu.h"
 #include "ui/qt/windows/components/active_table.h"
 #include "ui/qt/windows/components/table.h"
+#include "ui/qt/windows/components/text_table_model.h"
 #include "ui/qt/windows/info_panel/info_panel.h"
 #include "ui/qt/windows/pages.h"
 
 #include <QAction>
-#include <QTableWidget>
+#include <QTableView>
 
 using info_card::DASH;
 using info_card::or_dash;
@@ -27,11 +28,21 @@ QString branch_count_text() {
     return QStringLiteral("Всего: %1").arg(register_cache::cities().size());
 }
 
+QStringList branch_headers() {
+    return {QStringLiteral("Код"), QStringLiteral("Название")};
+}
+
 } // namespace
 
 BranchesPage::BranchesPage(QWidget& window, const FormObjects& form, InfoPanel& info_panel,
                            Pages& pages, ActiveTable& active_table)
     : window(window), form(form), info_panel(info_panel), pages(pages), active_table(active_table) {
+    // Code and name, centred, from the start (no rows until the page shows).
+    model = new TextTableModel(this);
+    model->set_alignment(Qt::AlignCenter);
+    model->set_rows(branch_headers(), {});
+    form.table_branch->setModel(model);
+    active_table.set_owner(form.table_branch, *this);
 }
 
 void BranchesPage::render_branch_page() {
@@ -49,36 +60,39 @@ void BranchesPage::render_branch_page() {
 }
 
 void BranchesPage::load_branch_data() {
-    QTableWidget* table = form.table_branch;
     const std::vector<branch_service::Branch> branches = branch_service::list_branches();
     listed_generation = register_cache::generation();
-    const bool sorting = table->isSortingEnabled();
-    table->setSortingEnabled(false);
-    table->clear();
-    table->setRowCount(static_cast<int>(branches.size()));
-    table->setColumnCount(2);
-    table->setHorizontalHeaderLabels({QStringLiteral("Код"), QStringLiteral("Название")});
-    int row = 0;
-    for (const branch_service::Branch& branch : branches) {
-        table->setItem(row, 0, table::create_item(branch.code));
-        table->setItem(row, 1, table::create_item(branch.texts.name));
-        ++row;
-    }
-    table->setSortingEnabled(sorting);
-    table::stretch_table_columns(table);
+    std::vector<QStringList> rows;
+    rows.reserve(branches.size());
+    for (const branch_service::Branch& branch : branches)
+        rows.push_back({branch.code, branch.texts.name});
+    model->set_rows(branch_headers(), std::move(rows));
+    table::stretch_table_columns(form.table_branch);
 }
 
 bool BranchesPage::shows_current_register() const {
     return listed_generation == register_cache::generation();
 }
 
+int BranchesPage::row_count() const {
+    return model->rowCount();
+}
+
+std::optional<QString> BranchesPage::code_at(int row) const {
+    if (row < 0 || row >= model->rowCount())
+        return std::nullopt;
+    return model->text(row, 0);
+}
+
+std::optional<int> BranchesPage::row_of_code(const QString& code) const {
+    return model->row_of(0, code);
+}
+
 void BranchesPage::show_branch_info(int row) {
-    const QTableWidgetItem* code_item = form.table_branch->item(row, 0);
-    const QTableWidgetItem* name_item = form.table_branch->item(row, 1);
-    if (!code_item || !name_item)
+    if (row < 0 || row >= model->rowCount())
         return;
-    const QString code = code_item->text();
-    const QString name = name_item->text();
+    const QString code = model->text(row, 0);
+    const QString name = model->text(row, 1);
     const branch_input::BranchInput texts =
         branch_service::find_branch(code).value_or(branch_service::Branch{}).texts;
     const auto clients = register_cache::search_and_filter(QString(), code).size();
@@ -103,22 +117,15 @@ void BranchesPage::show_branch_info(int row) {
 void BranchesPage::show_branch_card(const QString& code) {
     if (active_table.table() != form.table_branch)
         return;
-    for (int row = 0; row < form.table_branch->rowCount(); ++row)
-        if (const QTableWidgetItem* item = form.table_branch->item(row, 0);
-            item && item->text() == code) {
-            info_panel.show_row(row);
-            return;
-        }
+    if (const std::optional<int> row = row_of_code(code))
+        info_panel.show_row(*row);
 }
 
 std::optional<QString> BranchesPage::get_selected_branch_code() const {
     const std::optional<int> row = info_panel.selected_row();
     if (!row)
         return std::nullopt;
-    const QTableWidgetItem* item = form.table_branch->item(*row, 0);
-    if (!item)
-        return std::nullopt;
-    return item->text();
+    return code_at(*row);
 }
 
 void BranchesPage::show_branch_menu(const QString& code, const QPoint& global_pos) {

@@ -2,6 +2,7 @@
 // The branches page: the table of branches, the branch card, and renaming
 // and deleting branches.
 
+#include "ui/qt/windows/components/table_rows.h"
 #include "ui/qt/windows/form_objects.h"
 
 #include <QObject>
@@ -12,8 +13,9 @@
 class ActiveTable;
 class InfoPanel;
 class Pages;
+class TextTableModel;
 
-class BranchesPage : public QObject {
+class BranchesPage : public QObject, public TableRows {
     Q_OBJECT
 
 public:
@@ -22,8 +24,8 @@ public:
 
     // The page header, then the empty state or the filled branch table.
     void render_branch_page();
-    // Fills table_branch with `branches` (code -> record); all stored ones
-    // when none are given.
+    // Fills table_branch with every stored branch, in stored order (or in
+    // the order of the column its header was last sorted by).
     void load_branch_data();
     // Whether the page was last rendered from the register as it is now
     // (the register cache's generation then and now).
@@ -35,6 +37,15 @@ public:
     void show_branch_card(const QString& code);
     std::optional<QString> get_selected_branch_code() const;
 
+    // ---- the rows, for the rooms that act on them (only this page touches
+    // the table's model)
+    int row_count() const override;
+    std::optional<QString> key_at(int row) const override { return code_at(row); }
+    std::optional<int> row_of_key(const QString& key) const override { return row_of_code(key); }
+    // The branch code on `row`, and the row of a code.
+    std::optional<QString> code_at(int row) const;
+    std::optional<int> row_of_code(const QString& code) const;
+
     void show_branch_menu(const QString& code, const QPoint& global_pos);
     void rename_branch(const QString& code);
     void delete_branch(const QString& code);
@@ -45,6 +56,7 @@ private:
     InfoPanel& info_panel;
     Pages& pages;
     ActiveTable& active_table;
+    TextTableModel* model = nullptr;
     // The register cache's generation when the page was last rendered.
     std::optional<quint64> listed_generation;
 };

@@ -10,6 +10,7 @@
 #include "ui/qt/utils/notification.h"
 #include "ui/qt/utils/resources.h"
 #include "ui/qt/widgets/modern_menu.h"
+#include "ui/qt/windows/clients/clients_model.h"
 #include "ui/qt/windows/components/active_table.h"
 #include "ui/qt/windows/components/column_widths.h"
 #include "ui/qt/windows/components/table.h"
@@ -28,7 +29,7 @@
 #include <QSettings>
 #include <QShortcut>
 #include <QStackedWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -65,7 +66,8 @@ const SortEntry SORT_ENTRIES[] = {
 
 // How the amount sort keeps currencies apart (the sort menu's tool tip).
 const char* const AMOUNT_SORT_TIP =
-    "По сумме клиенты идут по валютам: сначала ₾, затем $, €, ₽ и другие в порядке списка "
+    "По сумме клиенты идут по валютам: сначала ₾, затем $, €, ₽ и другие в порядке "
+    "списка "
     "валют, "
     "клиенты с несколькими валютами — в конце; внутри каждой валюты — по сумме. Сумма без "
     "указанной валюты считается в ₾.";
@@ -178,6 +180,12 @@ ClientsPage::ClientsPage(QWidget& window, const FormObjects& form, QSettings& st
                                      QStringLiteral("padding-left: 0px;"));
     form.search_input->setClearButtonEnabled(true);
 
+    // The table shows the listings of the register through its model; the
+    // seven columns are there from the start (the column choice hides them).
+    model = new ClientsModel(this);
+    form.table_clients->setModel(model);
+    active_table.set_owner(form.table_clients, *this);
+
     // A search or filter that finds nothing says so over the empty table.
     no_results = new QLabel(form.table_clients->viewport());
     no_results->setObjectName(QStringLiteral("label_no_results"));
@@ -272,21 +280,19 @@ void ClientsPage::list_view() {
 }
 
 void ClientsPage::fill(const register_cache::Listing& listing) {
-    QTableWidget* table = form.table_clients;
+    QTableView* table = form.table_clients;
     {
-        // Rows must not repaint while they are being inserted. The fill
-        // shows them in list order: it clears the header's sort column, so
-        // a column clicked before does not re-order them (a click sorts by
-        // its column until the next fill).
+        // The table does not repaint until the new rows are laid out. It
+        // shows them in list order, which the page's sort made.
         table->setUpdatesEnabled(false);
-        const bool sorting = table->isSortingEnabled();
         const auto restore = qScopeGuard([&] {
-            if (table->isSortingEnabled() != sorting)
-                table->setSortingEnabled(sorting);
             table->setUpdatesEnabled(true);
             table->viewport()->update();
         });
-        table::load_rows(table, listing);
+        // Rows are 62 px high (or the header's minimum, if larger); set as
+        // the header's default, it sizes every row at once.
+        table->verticalHeader()->setDefaultSectionSize(62);
+        model->set_listing(listing);
         show_sort_indicator();
         apply_table_settings();
         // Name and address take the spare width; the other columns what
@@ -303,6 +309,52 @@ void ClientsPage::fill(const register_cache::Listing& listing) {
 
 bool ClientsPage::shows_current_register() const {
     return listed_generation == register_cache::generation();
+}
+
+int ClientsPage::row_count() const {
+    return model->rowCount();
+}
+
+std::optional<int> ClientsPage::position_at(int row) const {
+    return model->position_at(row);
+}
+
+std::optional<int> ClientsPage::row_of_position(int position) const {
+    return model->row_of_position(position);
+}
+
+std::optional<int> ClientsPage::row_of_number(const QString& number) const {
+    return model->row_of_number(number);
+}
+
+std::optional<QString> ClientsPage::number_at(int row) const {
+    if (row < 0 || row >= model->rowCount())
+        return std::nullopt;
+    return model->cell(row, register_cache::NUMBER_COLUMN);
+}
+
+std::optional<client_card::RowCells> ClientsPage::cells_at(int row) const {
+    if (row < 0 || row >= model->rowCount())
+        return std::nullopt;
+    using namespace register_cache;
+    client_card::RowCells cells;
+    cells.name = model->cell(row, NAME_COLUMN);
+    cells.number = model->cell(row, NUMBER_COLUMN);
+    cells.date = model->cell(row, DATE_COLUMN);
+    cells.branch = model->cell(row, BRANCH_COLUMN);
+    cells.address = model->cell(row, ADDRESS_COLUMN);
+    cells.phone = model->cell(row, PHONE_COLUMN);
+    cells.amount = model->cell(row, AMOUNT_COLUMN);
+    return cells;
+}
+
+QString ClientsPage::cell_text(int row, int column) const {
+    return model->cell(row, column);
+}
+
+std::optional<int> ClientsPage::selected_position() const {
+    const std::optional<int> row = table::selected_info_row(form.table_clients);
+    return row ? model->position_at(*row) : std::nullopt;
 }
 
 QString ClientsPage::no_results_text() const {
@@ -324,7 +376,7 @@ QString ClientsPage::no_results_text() const {
 }
 
 void ClientsPage::update_clients_empty_state() {
-    const bool none_listed = form.table_clients->rowCount() == 0;
+    const bool none_listed = model->rowCount() == 0;
     const QString nothing_found = none_listed ? no_results_text() : QString();
     no_results->setText(nothing_found);
     no_results->setVisible(!nothing_found.isEmpty());

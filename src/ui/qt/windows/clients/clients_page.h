@@ -7,7 +7,9 @@
 // change) lists the search and the branch in the sort's order.
 
 #include "core/services/client_view.h"
+#include "core/storage/client_card.h"
 #include "core/storage/register_cache.h"
+#include "ui/qt/windows/components/table_rows.h"
 #include "ui/qt/windows/form_objects.h"
 
 #include <QElapsedTimer>
@@ -17,6 +19,7 @@
 #include <optional>
 
 class ActiveTable;
+class ClientsModel;
 class Pages;
 class QAction;
 class QLabel;
@@ -24,7 +27,7 @@ class QSettings;
 class QShortcut;
 class QTimer;
 
-class ClientsPage : public QObject {
+class ClientsPage : public QObject, public TableRows {
     Q_OBJECT
 
 public:
@@ -47,6 +50,25 @@ public:
     // Whether the table was last listed from the register as it is now
     // (the register cache's generation then and now).
     bool shows_current_register() const;
+
+    // ---- the rows, for the rooms that act on them (only this page touches
+    // the table's model)
+    int row_count() const override;
+    std::optional<QString> key_at(int row) const override { return number_at(row); }
+    std::optional<int> row_of_key(const QString& key) const override { return row_of_number(key); }
+    // The register position shown on `row`.
+    std::optional<int> position_at(int row) const;
+    // The first row showing `position`, or the record numbered `number`.
+    std::optional<int> row_of_position(int position) const;
+    std::optional<int> row_of_number(const QString& number) const;
+    // The contract number on `row`.
+    std::optional<QString> number_at(int row) const;
+    // The row's cells as the card reads them.
+    std::optional<client_card::RowCells> cells_at(int row) const;
+    // The text of one cell ("" outside the table).
+    QString cell_text(int row, int column) const;
+    // The register position of the row whose card is shown, if any.
+    std::optional<int> selected_position() const;
 
     // ---- search, filter and sort
     void apply_filters();
@@ -107,5 +129,6 @@ private:
     QElapsedTimer listing_finished;
     QShortcut* search_shortcut = nullptr;
     QLabel* no_results = nullptr;
+    ClientsModel* model = nullptr;
     bool quiet_search = false;
 };

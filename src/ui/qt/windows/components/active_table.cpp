@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
-#include <QTableWidget>
+#include <QTableView>
 
 namespace {
 
@@ -38,14 +38,31 @@ ActiveTable::ActiveTable(QWidget& window, const FormObjects& form)
             [this] { update_scroll_button(); });
     // Stretched columns take their new widths only after a resize has been
     // handled; the button follows them then.
-    for (QTableWidget* t : {form.table_clients, form.table_branch, form.table_staff})
+    for (QTableView* t : {form.table_clients, form.table_branch, form.table_staff})
         connect(t->horizontalHeader(), &QHeaderView::sectionResized, this, [this, t] {
             if (current == t)
                 update_scroll_button_position();
         });
 }
 
-void ActiveTable::set_active_table(QTableWidget* target) {
+void ActiveTable::set_owner(const QTableView* table, const TableRows& rows) {
+    owners.insert(table, &rows);
+}
+
+const TableRows* ActiveTable::rows() const {
+    return owners.value(current, nullptr);
+}
+
+int ActiveTable::row_count() const {
+    return table::row_count(current);
+}
+
+void ActiveTable::scroll_to_row(int row) {
+    if (current && current->model() && row >= 0 && row < row_count())
+        current->scrollTo(current->model()->index(row, 0));
+}
+
+void ActiveTable::set_active_table(QTableView* target) {
     current = target;
     if (target == form.table_clients)
         form.stackedWidget_pages->setCurrentWidget(form.page_clients);
@@ -86,7 +103,7 @@ void ActiveTable::update_scroll_button_position() {
     if (!btn_scroll_top || !current)
         return;
     QWidget* viewport = current->viewport();
-    const int last = current->columnCount() - 1;
+    const int last = table::column_count(current) - 1;
     const int left = current->columnViewportPosition(0);
     const int right =
         last >= 0 ? current->columnViewportPosition(last) + current->columnWidth(last) : left;

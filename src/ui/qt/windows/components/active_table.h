@@ -5,13 +5,15 @@
 
 #include "ui/qt/windows/form_objects.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QPropertyAnimation>
 
 class QPushButton;
-class QTableWidget;
+class QTableView;
 class QWidget;
+class TableRows;
 
 class ActiveTable : public QObject {
     Q_OBJECT
@@ -22,9 +24,17 @@ public:
     // window's widgets do.
     ActiveTable(QWidget& window, const FormObjects& form);
 
-    QTableWidget* table() const { return current; }
+    QTableView* table() const { return current; }
     // Makes `target` the active table and shows its page.
-    void set_active_table(QTableWidget* target);
+    void set_active_table(QTableView* target);
+    // The page that owns `table` answers for its rows (each page tells).
+    void set_owner(const QTableView* table, const TableRows& rows);
+    // The owner of the active table, if it has one.
+    const TableRows* rows() const;
+    // The active table's rows (0 without one).
+    int row_count() const;
+    // Scrolls the active table so that `row` is in view.
+    void scroll_to_row(int row);
 
     // Puts the hover band on the row under the pointer, or hides it.
     void refresh_hover_under_mouse();
@@ -47,7 +57,8 @@ signals:
 private:
     QWidget& window;
     const FormObjects& form;
-    QTableWidget* current = nullptr;
+    QTableView* current = nullptr;
+    QHash<const QTableView*, const TableRows*> owners;
     QPushButton* btn_scroll_top = nullptr;
     QPointer<QPropertyAnimation> animation;
 };

@@ -1,13 +1,14 @@
 #include "ui/qt/windows/components/column_widths.h"
 
 #include "core/storage/register_cache.h"
+#include "ui/qt/windows/components/table.h"
 
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QPointer>
 #include <QStyle>
-#include <QTableWidget>
+#include <QTableView>
 
 #include <algorithm>
 #include <array>
@@ -31,7 +32,7 @@ constexpr std::array<int, 3> GIVING_WAY{AMOUNT_COLUMN, BRANCH_COLUMN, PHONE_COLU
 
 // The room the row painter leaves around a cell's text (see RowCardDelegate),
 // with a little air.
-int room_around_text(const QTableWidget* table, int column) {
+int room_around_text(const QTableView* table, int column) {
     const int margins =
         (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1) * 2;
     int insets = 0;
@@ -53,16 +54,18 @@ int room_around_text(const QTableWidget* table, int column) {
 
 class ColumnFitter : public QObject {
 public:
-    explicit ColumnFitter(QTableWidget* table) : QObject(table), table(table) {
+    explicit ColumnFitter(QTableView* table) : QObject(table), table(table) {
         table->viewport()->installEventFilter(this);
     }
 
     void measure() {
         const QFontMetrics metrics(table->font());
         const QHeaderView* header = table->horizontalHeader();
-        const int rows = table->rowCount();
+        const QAbstractItemModel* model = table->model();
+        const int rows = ::table::row_count(table);
+        const int columns = ::table::column_count(table);
         const int step = std::max(1, rows / SAMPLE_ROWS);
-        for (int column = 0; column < table->columnCount() && column < COLUMN_COUNT; ++column) {
+        for (int column = 0; column < columns && column < COLUMN_COUNT; ++column) {
             int width = header->sectionSizeHint(column);
             header_width[column] = width;
             if (shares_spare_width(column)) {
@@ -71,8 +74,9 @@ public:
             }
             int widest_text = 0;
             for (int row = 0; row < rows; row += step)
-                if (const QTableWidgetItem* item = table->item(row, column))
-                    widest_text = std::max(widest_text, metrics.horizontalAdvance(item->text()));
+                widest_text = std::max(
+                    widest_text,
+                    metrics.horizontalAdvance(model->index(row, column).data().toString()));
             if (widest_text > 0)
                 width = std::max(width, widest_text + room_around_text(table, column));
             needed[column] = width;
@@ -84,7 +88,7 @@ public:
         if (!measured || !table)
             return;
         QHeaderView* header = table->horizontalHeader();
-        const int columns = std::min(table->columnCount(), int(COLUMN_COUNT));
+        const int columns = std::min(::table::column_count(table), int(COLUMN_COUNT));
         int taken = 0;
         std::array<int, 2> shared{};
         int sharing = 0;
@@ -151,14 +155,14 @@ protected:
     }
 
 private:
-    QPointer<QTableWidget> table;
+    QPointer<QTableView> table;
     std::array<int, COLUMN_COUNT> needed{};
     std::array<int, COLUMN_COUNT> header_width{};
     bool measured = false;
     int laid_out_width = -1;
 };
 
-ColumnFitter* fitter_of(QTableWidget* table, bool make) {
+ColumnFitter* fitter_of(QTableView* table, bool make) {
     auto* fitter = static_cast<ColumnFitter*>(table->property(FITTER).value<QObject*>());
     if (!fitter && make) {
         fitter = new ColumnFitter(table);
@@ -169,13 +173,13 @@ ColumnFitter* fitter_of(QTableWidget* table, bool make) {
 
 } // namespace
 
-void fit(QTableWidget* table) {
+void fit(QTableView* table) {
     ColumnFitter* fitter = fitter_of(table, true);
     fitter->measure();
     fitter->spread();
 }
 
-void spread(QTableWidget* table) {
+void spread(QTableView* table) {
     if (ColumnFitter* fitter = fitter_of(table, false))
         fitter->spread();
 }

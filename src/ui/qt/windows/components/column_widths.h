@@ -8,7 +8,7 @@
 // on a sample of rows spread over the table, never on every row of a large
 // register; a cell cut all the same shows its whole text on hover.
 
-class QTableWidget;
+class QTableView;
 
 namespace column_widths {
 
@@ -21,11 +21,11 @@ inline constexpr int MIN_SHARED_WIDTH = 120;
 // and phone columns can still give way.
 inline constexpr int SHARED_PERCENT = 40;
 
-// Measures the table's headers and cells (after a fill) and lays the columns
+// Measures the table's headers and cells (after a fill, through its model) and lays the columns
 // out; from then on keeps them laid out whenever the table's width changes.
-void fit(QTableWidget* table);
+void fit(QTableView* table);
 // Lays the columns out again from the last measure (after a column was shown
 // or hidden). Does nothing before the first fit().
-void spread(QTableWidget* table);
+void spread(QTableView* table);
 
 } // namespace column_widths

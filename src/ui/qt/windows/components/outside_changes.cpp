@@ -6,6 +6,7 @@
 #include "ui/qt/utils/notification.h"
 #include "ui/qt/windows/branches/branches_page.h"
 #include "ui/qt/windows/clients/clients_page.h"
+#include "ui/qt/windows/components/table_rows.h"
 #include "ui/qt/windows/forms/form_page.h"
 #include "ui/qt/windows/info_panel/info_panel.h"
 #include "ui/qt/windows/pages.h"
@@ -16,7 +17,7 @@
 #include <QFileSystemWatcher>
 #include <QHeaderView>
 #include <QScrollBar>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QWidget>
 
@@ -24,7 +25,7 @@
 #include <functional>
 #include <optional>
 
-namespace {
+namespace outside_changes {
 
 // Where the table shows a record, so that it can be shown there again.
 struct Anchor {
@@ -32,51 +33,49 @@ struct Anchor {
     int viewport_y = 0; // the row's top within the visible part of the table
 };
 
-std::optional<Anchor> anchor_at(const QTableWidget* table, std::optional<int> row) {
-    if (!row || *row < 0 || *row >= table->rowCount())
-        return std::nullopt;
-    const QTableWidgetItem* item = table->item(*row, 0);
-    if (!item)
-        return std::nullopt;
-    return Anchor{item->text(), table->verticalHeader()->sectionViewportPosition(*row)};
-}
-
-std::optional<int> row_of(const QTableWidget* table, const QString& key) {
-    for (int row = 0; row < table->rowCount(); ++row)
-        if (const QTableWidgetItem* item = table->item(row, 0); item && item->text() == key)
-            return row;
-    return std::nullopt;
-}
-
 // What the user sees of a table before it is filled again: the selected
 // record, and the record the view is held by (the selected one, else the
 // topmost shown) with the scroll position.
-struct TableView {
+struct ShownView {
     std::optional<QString> selected;
     std::optional<Anchor> anchor;
     int scroll = 0;
 };
 
-TableView view_of(const QTableWidget* table, std::optional<int> selected_row) {
-    TableView view;
+} // namespace outside_changes
+
+namespace {
+
+using outside_changes::Anchor;
+using outside_changes::ShownView;
+
+// `selected_row` shows the record keyed `selected_key`. The owner's keys
+// name the records shown only while `rows_current` (its listing was made from
+// the register as it is): otherwise the view holds by the selected record
+// alone.
+ShownView view_of(const QTableView* table, const TableRows& rows, bool rows_current,
+                  std::optional<int> selected_row, const std::optional<QString>& selected_key) {
+    ShownView view;
     view.scroll = table->verticalScrollBar()->value();
-    if (const std::optional<Anchor> selected = anchor_at(table, selected_row)) {
-        view.selected = selected->key;
-        view.anchor = selected;
-    } else {
+    if (selected_row && selected_key) {
+        view.selected = selected_key;
+        view.anchor =
+            Anchor{*selected_key, table->verticalHeader()->sectionViewportPosition(*selected_row)};
+    } else if (rows_current) {
         const int top = table->rowAt(0);
-        view.anchor = anchor_at(table, top >= 0 ? std::optional<int>(top) : std::nullopt);
+        if (const std::optional<QString> key = top >= 0 ? rows.key_at(top) : std::nullopt)
+            view.anchor = Anchor{*key, table->verticalHeader()->sectionViewportPosition(top)};
     }
     return view;
 }
 
 // After the fill: the record the view was held by stands where it stood;
 // when it is gone, the scroll position stays as it was.
-void restore_scroll(QTableWidget* table, const TableView& view) {
+void restore_scroll(QTableView* table, const TableRows& rows, const ShownView& view) {
     QScrollBar* bar = table->verticalScrollBar();
     std::optional<int> row;
     if (view.anchor)
-        row = row_of(table, view.anchor->key);
+        row = rows.row_of_key(view.anchor->key);
     // The range follows the new rows once the view has laid them out.
     table->doItemsLayout();
     if (row)
@@ -163,28 +162,38 @@ void OutsideChanges::check_now() {
     if (form_page.is_form_mode() || QApplication::activeModalWidget())
         return;
     try {
+        // What the page shows is taken before the register is read again:
+        // a row's key then still names the record the row shows.
+        const bool clients = mode == PageMode::clients;
+        QTableView* table = clients ? form.table_clients : form.table_branch;
+        const TableRows& rows =
+            clients ? static_cast<const TableRows&>(clients_page) : branches_page;
+        const ShownView before = view_of(table, rows,
+                                         clients ? clients_page.shows_current_register()
+                                                 : branches_page.shows_current_register(),
+                                         info_panel.selected_row(), info_panel.selected_key());
         register_cache::refresh(); // a stat of each file; a read only of what changed
-        if (mode == PageMode::clients && !clients_page.shows_current_register())
-            list_again(form.table_clients, [this] { clients_page.load_data(); });
-        else if (mode == PageMode::branches && !branches_page.shows_current_register())
-            list_again(form.table_branch, [this] { branches_page.render_branch_page(); });
+        if (clients && !clients_page.shows_current_register())
+            list_again(table, rows, before, [this] { clients_page.load_data(); });
+        else if (!clients && !branches_page.shows_current_register())
+            list_again(table, rows, before, [this] { branches_page.render_branch_page(); });
     } catch (const std::exception& error) {
         // A file that cannot be read is said; the page stays as it was.
         notification::show_error(&window, error);
     }
 }
 
-void OutsideChanges::list_again(QTableWidget* table, const std::function<void()>& fill) {
-    const TableView before = view_of(table, info_panel.selected_row());
+void OutsideChanges::list_again(QTableView* table, const TableRows& rows, const ShownView& before,
+                                const std::function<void()>& fill) {
     ++refresh_count;
     fill();
     // The selected record keeps its card, showing what it holds now; a
     // record that is gone closes it.
     info_panel.clear_selection();
     if (before.selected)
-        if (const std::optional<int> row = row_of(table, *before.selected))
-            info_panel.on_row_selected(table->item(*row, 0));
-    restore_scroll(table, before);
+        if (const std::optional<int> row = rows.row_of_key(*before.selected))
+            info_panel.show_row(*row);
+    restore_scroll(table, rows, before);
 }
 
 bool OutsideChanges::eventFilter(QObject* watched, QEvent* event) {

@@ -25,7 +25,12 @@ class FormPage;
 class InfoPanel;
 class Pages;
 class QFileSystemWatcher;
-class QTableWidget;
+class QTableView;
+class TableRows;
+
+namespace outside_changes {
+struct ShownView;
+}
 class QTimer;
 
 class OutsideChanges : public QObject {
@@ -62,9 +67,11 @@ private:
     // Watches the data files and their folder, adding back a file that an
     // atomic replace took away from the watcher.
     void watch();
-    // Fills `table` again with `fill`, keeping the selected record (by the
-    // key in column 0) and where the view stood.
-    void list_again(QTableWidget* table, const std::function<void()>& fill);
+    // Fills `table` again with `fill`, keeping the selected record and where
+    // the view stood (`before`, by the rows' keys, which `rows`, the table's
+    // owner, tells).
+    void list_again(QTableView* table, const TableRows& rows,
+                    const outside_changes::ShownView& before, const std::function<void()>& fill);
 
     QWidget& window;
     const FormObjects& form;

@@ -1,8 +1,5 @@
 #include "ui/qt/windows/components/table.h"
 
-#include "core/storage/client_rows.h"
-#include "core/storage/register_cache.h"
-
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QEvent>
@@ -13,19 +10,13 @@
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QScrollBar>
-#include <QSignalBlocker>
 #include <QToolTip>
-
-#include <cmath>
-#include <cstdio>
 
 namespace {
 
 const char* const HOVER_WIDGET = "_hover_widget";
 const char* const HOVER_FILTER = "_hover_filter";
 const char* const SELECTED_ROW = "_selected_info_row";
-// Set on a table whose rows keep the order they are given.
-const char* const LIST_ORDER = "_list_order";
 
 QString hover_band_style(const ThemePalette& theme) {
     return QStringLiteral("border-radius: 14px; background: qlineargradient(x1:0, y1:0, x2:1, "
@@ -35,126 +26,6 @@ QString hover_band_style(const ThemePalette& theme) {
 }
 
 } // namespace
-
-// ---------------------------------------------------------------- SortItem
-
-SortItem::SortItem(const QString& text, Qt::Alignment alignment)
-    : SortItem(Type, text, alignment) {}
-
-SortItem::SortItem(int type, const QString& text, Qt::Alignment alignment)
-    : QTableWidgetItem(type), own_alignment(static_cast<quint16>(alignment.toInt())),
-      own(OWN_TEXT | OWN_ALIGNMENT), own_text(text) {
-    setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-}
-
-QTableWidgetItem* SortItem::clone() const {
-    return new SortItem(*this);
-}
-
-QVariant SortItem::data(int role) const {
-    if ((role == Qt::DisplayRole || role == Qt::EditRole) && (own & OWN_TEXT))
-        return own_text;
-    if (role == Qt::TextAlignmentRole && (own & OWN_ALIGNMENT))
-        return int(own_alignment);
-    return QTableWidgetItem::data(role);
-}
-
-void SortItem::setData(int role, const QVariant& value) {
-    const bool before_table = tableWidget() == nullptr;
-    if (role == Qt::DisplayRole || role == Qt::EditRole) {
-        own &= ~OWN_TEXT;
-        own_text.clear();
-        if (before_table && value.typeId() == QMetaType::QString) {
-            own_text = value.toString();
-            own |= OWN_TEXT;
-            return;
-        }
-    } else if (role == Qt::TextAlignmentRole) {
-        own &= ~OWN_ALIGNMENT;
-        const int alignment = value.toInt();
-        if (before_table && value.typeId() == QMetaType::Int && alignment >= 0 &&
-            alignment <= 0xFFFF) {
-            own_alignment = static_cast<quint16>(alignment);
-            own |= OWN_ALIGNMENT;
-            return;
-        }
-    }
-    QTableWidgetItem::setData(role, value);
-}
-
-std::optional<double> SortItem::sort_value() const {
-    const QVariant value = QTableWidgetItem::data(Qt::UserRole);
-    return value.isValid() ? std::optional<double>(value.toDouble()) : std::nullopt;
-}
-
-QString SortItem::shown_text() const {
-    return (own & OWN_TEXT) ? own_text : QTableWidgetItem::data(Qt::DisplayRole).toString();
-}
-
-SortValueItem::SortValueItem(const QString& text, qint64 whole)
-    : SortItem(Type, text, Qt::AlignCenter), kind(WHOLE) {
-    value.whole = whole;
-}
-
-SortValueItem::SortValueItem(const QString& text, double real)
-    : SortItem(Type, text, Qt::AlignCenter), kind(REAL) {
-    value.real = real;
-}
-
-QTableWidgetItem* SortValueItem::clone() const {
-    return new SortValueItem(*this);
-}
-
-QVariant SortValueItem::data(int role) const {
-    if (role == Qt::UserRole && kind == WHOLE)
-        return value.whole;
-    if (role == Qt::UserRole && kind == REAL)
-        return value.real;
-    return SortItem::data(role);
-}
-
-void SortValueItem::setData(int role, const QVariant& given) {
-    if (role == Qt::UserRole)
-        kind = NONE;
-    SortItem::setData(role, given);
-}
-
-std::optional<double> SortValueItem::sort_value() const {
-    if (kind == WHOLE)
-        return static_cast<double>(value.whole);
-    if (kind == REAL)
-        return value.real;
-    return SortItem::sort_value();
-}
-
-namespace {
-
-// Header sorting compares cells a million times at 100,000 rows: a SortItem
-// answers without wrapping its values.
-bool is_sort_item(const QTableWidgetItem& item) {
-    return item.type() == SortItem::Type || item.type() == SortValueItem::Type;
-}
-
-std::optional<double> sort_value_of(const QTableWidgetItem& item) {
-    if (is_sort_item(item))
-        return static_cast<const SortItem&>(item).sort_value();
-    const QVariant value = item.data(Qt::UserRole);
-    return value.isValid() ? std::optional<double>(value.toDouble()) : std::nullopt;
-}
-
-QString text_of(const QTableWidgetItem& item) {
-    return is_sort_item(item) ? static_cast<const SortItem&>(item).shown_text() : item.text();
-}
-
-} // namespace
-
-bool SortItem::operator<(const QTableWidgetItem& other) const {
-    const std::optional<double> mine = sort_value();
-    const std::optional<double> theirs = sort_value_of(other);
-    if (mine && theirs)
-        return *mine < *theirs;
-    return shown_text() < text_of(other);
-}
 
 // ---------------------------------------------------------------- RowCardDelegate
 
@@ -190,32 +61,17 @@ QRect phone_area(const QRect& cell) {
     return cell.adjusted(12, 12, -12, -12);
 }
 
-// Every phone number of the client in the index's row, one a line; found in
-// the register by the row's contract number (nothing in other tables).
-QString all_phone_numbers(const QModelIndex& index) {
-    const QString number = index.siblingAtColumn(register_cache::NUMBER_COLUMN).data().toString();
-    try {
-        const std::optional<int> position = register_cache::find(number);
-        if (!position)
-            return QString();
-        return client_rows::phone_numbers(register_cache::clients().at(size_t(*position)))
-            .join(u'\n');
-    } catch (const std::exception&) {
-        return QString(); // a register that cannot be read shows no list
-    }
-}
-
 } // namespace
 
-RowCardDelegate::RowCardDelegate(QTableWidget* table, const ThemePalette& palette)
+RowCardDelegate::RowCardDelegate(QTableView* table, const ThemePalette& palette)
     : QStyledItemDelegate(table), card_palette(&palette) {}
 
 void RowCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                             const QModelIndex& index) const {
     const ThemePalette& theme = *card_palette;
-    const auto* view = qobject_cast<const QTableWidget*>(option.widget);
+    const auto* view = qobject_cast<const QTableView*>(option.widget);
     if (!view)
-        view = qobject_cast<const QTableWidget*>(parent());
+        view = qobject_cast<const QTableView*>(parent());
     const int row = index.row();
     const int column = index.column();
 
@@ -224,7 +80,8 @@ void RowCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     bool hovered = false;
     std::optional<int> selected;
     if (view) {
-        for (int c = 0; c < view->columnCount(); ++c) {
+        const int columns = table::column_count(view);
+        for (int c = 0; c < columns; ++c) {
             if (view->isColumnHidden(c))
                 continue;
             if (first < 0)
@@ -296,7 +153,8 @@ bool RowCardDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
     // phone cell that names the first of several numbers shows them all.
     QString whole = text_if_cut(option, index);
     if (is_phone_list(index.column(), index.data(Qt::DisplayRole).toString()))
-        if (const QString numbers = all_phone_numbers(index); !numbers.isEmpty())
+        if (const QString numbers = index.data(table::PHONE_NUMBERS_ROLE).toString();
+            !numbers.isEmpty())
             whole = numbers;
     const QRect cell = view->visualRect(index);
     QToolTip::showText(event->globalPos(), whole, view,
@@ -329,7 +187,7 @@ QString RowCardDelegate::text_if_cut(const QStyleOptionViewItem& option,
 
 // ---------------------------------------------------------------- TableHoverFilter
 
-TableHoverFilter::TableHoverFilter(QTableWidget* target, QWidget* band)
+TableHoverFilter::TableHoverFilter(QTableView* target, QWidget* band)
     : QObject(target), table(target), hover_widget(band), viewport(target->viewport()) {
     hover_effect = new QGraphicsOpacityEffect(band);
     hover_effect->setOpacity(0.0);
@@ -360,7 +218,7 @@ void TableHoverFilter::forget_row() {
 void TableHoverFilter::show_hover_for_row(int row) {
     if (!table || !hover_widget)
         return;
-    if (row < 0 || row >= table->rowCount()) {
+    if (row < 0 || row >= table::row_count(table)) {
         if (current_row == -1 && hover_effect->opacity() <= 0.01)
             return;
         current_row = -1;
@@ -374,7 +232,7 @@ void TableHoverFilter::show_hover_for_row(int row) {
     const bool already_shown =
         row == current_row && hover_widget->isVisible() && hover_effect->opacity() >= 0.99;
     current_row = row;
-    const int last = table->columnCount() - 1;
+    const int last = table::column_count(table) - 1;
     const int left = table->columnViewportPosition(0);
     const int right =
         last >= 0 ? table->columnViewportPosition(last) + table->columnWidth(last) : left;
@@ -420,7 +278,7 @@ bool TableHoverFilter::eventFilter(QObject* obj, QEvent* event) {
 
 namespace table {
 
-void setup_table(QTableWidget* target, const ThemePalette& palette) {
+void setup_table(QTableView* target, const ThemePalette& palette) {
     target->setItemDelegate(new RowCardDelegate(target, palette));
     target->setShowGrid(false);
     target->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -455,10 +313,10 @@ void setup_table(QTableWidget* target, const ThemePalette& palette) {
     target->viewport()->setAttribute(Qt::WA_Hover);
 }
 
-void setup_table_ui(QTableWidget* target) {
+void setup_table_ui(QTableView* target) {
     target->setMouseTracking(true);
     QHeaderView* header = target->horizontalHeader();
-    const int columns = target->columnCount();
+    const int columns = column_count(target);
     const auto mode = [&](int column, QHeaderView::ResizeMode resize) {
         if (column < columns)
             header->setSectionResizeMode(column, resize);
@@ -479,7 +337,7 @@ void setup_table_ui(QTableWidget* target) {
     header->setSortIndicator(-1, Qt::AscendingOrder);
 }
 
-void update_table_hover(QTableWidget* target, const ThemePalette& palette) {
+void update_table_hover(QTableView* target, const ThemePalette& palette) {
     if (auto* painter = qobject_cast<RowCardDelegate*>(target->itemDelegate()))
         painter->set_palette(palette);
     QWidget* band = hover_widget(target);
@@ -490,98 +348,48 @@ void update_table_hover(QTableWidget* target, const ThemePalette& palette) {
     target->viewport()->update();
 }
 
-void stretch_table_columns(QTableWidget* target) {
+void stretch_table_columns(QTableView* target) {
     QHeaderView* header = target->horizontalHeader();
     header->setStretchLastSection(false);
-    for (int column = 0; column < target->columnCount(); ++column)
+    for (int column = 0; column < column_count(target); ++column)
         header->setSectionResizeMode(column, QHeaderView::Stretch);
 }
 
-SortItem* create_item(const QString& text, Qt::Alignment alignment) {
-    return new SortItem(text, alignment);
-}
-
-namespace {
-
-// Empties the table and gives it `count` rows of 62 px under the seven
-// headers. Header sorting goes back on while the table is empty and without
-// a sort column: the rows then keep the order they are given, and switching
-// it on over a filled table (which re-orders every row even without a sort
-// column) is not paid at every fill.
-void prepare_rows(QTableWidget* target, int count) {
-    static const QStringList headers{"Номер",   "Дата",  "Название", "Адрес",
-                                     "Телефон", "Сумма", "Филиал"};
-    target->setSortingEnabled(false);
-    target->setRowCount(0);
-    target->setColumnCount(COLUMN_COUNT);
-    target->setHorizontalHeaderLabels(headers);
-    // Setting the header's default before the rows exist sizes them all at
-    // once; resizing rows one by one costs time in proportion to the rows.
-    target->verticalHeader()->setDefaultSectionSize(62);
-    if (!target->property(LIST_ORDER).toBool()) {
-        target->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
-        target->setSortingEnabled(true);
-    }
-    target->setRowCount(count);
-}
-
-void fill_row(QTableWidget* target, int row, const register_cache::Row& cells) {
-    using namespace register_cache;
-    const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
-    target->setItem(row, NUMBER_COLUMN, create_item(cells.cells[NUMBER_COLUMN]));
-    target->setItem(row, DATE_COLUMN,
-                    new SortValueItem(cells.cells[DATE_COLUMN], cells.date_value));
-    target->setItem(row, NAME_COLUMN, create_item(cells.cells[NAME_COLUMN], left));
-    target->setItem(row, ADDRESS_COLUMN, create_item(cells.cells[ADDRESS_COLUMN], left));
-    target->setItem(row, PHONE_COLUMN, create_item(cells.cells[PHONE_COLUMN]));
-    target->setItem(row, AMOUNT_COLUMN,
-                    cells.amount_value
-                        ? new SortValueItem(cells.cells[AMOUNT_COLUMN], *cells.amount_value)
-                        : create_item(cells.cells[AMOUNT_COLUMN]));
-    target->setItem(row, BRANCH_COLUMN, create_item(cells.cells[BRANCH_COLUMN]));
-}
-
-// Fills `count` rows from `row_at(row)`. The table hears of the new cells
-// once, at the end, instead of once per cell.
-template <class RowAt> void fill_rows(QTableWidget* target, int count, const RowAt& row_at) {
-    prepare_rows(target, count);
-    {
-        const QSignalBlocker quiet(target->model());
-        for (int row = 0; row < count; ++row)
-            fill_row(target, row, row_at(row));
-    }
-    if (count > 0) {
-        QAbstractItemModel* model = target->model();
-        emit model->dataChanged(model->index(0, 0), model->index(count - 1, COLUMN_COUNT - 1));
-    }
-}
-
-} // namespace
-
-void keep_list_order(QTableWidget* target) {
-    target->setProperty(LIST_ORDER, true);
+void keep_list_order(QTableView* target) {
     target->setSortingEnabled(false);
     target->horizontalHeader()->setSectionsClickable(true);
+    target->horizontalHeader()->setSortIndicatorShown(true);
 }
 
-void load_rows(QTableWidget* target, const register_cache::Listing& listing) {
-    fill_rows(target, static_cast<int>(listing.size()), [&](int row) -> const register_cache::Row& {
-        return register_cache::row(listing[static_cast<size_t>(row)]);
-    });
+int row_count(const QTableView* target) {
+    const QAbstractItemModel* model = target ? target->model() : nullptr;
+    return model ? model->rowCount() : 0;
 }
 
-QWidget* hover_widget(const QTableWidget* target) {
+int column_count(const QTableView* target) {
+    const QAbstractItemModel* model = target ? target->model() : nullptr;
+    return model ? model->columnCount() : 0;
+}
+
+bool sorts_before(const QString& text, std::optional<double> value, const QString& other_text,
+                  std::optional<double> other_value) {
+    if (value && other_value)
+        return *value < *other_value;
+    return text < other_text;
+}
+
+QWidget* hover_widget(const QTableView* target) {
     return target ? qobject_cast<QWidget*>(target->property(HOVER_WIDGET).value<QObject*>())
                   : nullptr;
 }
 
-TableHoverFilter* hover_filter(const QTableWidget* target) {
+TableHoverFilter* hover_filter(const QTableView* target) {
     return target
                ? qobject_cast<TableHoverFilter*>(target->property(HOVER_FILTER).value<QObject*>())
                : nullptr;
 }
 
-std::optional<int> selected_info_row(const QTableWidget* target) {
+std::optional<int> selected_info_row(const QTableView* target) {
     if (!target)
         return std::nullopt;
     const QVariant value = target->property(SELECTED_ROW);
@@ -590,7 +398,7 @@ std::optional<int> selected_info_row(const QTableWidget* target) {
     return value.toInt();
 }
 
-void set_selected_info_row(QTableWidget* target, std::optional<int> row) {
+void set_selected_info_row(QTableView* target, std::optional<int> row) {
     target->setProperty(SELECTED_ROW, row ? QVariant(*row) : QVariant());
 }
 

@@ -1,6 +1,7 @@
 #include "ui/qt/windows/components/table_keys.h"
 
 #include "ui/qt/windows/components/active_table.h"
+#include "ui/qt/windows/components/table.h"
 #include "ui/qt/windows/forms/form_page.h"
 #include "ui/qt/windows/info_panel/info_panel.h"
 
@@ -9,7 +10,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 
 #include <algorithm>
 #include <optional>
@@ -31,13 +32,13 @@ TableKeys::TableKeys(QWidget& window, const FormObjects& form, const FormPage& f
     : window(window), form(form), form_page(form_page), info_panel(info_panel),
       active_table(active_table), actions(std::move(actions)) {
     // A click on a row gives the table the keyboard.
-    for (QTableWidget* table : {form.table_clients, form.table_branch})
+    for (QTableView* table : {form.table_clients, form.table_branch})
         table->setFocusPolicy(Qt::StrongFocus);
     qApp->installEventFilter(this);
 }
 
 bool TableKeys::double_click(QObject* obj, QEvent* event) {
-    QTableWidget* table = active_table.table();
+    QTableView* table = active_table.table();
     if (!table || (table != form.table_clients && table != form.table_branch) ||
         obj != table->viewport())
         return false;
@@ -79,12 +80,12 @@ bool TableKeys::eventFilter(QObject* obj, QEvent* event) {
         QApplication::activeModalWidget() || form_page.is_form_mode())
         return false;
     const auto* key = static_cast<QKeyEvent*>(event);
-    QTableWidget* table = active_table.table();
+    QTableView* table = active_table.table();
     if (table && (table == form.table_clients || table == form.table_branch) &&
         (obj == table || obj == table->viewport()) && table->isVisible())
         return table_key(table, key);
     if (obj == form.search_input && key->key() == Qt::Key_Down && plain(key) && table &&
-        table->isVisible() && table->rowCount() > 0) {
+        table->isVisible() && table::row_count(table) > 0) {
         table->setFocus(Qt::TabFocusReason);
         if (!info_panel.selected_row())
             select_row(table, 0);
@@ -98,7 +99,7 @@ bool TableKeys::eventFilter(QObject* obj, QEvent* event) {
     return false;
 }
 
-bool TableKeys::table_key(QTableWidget* table, const QKeyEvent* key) {
+bool TableKeys::table_key(QTableView* table, const QKeyEvent* key) {
     if (!plain(key))
         return false;
     const std::optional<int> selected = info_panel.selected_row();
@@ -113,7 +114,7 @@ bool TableKeys::table_key(QTableWidget* table, const QKeyEvent* key) {
         select_row(table, 0);
         return true;
     case Qt::Key_End:
-        select_row(table, table->rowCount() - 1);
+        select_row(table, table::row_count(table) - 1);
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -129,20 +130,21 @@ bool TableKeys::table_key(QTableWidget* table, const QKeyEvent* key) {
     }
 }
 
-void TableKeys::select_row(QTableWidget* table, int row) {
-    if (table->rowCount() == 0)
+void TableKeys::select_row(QTableView* table, int row) {
+    const int rows = table::row_count(table);
+    if (rows == 0)
         return;
-    row = std::clamp(row, 0, table->rowCount() - 1);
+    row = std::clamp(row, 0, rows - 1);
     if (info_panel.selected_row() == row && !form.info_panel->isHidden())
         return;
     info_panel.show_row(row);
-    if (QTableWidgetItem* item = table->item(row, 0))
-        table->scrollToItem(item);
+    if (active_table.table() == table)
+        active_table.scroll_to_row(row);
 }
 
-void TableKeys::open_row(QTableWidget* table, int row) {
+void TableKeys::open_row(QTableView* table, int row) {
     if (form_page.is_form_mode() || active_table.table() != table || row < 0 ||
-        row >= table->rowCount())
+        row >= table::row_count(table))
         return;
     if (info_panel.selected_row() != row || form.info_panel->isHidden())
         info_panel.show_row(row);

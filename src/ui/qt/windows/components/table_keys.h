@@ -16,7 +16,7 @@ class ActiveTable;
 class FormPage;
 class InfoPanel;
 class QKeyEvent;
-class QTableWidget;
+class QTableView;
 
 class TableKeys : public QObject {
     Q_OBJECT
@@ -26,7 +26,7 @@ public:
     // rooms that own the edit forms and the deleting.
     struct Actions {
         std::function<void()> open_edit;
-        std::function<void(QTableWidget* table, int row)> delete_row;
+        std::function<void(QTableView* table, int row)> delete_row;
     };
 
     TableKeys(QWidget& window, const FormObjects& form, const FormPage& form_page,
@@ -35,13 +35,13 @@ public:
     bool eventFilter(QObject* obj, QEvent* event) override;
 
 private:
-    bool table_key(QTableWidget* table, const QKeyEvent* key);
+    bool table_key(QTableView* table, const QKeyEvent* key);
     // A double click on a row of the active table opens its edit form; the
     // release that ends it is the double click's too.
     bool double_click(QObject* obj, QEvent* event);
     // Selects `row` (kept inside the table) and shows its card.
-    void select_row(QTableWidget* table, int row);
-    void open_row(QTableWidget* table, int row);
+    void select_row(QTableView* table, int row);
+    void open_row(QTableView* table, int row);
 
     QWidget& window;
     const FormObjects& form;

@@ -1,6 +1,7 @@
 #include "ui/qt/windows/forms/form_session.h"
 
 #include "ui/qt/utils/dialogs.h"
+#include "ui/qt/windows/branches/branches_page.h"
 #include "ui/qt/windows/forms/branch_form.h"
 #include "ui/qt/windows/forms/client_form.h"
 #include "ui/qt/windows/forms/form_page.h"
@@ -15,7 +16,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTableWidget>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -65,9 +65,10 @@ bool save_keys(const QKeyEvent* key) {
 
 FormSession::FormSession(QWidget& window, const FormObjects& form, FormPage& form_page,
                          InfoPanel& info_panel, ClientForm& client_form, BranchForm& branch_form,
-                         Pages& pages)
+                         const BranchesPage& branches_page, Pages& pages)
     : window(window), form(form), form_page(form_page), info_panel(info_panel),
-      client_form(client_form), branch_form(branch_form), pages(pages) {
+      client_form(client_form), branch_form(branch_form), branches_page(branches_page),
+      pages(pages) {
     // Tab in the comment box moves on; a tab character is never typed there.
     form.input_comment->setTabChangesFocus(true);
     connect(&client_form, &ClientForm::opened, this, [this] { on_form_opened(); });
@@ -136,11 +137,8 @@ void FormSession::on_edit_button() {
         return;
     }
     if (pages.page_mode() == PageMode::branches) {
-        if (QTableWidget* table = form.table_branch) {
-            const std::optional<int> row = info_panel.selected_row();
-            if (const QTableWidgetItem* item = row ? table->item(*row, 0) : nullptr)
-                branch_form.open_branch_edit(item->text());
-        }
+        if (const std::optional<QString> code = branches_page.get_selected_branch_code())
+            branch_form.open_branch_edit(*code);
         return;
     }
     client_form.open_edit_from_info();

@@ -14,6 +14,7 @@
 #include <QStringList>
 
 class BranchForm;
+class BranchesPage;
 class ClientForm;
 class FormPage;
 class InfoPanel;
@@ -26,7 +27,7 @@ class FormSession : public QObject {
 public:
     FormSession(QWidget& window, const FormObjects& form, FormPage& form_page,
                 InfoPanel& info_panel, ClientForm& client_form, BranchForm& branch_form,
-                Pages& pages);
+                const BranchesPage& branches_page, Pages& pages);
 
     // The edit button: the selected record into its form, or, while a form
     // is open, the form cleared (see above).
@@ -60,6 +61,7 @@ private:
     InfoPanel& info_panel;
     ClientForm& client_form;
     BranchForm& branch_form;
+    const BranchesPage& branches_page;
     Pages& pages;
     QStringList untouched;
 };

@@ -9,8 +9,10 @@
 #include "ui/qt/utils/notification.h"
 #include "ui/qt/utils/resources.h"
 #include "ui/qt/widgets/modern_menu.h"
+#include "ui/qt/windows/clients/clients_page.h"
 #include "ui/qt/windows/components/active_table.h"
 #include "ui/qt/windows/components/table.h"
+#include "ui/qt/windows/components/table_rows.h"
 #include "ui/qt/windows/forms/form_page.h"
 #include "ui/qt/windows/forms/phone_code_box.h"
 #include "ui/qt/windows/pages.h"
@@ -22,7 +24,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 
 using info_card::DASH;
@@ -57,8 +59,9 @@ QString wrap_long_text(const QString& text, int limit) {
 } // namespace info_card
 
 InfoPanel::InfoPanel(QWidget& window, const FormObjects& form, FormPage& form_page, Pages& pages,
-                     ActiveTable& active_table)
-    : window(window), form(form), form_page(form_page), pages(pages), active_table(active_table) {
+                     ActiveTable& active_table, const ClientsPage& clients_page)
+    : window(window), form(form), form_page(form_page), pages(pages), active_table(active_table),
+      clients_page(clients_page) {
     form.info_panel->hide();
 
     form.btn_more->setIcon(resources::get_icon(QStringLiteral("more.svg"), GREY));
@@ -85,10 +88,14 @@ InfoPanel::InfoPanel(QWidget& window, const FormObjects& form, FormPage& form_pa
 
 // ---------------------------------------------------------------- selection
 
-void InfoPanel::on_row_selected(QTableWidgetItem* item) {
-    if (!item)
+void InfoPanel::on_row_selected(const QModelIndex& index) {
+    if (index.isValid())
+        click_row(index.row());
+}
+
+void InfoPanel::click_row(int row) {
+    if (row < 0 || row >= active_table.row_count())
         return;
-    const int row = item->row();
     form_page.set_mode(FormMode::view);
     set_edit_button_clears(false);
     form.btn_more->show();
@@ -100,7 +107,9 @@ void InfoPanel::on_row_selected(QTableWidgetItem* item) {
     }
 
     selected_info_row = row;
-    if (QTableWidget* table = active_table.table()) {
+    const TableRows* rows = active_table.rows();
+    selected_info_key = rows ? rows->key_at(row) : std::nullopt;
+    if (QTableView* table = active_table.table()) {
         table::set_selected_info_row(table, row);
         if (TableHoverFilter* filter = table::hover_filter(table)) {
             filter->forget_row();
@@ -118,13 +127,14 @@ void InfoPanel::on_row_selected(QTableWidgetItem* item) {
 }
 
 void InfoPanel::clear_selection() {
-    QTableWidget* table = active_table.table();
+    QTableView* table = active_table.table();
     if (table)
         table->clearSelection();
     form.info_panel->hide();
     form.settings_panel->hide();
     QTimer::singleShot(0, this, [this] { active_table.update_scroll_button_position(); });
     selected_info_row.reset();
+    selected_info_key.reset();
     if (table) {
         table::set_selected_info_row(table, std::nullopt);
         if (TableHoverFilter* filter = table::hover_filter(table))
@@ -138,21 +148,16 @@ void InfoPanel::reselect_row() {
 }
 
 void InfoPanel::show_row(int row) {
-    QTableWidget* table = active_table.table();
-    if (!table)
+    if (row < 0 || row >= active_table.row_count())
         return;
-    if (QTableWidgetItem* item = table->item(row, 0)) {
-        selected_info_row.reset(); // showing, not a second click on the row
-        on_row_selected(item);
-    }
+    selected_info_row.reset(); // showing, not a second click on the row
+    click_row(row);
 }
 
 std::optional<QString> InfoPanel::get_selected_client_number() const {
-    const QTableWidget* table = active_table.table();
-    if (!selected_info_row || !table)
+    if (!selected_info_row || active_table.table() != form.table_clients)
         return std::nullopt;
-    const QTableWidgetItem* item = table->item(*selected_info_row, 0);
-    return item ? std::optional<QString>(item->text()) : std::nullopt;
+    return selected_info_key;
 }
 
 // ---------------------------------------------------------------- the card
@@ -237,23 +242,10 @@ void InfoPanel::set_name(const QString& name) {
 }
 
 void InfoPanel::show_client_card(int row) {
-    QTableWidget* table = form.table_clients;
-    const auto cell = [&](int column) -> std::optional<QString> {
-        const QTableWidgetItem* item = table->item(row, column);
-        return item ? std::optional<QString>(item->text()) : std::nullopt;
-    };
-    using namespace register_cache;
-    const std::optional<QString> name_cell = cell(NAME_COLUMN);
-    if (!name_cell)
+    const std::optional<client_card::RowCells> row_cells = clients_page.cells_at(row);
+    if (!row_cells)
         return;
-    client_card::RowCells cells;
-    cells.name = *name_cell;
-    cells.number = cell(NUMBER_COLUMN).value_or(QString());
-    cells.date = cell(DATE_COLUMN).value_or(QString());
-    cells.branch = cell(BRANCH_COLUMN).value_or(QString());
-    cells.address = cell(ADDRESS_COLUMN).value_or(QString());
-    cells.phone = cell(PHONE_COLUMN).value_or(QString());
-    cells.amount = cell(AMOUNT_COLUMN).value_or(QString());
+    const client_card::RowCells& cells = *row_cells;
 
     client_card::Texts texts;
     try {

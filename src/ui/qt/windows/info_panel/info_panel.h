@@ -13,21 +13,22 @@
 #include <optional>
 
 class ActiveTable;
+class ClientsPage;
 class FormPage;
 class Pages;
-class QTableWidgetItem;
+class QModelIndex;
 
 class InfoPanel : public QObject {
     Q_OBJECT
 
 public:
     InfoPanel(QWidget& window, const FormObjects& form, FormPage& form_page, Pages& pages,
-              ActiveTable& active_table);
+              ActiveTable& active_table, const ClientsPage& clients_page);
 
     // ---- selection
-    // A click on a row: shows its card, or closes the card of the row
-    // already shown.
-    void on_row_selected(QTableWidgetItem* item);
+    // A click on a cell of the active table: shows its row's card, or
+    // closes the card of the row already shown.
+    void on_row_selected(const QModelIndex& index);
     // Nothing selected: the card and the settings panel closed, the band gone.
     void clear_selection();
     // Shows the selected row's card again from what the row holds now.
@@ -35,6 +36,9 @@ public:
     // Selects `row` of the active table and shows its card (never closing it).
     void show_row(int row);
     std::optional<int> selected_row() const { return selected_info_row; }
+    // The key of the selected record (its contract number, or its branch
+    // code), as it was when it was selected.
+    std::optional<QString> selected_key() const { return selected_info_key; }
     std::optional<QString> get_selected_client_number() const;
 
     // ---- the card
@@ -63,6 +67,8 @@ signals:
     void branch_menu_requested(const QPoint& global_pos);
 
 private:
+    // A click on `row` of the active table (see on_row_selected).
+    void click_row(int row);
     // Fills the client card from the row of the clients table and the stored
     // record with the row's number.
     void show_client_card(int row);
@@ -72,7 +78,9 @@ private:
     FormPage& form_page;
     Pages& pages;
     ActiveTable& active_table;
+    const ClientsPage& clients_page;
     std::optional<int> selected_info_row;
+    std::optional<QString> selected_info_key;
     QString edit_icon_file = QStringLiteral("edit.svg");
     bool edit_button_clears = false;
     QElapsedTimer edit_button_changed;
