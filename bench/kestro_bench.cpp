@@ -232,7 +232,7 @@ int run_server(const QString& dir) {
     std::vector<double> took;
     for (int i = 0; i < SAVES; ++i) {
         const int position = (i * 1997) % EXPORT_REGISTER;
-        const Json opened = register_cache::clients()[static_cast<size_t>(position)];
+        const Json opened = register_cache::record(position);
         Json edited = opened;
         edited["comment"] = "правка " + std::to_string(i);
         timer.restart();
@@ -263,7 +263,7 @@ int run_server(const QString& dir) {
                 "WITH touched AS (UPDATE clients SET row_version = row_version + 1 WHERE "
                 "position = (SELECT min(position) FROM clients)) "
                 "UPDATE kestro_register SET change = change + 1"));
-            const Json opened = register_cache::clients()[static_cast<size_t>(i) + 1];
+            const Json opened = register_cache::record(i + 1);
             Json edited = opened;
             edited["comment"] = "правка после чужой " + std::to_string(i);
             timer.restart();
@@ -351,7 +351,7 @@ void run_lock(const QString& dir) {
         const int saves = size <= 1'000 ? 40 : 10;
         const auto edit_saves = [&] {
             for (int i = 0; i < saves; ++i) {
-                const Json opened = register_cache::clients()[static_cast<size_t>(i)];
+                const Json opened = register_cache::record(i);
                 Json edited = opened;
                 edited["comment"] = json_text::to_std(QStringLiteral("правка %1").arg(i));
                 client_service::save_client_record(edited, opened, false);
@@ -431,7 +431,7 @@ void run_save(const QString& dir) {
     std::printf("save: one edited client + refresh %.3f s; one new client + refresh %.3f s (%s)\n",
                 edited, added, qPrintable(form.label_notification->text()));
     // Where the time goes: the register written back whole, and the table re-filled.
-    const Json& first = register_cache::clients()[0];
+    const Json first = register_cache::record(0);
     const double write = seconds_of(
         [&] { register_cache::save_client(first, json_text::member_text(first, "number")); });
     const double fill = seconds_of([&] { window.clients_page().load_data(); });
