@@ -101,7 +101,7 @@ void run_with_progress(QWidget* parent, const QString& title, const QString& tex
 BackupSettings::BackupSettings(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("backup_settings"));
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 8, 16, 8);
+    layout->setContentsMargins(6, 8, 6, 8);
     layout->setSpacing(8);
 
     auto* title = new QLabel(QStringLiteral("Резервная копия"), this);
@@ -185,13 +185,15 @@ void BackupSettings::load() {
         daily_box->setChecked(on);
     }
     daily_box->setEnabled(folder_home);
-    daily_note->setText(
-        folder_home ? QStringLiteral("При запуске программы, раз в день: файлы данных без "
-                                     "документов, в папку %1. Хранятся последние %2.")
-                          .arg(QDir::toNativeSeparators(backup_service::daily_folder()))
-                          .arg(backup_service::DAILY_KEEP)
-                    : QStringLiteral("На сервере ежедневной копии нет: копии базы делает "
-                                     "администратор сервера."));
+    daily_note->setText(folder_home
+                            ? QStringLiteral("Раз в день при запуске программы: файлы данных "
+                                             "(без документов) в папку «%1» папки данных. "
+                                             "Хранятся последние %2.")
+                                  .arg(QString::fromLatin1(backup_service::BACKUPS_FOLDER))
+                                  .arg(backup_service::DAILY_KEEP)
+                            : QStringLiteral("На сервере ежедневной копии нет: копии базы "
+                                             "делает администратор сервера."));
+    daily_note->setToolTip(QDir::toNativeSeparators(backup_service::daily_folder()));
 }
 
 void BackupSettings::create_backup() {
