@@ -7,7 +7,6 @@
 #include "core/config/settings.h"
 #include "core/errors.h"
 #include "core/services/backup_service.h"
-#include "core/services/file_service.h"
 #include "core/services/zip_archive.h"
 #include "core/storage/register_cache.h"
 #include "core/storage/snapshots.h"
@@ -61,8 +60,9 @@ std::map<QString, QByteArray> tree(const QString& folder) {
     return found;
 }
 
+// Each case's own documents folder ("Kestro_Docs" in a folder of its own).
 QString docs() {
-    return file_service::docs_base_dir();
+    return backup_service::documents_folder();
 }
 
 void write_docs() {
@@ -125,7 +125,8 @@ std::map<QString, QByteArray> entries_with(const QString& name, const QByteArray
 // Flips one byte inside the stored data of entry `name` (the checksum then
 // fails).
 QByteArray damaged_entry(QByteArray zip, const QByteArray& name) {
-    for (qsizetype pos = zip.indexOf("PK\x03\x04"); pos >= 0; pos = zip.indexOf("PK\x03\x04", pos + 4)) {
+    for (qsizetype pos = zip.indexOf("PK\x03\x04"); pos >= 0;
+         pos = zip.indexOf("PK\x03\x04", pos + 4)) {
         const auto u16 = [&zip](qsizetype i) {
             return int(uchar(zip[i])) | (int(uchar(zip[i + 1])) << 8);
         };
@@ -149,12 +150,10 @@ private slots:
     void init() {
         test_env::fresh_data_dir();
         register_cache::reset();
-        // The documents folder and anything kept beside it from a former case.
-        const QDir documents = QFileInfo(docs()).dir();
-        for (const QString& name : documents.entryList({"Kestro_Docs*"}, QDir::AllEntries))
-            QDir(documents.filePath(name)).removeRecursively();
+        backup_service::set_documents_folder(QDir(test_env::temp_dir()).filePath("Kestro_Docs"));
         target = test_env::temp_dir();
     }
+    void cleanupTestCase() { backup_service::set_documents_folder({}); }
 
     void backup_is_named_by_the_moment();
     void round_trip_gives_the_backed_up_register_and_documents();
@@ -232,8 +231,8 @@ void TestBackupService::round_trip_gives_the_backed_up_register_and_documents() 
     const QStringList stamps = snapshots::stamps(snapshots::RESTORE_MARK);
     QCOMPARE(stamps.size(), 1);
     QCOMPARE(stamps[0], restore.kept_stamp());
-    QCOMPARE(test_env::read_file(snapshots::path_of(storage::CLIENTS_FILE, stamps[0],
-                                                    snapshots::RESTORE_MARK)),
+    QCOMPARE(test_env::read_file(
+                 snapshots::path_of(storage::CLIENTS_FILE, stamps[0], snapshots::RESTORE_MARK)),
              changed_clients);
     QCOMPARE(test_env::read_file(
                  snapshots::path_of(storage::CITIES_FILE, stamps[0], snapshots::RESTORE_MARK)),
@@ -285,7 +284,8 @@ void TestBackupService::refused_backups_change_nothing_data() {
     add("another program's description",
         entries_with("kestro-backup.json", R"({"program": "Other", "format": 1})"),
         "описание копии");
-    add("a newer format", entries_with("kestro-backup.json", R"({"program": "Kestro", "format": 9})"),
+    add("a newer format",
+        entries_with("kestro-backup.json", R"({"program": "Kestro", "format": 9})"),
         "более новой версией");
     add("a path out of the folder", entries_with("documents/../../escape.txt", "x"),
         "Недопустимое имя в архиве: «documents/../../escape.txt»");
@@ -355,9 +355,8 @@ void TestBackupService::failing_restore_puts_everything_back() {
     const State before = state_now();
 
     backup_service::Restore restore(zip);
-    test_env::with_file_size_limit(20000, [&restore] {
-        QVERIFY_THROWS_EXCEPTION(StorageError, restore.apply());
-    });
+    test_env::with_file_size_limit(
+        20000, [&restore] { QVERIFY_THROWS_EXCEPTION(StorageError, restore.apply()); });
     QCOMPARE(state_now().clients, before.clients);
     QCOMPARE(state_now().cities, before.cities);
     QVERIFY(state_now().documents == before.documents);

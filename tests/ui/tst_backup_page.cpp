@@ -5,7 +5,6 @@
 
 #include "core/config/settings.h"
 #include "core/services/backup_service.h"
-#include "core/services/file_service.h"
 #include "core/storage/register_cache.h"
 #include "tst_main_window_fixture.h"
 #include "ui/qt/utils/dialogs.h"
@@ -33,7 +32,7 @@ template <typename T> T* named(QWidget& window, const char* name) {
 }
 
 QString docs_file() {
-    return QDir(file_service::docs_base_dir()).filePath("01_000001/договор.txt");
+    return QDir(backup_service::documents_folder()).filePath("01_000001/договор.txt");
 }
 
 // The contract numbers clients.json holds, in order.
@@ -57,13 +56,12 @@ private slots:
         register_cache::reset();
         write_theme(QStringLiteral("dark"));
         write_register(CLIENTS, CITIES);
-        const QDir documents = QFileInfo(file_service::docs_base_dir()).dir();
-        for (const QString& name : documents.entryList({"Kestro_Docs*"}, QDir::AllEntries))
-            QDir(documents.filePath(name)).removeRecursively();
+        backup_service::set_documents_folder(QDir(test_env::temp_dir()).filePath("Kestro_Docs"));
         test_env::write_file(docs_file(), "договор");
         target = test_env::temp_dir();
         dialogs::answer_folder([this](const QString&) { return target; });
     }
+    void cleanupTestCase() { backup_service::set_documents_folder({}); }
     void cleanup() {
         dialogs::answer_folder({});
         dialogs::answer_open_path({});
@@ -102,7 +100,8 @@ void TestBackupPage::menu_entry_opens_the_page() {
     auto window = backup_page();
     QVERIFY(window);
     const FormObjects form = ui(window);
-    QCOMPARE(form.stackedWidget_3->currentWidget()->objectName(), QStringLiteral("backup_settings"));
+    QCOMPARE(form.stackedWidget_3->currentWidget()->objectName(),
+             QStringLiteral("backup_settings"));
     QCOMPARE(form.label_settings->text(), QStringLiteral("Резервные копии"));
     for (const char* name : {"btn_backup_create", "btn_backup_restore"})
         QVERIFY2(named<QPushButton>(*window, name)->isEnabled(), name);

@@ -77,8 +77,8 @@ DataCopy read_folder_files(data_lock::Wait wait) {
             copy.files.append({QString::fromLatin1(file.name), read_whole(path)});
         else if (file.required)
             // A register not written yet is the empty one the store reads.
-            copy.files.append({QString::fromLatin1(file.name),
-                               storage::serialize(expected_value(file.kind))});
+            copy.files.append(
+                {QString::fromLatin1(file.name), storage::serialize(expected_value(file.kind))});
     }
     return copy;
 }
@@ -89,8 +89,8 @@ DataCopy read_through_store() {
     register_cache::refresh();
     DataCopy copy;
     copy.taken = QDateTime::currentDateTime();
-    copy.files.append(
-        {QString::fromLatin1(storage::CLIENTS_FILE), storage::serialize(register_cache::clients())});
+    copy.files.append({QString::fromLatin1(storage::CLIENTS_FILE),
+                       storage::serialize(register_cache::clients())});
     copy.files.append(
         {QString::fromLatin1(storage::CITIES_FILE), storage::serialize(register_cache::cities())});
     const QString settings_path = storage::file_path(storage::SETTINGS_FILE);
@@ -124,8 +124,7 @@ QString safe_relative(const QString& name) {
     for (qsizetype i = 0; i < parts.size(); ++i) {
         const QString& part = parts[i];
         const bool last = i == parts.size() - 1;
-        if ((part.isEmpty() && !last) || part == QLatin1String(".") ||
-            part == QLatin1String(".."))
+        if ((part.isEmpty() && !last) || part == QLatin1String(".") || part == QLatin1String(".."))
             return {};
     }
     return rest;
@@ -243,7 +242,8 @@ Checked check(const QString& path) {
                 result.problems << QStringLiteral("Запись «%1» защищена паролем").arg(entry.name);
             if (entry.name.startsWith(QLatin1String(DOCS_PREFIX)) &&
                 entry.name != QLatin1String(DOCS_PREFIX) && safe_relative(entry.name).isEmpty())
-                result.problems << QStringLiteral("Недопустимое имя в архиве: «%1»").arg(entry.name);
+                result.problems
+                    << QStringLiteral("Недопустимое имя в архиве: «%1»").arg(entry.name);
         }
     } catch (const UserError& error) {
         result.problems << error.message();
@@ -251,9 +251,14 @@ Checked check(const QString& path) {
     return result;
 }
 
+QString& documents_override() {
+    static QString folder;
+    return folder;
+}
+
 // The documents base folder beside which things are unpacked and kept.
 QString documents_base() {
-    return QDir::cleanPath(file_service::docs_base_dir());
+    return documents_folder();
 }
 
 bool remove_tree(const QString& path) {
@@ -282,6 +287,15 @@ void rename_or_fail(const QString& from, const QString& to) {
 }
 
 } // namespace
+
+QString documents_folder() {
+    const QString& chosen = documents_override();
+    return QDir::cleanPath(chosen.isEmpty() ? file_service::docs_base_dir() : chosen);
+}
+
+void set_documents_folder(const QString& folder) {
+    documents_override() = folder;
+}
 
 DataCopy read_data_files() {
     if (store::current().home() != store::Home::folder)
@@ -322,8 +336,8 @@ QString write_backup(const QString& folder, const QString& file_name, const Data
     QSaveFile file(path);
     // Unbuffered: a write that fails part-way (a full disk) is seen at once.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw StorageError(QStringLiteral("Не удалось создать файл %1: %2")
-                               .arg(shown(path), file.errorString()));
+        throw StorageError(
+            QStringLiteral("Не удалось создать файл %1: %2").arg(shown(path), file.errorString()));
     try {
         zip_archive::Writer zip(file, shown(path));
         zip.add(QString::fromLatin1(MANIFEST), manifest(data, with_documents), data.taken);
@@ -339,8 +353,8 @@ QString write_backup(const QString& folder, const QString& file_name, const Data
                 zip.add_folder(QLatin1String(DOCS_PREFIX) + folder_name,
                                QFileInfo(root.filePath(folder_name)).lastModified());
             for (const QString& file_name_in : docs.files)
-                zip.add_file(QLatin1String(DOCS_PREFIX) + file_name_in,
-                             root.filePath(file_name_in), step);
+                zip.add_file(QLatin1String(DOCS_PREFIX) + file_name_in, root.filePath(file_name_in),
+                             step);
         }
         zip.finish();
     } catch (const zip_archive::Stopped&) {
@@ -379,8 +393,8 @@ Restore::Restore(const QString& zip, const Progress& progress) {
 
     QFile file(zip);
     if (!file.open(QIODevice::ReadOnly))
-        throw StorageError(QStringLiteral("Не удалось открыть файл %1: %2")
-                               .arg(shown(zip), file.errorString()));
+        throw StorageError(
+            QStringLiteral("Не удалось открыть файл %1: %2").arg(shown(zip), file.errorString()));
     const zip_archive::Reader reader(file, QStringLiteral("«%1»").arg(QFileInfo(zip).fileName()));
     qint64 total = 0;
     for (const zip_archive::Entry& entry : reader.entries())
@@ -447,8 +461,8 @@ void Restore::apply() {
         if (!file.restored)
             continue;
         const QString path = storage::file_path(file.name);
-        before.append({&file, QFileInfo(path).isFile() ? std::optional(read_whole(path))
-                                                       : std::nullopt});
+        before.append(
+            {&file, QFileInfo(path).isFile() ? std::optional(read_whole(path)) : std::nullopt});
         if (qstrcmp(file.name, storage::CLIENTS_FILE) != 0 &&
             qstrcmp(file.name, storage::CITIES_FILE) != 0)
             also.append(file.name);

@@ -133,6 +133,12 @@ private:
     QString documents_aside;
 };
 
+// The documents base folder a backup takes and a restore puts back:
+// file_service's, unless set_documents_folder chose another one (tests; an
+// empty path goes back to the user's).
+QString documents_folder();
+void set_documents_folder(const QString& folder);
+
 // Checks, unpacks and applies in one call.
 void restore_backup(const QString& zip, const Progress& progress = {});
 

@@ -206,8 +206,8 @@ Reader::Reader(QIODevice& device, QString what) : what_(std::move(what)) {
         if (unzGetCurrentFileInfo64(zip_, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
             fail(QStringLiteral("неверный заголовок записи"));
         QByteArray raw(qsizetype(info.size_filename), '\0');
-        if (unzGetCurrentFileInfo64(zip_, &info, raw.data(), uLong(raw.size()), nullptr, 0,
-                                    nullptr, 0) != UNZ_OK)
+        if (unzGetCurrentFileInfo64(zip_, &info, raw.data(), uLong(raw.size()), nullptr, 0, nullptr,
+                                    0) != UNZ_OK)
             fail(QStringLiteral("неверный заголовок записи"));
         Entry entry;
         // Names without the UTF-8 flag are taken as UTF-8 too: what this
@@ -294,8 +294,8 @@ void Reader::extract(const QString& name, QIODevice& out,
         name,
         [&](const char* data, int size) {
             if (out.write(data, size) != size)
-                throw StorageError(QStringLiteral("Не удалось записать файл: %1")
-                                       .arg(out.errorString()));
+                throw StorageError(
+                    QStringLiteral("Не удалось записать файл: %1").arg(out.errorString()));
             if (written && !written(size))
                 throw Stopped{};
         },

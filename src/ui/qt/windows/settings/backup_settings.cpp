@@ -168,10 +168,11 @@ QString BackupSettings::remembered_folder() const {
 void BackupSettings::load() {
     const bool folder_home = store::current().home() == store::Home::folder;
     const QString folder = remembered_folder();
-    folder_note->setText(folder.isEmpty() ? QStringLiteral("Папка для копий выбирается при "
-                                                           "создании и запоминается.")
-                                          : QStringLiteral("Последняя папка: %1")
-                                                .arg(QDir::toNativeSeparators(folder)));
+    folder_note->setText(
+        folder.isEmpty()
+            ? QStringLiteral("Папка для копий выбирается при "
+                             "создании и запоминается.")
+            : QStringLiteral("Последняя папка: %1").arg(QDir::toNativeSeparators(folder)));
     restore_button->setEnabled(folder_home);
     server_note->setVisible(!folder_home);
     {
@@ -237,9 +238,9 @@ void BackupSettings::create_backup() {
 }
 
 void BackupSettings::restore_backup() {
-    const QString zip = dialogs::ask_open_path(
-        window(), QStringLiteral("Выберите резервную копию"),
-        QStringLiteral("Резервные копии Kestro (*.zip)"), remembered_folder());
+    const QString zip = dialogs::ask_open_path(window(), QStringLiteral("Выберите резервную копию"),
+                                               QStringLiteral("Резервные копии Kestro (*.zip)"),
+                                               remembered_folder());
     if (zip.isEmpty())
         return;
     restore_from(zip);
@@ -290,7 +291,7 @@ void BackupSettings::restore_from(const QString& zip) {
         return;
     }
     emit restored();
-    notification::show_notification(
-        window(), QStringLiteral("Данные восстановлены из копии «%1»").arg(name),
-        ToastKind::success);
+    notification::show_notification(window(),
+                                    QStringLiteral("Данные восстановлены из копии «%1»").arg(name),
+                                    ToastKind::success);
 }
