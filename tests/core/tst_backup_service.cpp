@@ -161,6 +161,8 @@ private slots:
     void refused_backups_change_nothing_data();
     void refused_backups_change_nothing();
     void damaged_data_entry_is_refused();
+    void damaged_document_stops_the_restore();
+    void cancelled_restore_changes_nothing();
     void truncated_backup_is_refused();
     void failing_restore_puts_everything_back();
     void backup_into_an_unusable_folder_leaves_nothing();
@@ -327,6 +329,40 @@ void TestBackupService::damaged_data_entry_is_refused() {
     QVERIFY(state_now() == before);
 }
 
+void TestBackupService::damaged_document_stops_the_restore() {
+    write_register();
+    write_docs();
+    const QString zip = backup_service::create_backup(target);
+    const QByteArray bytes =
+        damaged_entry(test_env::read_file(zip), "documents/01_000001/фото/план.png");
+    QVERIFY(!bytes.isEmpty());
+    test_env::write_file(zip, bytes);
+    test_env::write_file(clients_path(), "[]");
+    const State before = state_now();
+    // The data files are fine, so the check passes; unpacking finds the
+    // damage before anything is replaced, and leaves nothing unpacked.
+    QVERIFY(backup_service::check_backup(zip).isEmpty());
+    QVERIFY_THROWS_EXCEPTION(UserError, backup_service::restore_backup(zip));
+    QVERIFY(state_now() == before);
+    QVERIFY(snapshots::stamps(snapshots::RESTORE_MARK).isEmpty());
+}
+
+void TestBackupService::cancelled_restore_changes_nothing() {
+    write_register();
+    write_docs();
+    const QString zip = backup_service::create_backup(target);
+    test_env::write_file(clients_path(), "[]");
+    const State before = state_now();
+    bool thrown = false;
+    try {
+        backup_service::restore_backup(zip, [](qint64 done, qint64) { return done == 0; });
+    } catch (const backup_service::Cancelled&) {
+        thrown = true;
+    }
+    QVERIFY(thrown);
+    QVERIFY(state_now() == before);
+}
+
 void TestBackupService::truncated_backup_is_refused() {
     write_register();
     write_docs();
@@ -403,6 +439,22 @@ void TestBackupService::daily_copy_once_a_day_newest_seven() {
 
     // A daily copy carries the data files, not the documents.
     const QString newest = QDir(backup_service::daily_folder()).filePath(expected.last());
+    {
+        // Another computer sharing the folder wrote one the same day: the day
+        // counts once when the old ones go.
+        const QString day8 = first.addDays(8).toString("yyyy-MM-dd");
+        const QString twin = "kestro-daily-" + day8 + "-2.zip";
+        QVERIFY(QFile::copy(newest, QDir(backup_service::daily_folder()).filePath(twin)));
+        backup_service::write_daily_copy(first.addDays(9));
+        QStringList now;
+        for (int day = 3; day < 10; ++day) {
+            now << "kestro-daily-" + first.addDays(day).toString("yyyy-MM-dd") + ".zip";
+            if (day == 8)
+                now << twin;
+        }
+        std::sort(now.begin(), now.end());
+        QCOMPARE(QDir(backup_service::daily_folder()).entryList(QDir::Files, QDir::Name), now);
+    }
     QVERIFY(backup_service::check_backup(newest).isEmpty());
     QFile file(newest);
     QVERIFY(file.open(QIODevice::ReadOnly));

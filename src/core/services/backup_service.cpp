@@ -439,7 +439,12 @@ Restore::Restore(const QString& zip, const Progress& progress) {
             out.setFileTime(entry.modified, QFileDevice::FileModificationTime);
         }
     } catch (const zip_archive::Stopped&) {
+        remove_tree(staging);
         throw Cancelled{};
+    } catch (...) {
+        // A constructor that fails has no destructor run.
+        remove_tree(staging);
+        throw;
     }
 }
 
@@ -566,11 +571,18 @@ QString write_daily_copy(const QDateTime& now) {
     data.taken = now;
     QString path = write_backup(folder, daily_name(now), data, false);
 
-    // The newest DAILY_KEEP stay; the names sort by their dates.
+    // The copies of the newest DAILY_KEEP days stay. Two computers sharing
+    // the folder may both write one on a day ("…-2.zip"): a day counts once.
     const QStringList copies = QDir(folder).entryList({DAILY_PREFIX + QStringLiteral("*.zip")},
                                                       QDir::Files, QDir::Name | QDir::Reversed);
-    for (qsizetype i = DAILY_KEEP; i < copies.size(); ++i)
-        QFile::remove(QDir(folder).filePath(copies[i]));
+    QStringList days;
+    for (const QString& copy : copies) {
+        const QString day = copy.mid(DAILY_PREFIX.size(), 10);
+        if (!days.contains(day))
+            days << day;
+        if (days.size() > DAILY_KEEP)
+            QFile::remove(QDir(folder).filePath(copy));
+    }
     return path;
 }
 
