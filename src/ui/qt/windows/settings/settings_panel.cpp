@@ -110,7 +110,8 @@ SettingsPanel::SettingsPanel(QWidget& window, const FormObjects& form, Pages& pa
     connect(storage_page, &StorageSettings::home_changed, this,
             [this] { this->pages.refresh_data(); });
 
-    // The backup page: an entry below the storage's, and a page of its own.
+    // The backup page: an entry above the storage's (where its icon stands
+    // out enough from the branded background), and a page of its own.
     auto* backup_page = new BackupSettings(form.stackedWidget_3);
     form.stackedWidget_3->addWidget(backup_page);
     auto* btn_backup =
@@ -120,7 +121,7 @@ SettingsPanel::SettingsPanel(QWidget& window, const FormObjects& form, Pages& pa
     btn_backup->setMinimumHeight(44);
     btn_backup->setCursor(hand);
     if (auto* menu_layout = qobject_cast<QBoxLayout*>(form.btn_export->parentWidget()->layout()))
-        menu_layout->insertWidget(menu_layout->indexOf(btn_storage) + 1, btn_backup);
+        menu_layout->insertWidget(menu_layout->indexOf(btn_storage), btn_backup);
     connect(btn_backup, &QPushButton::clicked, this, [this, backup_page] {
         backup_page->load();
         this->form.stackedWidget_3->setCurrentWidget(backup_page);
@@ -264,7 +265,7 @@ void SettingsPanel::show_icons() {
         storage->setIcon(icon("table.svg"));
     if (auto* backup =
             form.btn_export->parentWidget()->findChild<QPushButton*>(QStringLiteral("btn_backup")))
-        backup->setIcon(icon("folder.svg"));
+        backup->setIcon(icon("archive.svg"));
     form.label_language_icon->setPixmap(icon("language.svg").pixmap(18, 18));
     form.label_theme_icon->setPixmap(icon("theme.svg").pixmap(18, 18));
 }
