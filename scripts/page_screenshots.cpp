@@ -259,6 +259,20 @@ int main(int argc, char** argv) {
         form.btn_settings_back->click();
     }
 
+    // The backup page of the settings panel at the smallest window, with
+    // the menu that leads to it.
+    if (auto* backup = window.findChild<QPushButton*>(QStringLiteral("btn_backup"))) {
+        window.resize(1000, 600);
+        settle();
+        save(&window, QDir(out).filePath("settings-small" + suffix + ".png"));
+        backup->click();
+        settle();
+        save(&window, QDir(out).filePath("backup-settings" + suffix + ".png"));
+        form.btn_settings_back->click();
+        window.resize(1200, 640);
+        settle();
+    }
+
     // The import preview, taken while it is on screen and then closed.
     const QString book = sample_workbook(data.path());
     dialogs::answer_open_path([book](const QString&) { return QString(book); });
