@@ -68,6 +68,7 @@
 #endif
 
 #ifdef KESTRO_BENCH_WINDOW
+#include "floor_bench.h"
 #include "listing_bench.h"
 #include "ui/qt/resources_rc.h"
 #include "ui/qt/windows/clients/clients_page.h"
@@ -453,6 +454,8 @@ int main(int argc, char** argv) {
 #ifdef KESTRO_BENCH_WINDOW
     if (argc >= 2 && std::strcmp(argv[1], "window") == 0)
         return listing_bench::window_run(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "floor") == 0)
+        return floor_bench::floor_run(argc, argv);
 #endif
     // Saving runs in the window; without a display it is drawn offscreen.
     const bool window_scenario = argc == 3 && QByteArray(argv[1]) == "save";

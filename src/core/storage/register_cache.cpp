@@ -196,7 +196,7 @@ void write_texts(const QString& path, const std::vector<Text>& texts) {
     }
     s.writing = true;
     try {
-        s.runner(write);
+        s.runner(data_lock::lent(write));
     } catch (...) {
         s.writing = false;
         throw;

@@ -2,6 +2,7 @@
 // order, the wiring between the rooms, geometry and the background layers.
 
 #include "ui/qt/windows/main_window.h"
+#include "ui/qt/utils/background_write.h"
 
 #include "core/config/app_config.h"
 #include "core/config/settings.h"
@@ -54,6 +55,8 @@ int floor_div(int a, int b) {
 } // namespace
 
 MainWindow::MainWindow(const FormEdit& edit_form, QWidget* parent) : QMainWindow(parent) {
+    // The register's file is written while the window keeps painting.
+    background_write::install();
     // The form, the title, its objects and the background.
     load_ui(edit_form);
     setWindowIcon(resources::get_icon(QStringLiteral("app.ico")));
@@ -132,6 +135,7 @@ MainWindow::MainWindow(const FormEdit& edit_form, QWidget* parent) : QMainWindow
 }
 
 MainWindow::~MainWindow() {
+    background_write::uninstall();
     // The filters and the rooms go first (members, in reverse order). The
     // children still send signals while QWidget takes them down (a header
     // resizing its sections, a field losing the focus); by then this is no

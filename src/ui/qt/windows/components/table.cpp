@@ -198,7 +198,7 @@ QString all_phone_numbers(const QModelIndex& index) {
         const std::optional<int> position = register_cache::find(number);
         if (!position)
             return QString();
-        return client_rows::phone_numbers(register_cache::clients().at(size_t(*position)))
+        return client_rows::phone_numbers(register_cache::record(*position))
             .join(u'\n');
     } catch (const std::exception&) {
         return QString(); // a register that cannot be read shows no list

@@ -326,7 +326,7 @@ void InfoPanel::delete_client(const QString& number) {
     QString name;
     try {
         if (const std::optional<int> position = register_cache::find(number))
-            name = json_text::member_text(register_cache::clients().at(size_t(*position)), "name")
+            name = json_text::member_text(register_cache::record(*position), "name")
                        .trimmed();
     } catch (const StorageError&) {
         // The question still names the number; deleting reports the error.
