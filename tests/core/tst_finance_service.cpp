@@ -76,9 +76,9 @@ void TestFinanceService::figures_data() {
     QTest::addColumn<QString>("branch");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("empty register") << QByteArray("[]") << QByteArray() << QByteArray()
-                                    << QString()
-                                    << "clients 0, without sum 0, undated 0, unreadable 0 | total []";
+    QTest::newRow("empty register")
+        << QByteArray("[]") << QByteArray() << QByteArray() << QString()
+        << "clients 0, without sum 0, undated 0, unreadable 0 | total []";
 
     QTest::newRow("one currency, two branches")
         << QByteArray(R"([
@@ -198,20 +198,20 @@ void TestFinanceService::figures_data() {
         {"number": "02/000004", "date": "05.03.2024", "amount": 1000},
         "not a record"
     ])";
-    QTest::newRow("branch filter") << branches << QByteArray() << QByteArray()
-                                   << QStringLiteral("02")
-                                   << "clients 2, without sum 0, undated 0, unreadable 0 | 02 "
-                                      "Батуми: 2 (0 without) [GEL 2×1010.00] | total [GEL "
-                                      "2×1010.00] | 2024-03 [GEL 2×1010.00]";
+    QTest::newRow("branch filter")
+        << branches << QByteArray() << QByteArray() << QStringLiteral("02")
+        << "clients 2, without sum 0, undated 0, unreadable 0 | 02 "
+           "Батуми: 2 (0 without) [GEL 2×1010.00] | total [GEL "
+           "2×1010.00] | 2024-03 [GEL 2×1010.00]";
     QTest::newRow("a branch no longer in the list comes last")
         << branches << QByteArray() << QByteArray() << QString()
         << "clients 4, without sum 0, undated 0, unreadable 0 | 01 Тбилиси: 1 (0 without) [GEL "
            "1×1.00] | 02 Батуми: 2 (0 without) [GEL 2×1010.00] | 07 : 1 (0 without) [GEL "
            "1×100.00] | total [GEL 4×1111.00] | 2024-03 [GEL 4×1111.00]";
-    QTest::newRow("a branch with no clients") << branches << QByteArray() << QByteArray()
-                                              << QStringLiteral("05")
-                                              << "clients 0, without sum 0, undated 0, "
-                                                 "unreadable 0 | total []";
+    QTest::newRow("a branch with no clients")
+        << branches << QByteArray() << QByteArray() << QStringLiteral("05")
+        << "clients 0, without sum 0, undated 0, "
+           "unreadable 0 | total []";
 }
 
 void TestFinanceService::figures() {
@@ -239,9 +239,10 @@ void TestFinanceService::follows_the_register() {
     register_cache::save_client(Json::parse(R"({"number": "01/000001", "city_code": "01",
         "date": "05.03.2024", "services": [{"name": "Охрана", "price": 80.0, "currency": "USD"}],
         "amount": 80.0})"));
-    QCOMPARE(describe(finance_service::figures()),
-             QStringLiteral("clients 1, without sum 0, undated 0, unreadable 0 | 01 Тбилиси: 1 (0 "
-                            "without) [USD 1×80.00] | total [USD 1×80.00] | 2024-03 [USD 1×80.00]"));
+    QCOMPARE(
+        describe(finance_service::figures()),
+        QStringLiteral("clients 1, without sum 0, undated 0, unreadable 0 | 01 Тбилиси: 1 (0 "
+                       "without) [USD 1×80.00] | total [USD 1×80.00] | 2024-03 [USD 1×80.00]"));
 
     QTest::qWait(50);
     test_env::write_file(storage::file_path(storage::CLIENTS_FILE),

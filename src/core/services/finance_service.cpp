@@ -25,12 +25,11 @@ int currency_rank(const QString& code) {
 }
 
 void order_currencies(std::vector<CurrencyFigure>& figures) {
-    std::sort(figures.begin(), figures.end(),
-              [](const CurrencyFigure& a, const CurrencyFigure& b) {
-                  const int rank_a = currency_rank(a.currency);
-                  const int rank_b = currency_rank(b.currency);
-                  return rank_a != rank_b ? rank_a < rank_b : a.currency < b.currency;
-              });
+    std::sort(figures.begin(), figures.end(), [](const CurrencyFigure& a, const CurrencyFigure& b) {
+        const int rank_a = currency_rank(a.currency);
+        const int rank_b = currency_rank(b.currency);
+        return rank_a != rank_b ? rank_a < rank_b : a.currency < b.currency;
+    });
 }
 
 // Adds one client's sum in `currency` to `figures`.
@@ -46,8 +45,9 @@ void add(std::vector<CurrencyFigure>& figures, const register_cache::Money& mone
 
 // The branch a record counts under.
 QString branch_of(const register_cache::Row& row) {
-    return row.has_city_code ? row.city_code
-                             : client_rows::branch_code_of(row.cells[register_cache::NUMBER_COLUMN]);
+    return row.has_city_code
+               ? row.city_code
+               : client_rows::branch_code_of(row.cells[register_cache::NUMBER_COLUMN]);
 }
 
 } // namespace
@@ -66,11 +66,9 @@ Figures figures(const Period& period, const std::optional<QString>& branch) {
     Figures result;
 
     const bool bounded = period.bounded();
-    const qint64 first_day =
-        period.from && period.from->isValid() ? period.from->toJulianDay() : 1;
-    const qint64 last_day = period.to && period.to->isValid()
-                                ? period.to->toJulianDay()
-                                : std::numeric_limits<qint64>::max();
+    const qint64 first_day = period.from && period.from->isValid() ? period.from->toJulianDay() : 1;
+    const qint64 last_day = period.to && period.to->isValid() ? period.to->toJulianDay()
+                                                              : std::numeric_limits<qint64>::max();
 
     // The branches of the branch list first, in its order.
     QHash<QString, int> branch_index;
@@ -93,8 +91,8 @@ Figures figures(const Period& period, const std::optional<QString>& branch) {
         const register_cache::Row& row = register_cache::row(position);
         if (!row.listed)
             continue;
-        if (bounded && (row.contract_day == 0 || row.contract_day < first_day ||
-                        row.contract_day > last_day))
+        if (bounded &&
+            (row.contract_day == 0 || row.contract_day < first_day || row.contract_day > last_day))
             continue;
         const QString code = branch_of(row);
         if (branch && code != *branch)
@@ -124,7 +122,8 @@ Figures figures(const Period& period, const std::optional<QString>& branch) {
             ++result.undated;
         } else if (!row.money.empty()) {
             const qint64 value = row.date_value; // year * 10000 + month * 100 + day
-            const int key = static_cast<int>(value / 10000) * 12 + static_cast<int>(value / 100 % 100) - 1;
+            const int key =
+                static_cast<int>(value / 10000) * 12 + static_cast<int>(value / 100 % 100) - 1;
             std::vector<CurrencyFigure>& sums = months[key];
             for (const register_cache::Money& money : row.money)
                 add(sums, money);

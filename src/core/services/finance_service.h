@@ -48,7 +48,7 @@ struct BranchFigures {
     QString code;
     QString name; // the branch's name; "" when there is no such branch
     int clients = 0;
-    int without_sum = 0;                  // clients with no sum in any currency
+    int without_sum = 0;                    // clients with no sum in any currency
     std::vector<CurrencyFigure> currencies; // the currency table's order, other codes after
 };
 

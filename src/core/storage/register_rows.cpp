@@ -93,8 +93,7 @@ bool unreadable_number(const Json& value) {
     return !numbers::to_float(value).has_value();
 }
 
-void add_finance_figures(Row& row, const Json& record, const Json* services,
-                         const Json* amount) {
+void add_finance_figures(Row& row, const Json& record, const Json* services, const Json* amount) {
     row.contract_day = contract_day(row.date_value);
     if (services && services->is_array()) {
         for (const Json& line : *services)
@@ -105,8 +104,9 @@ void add_finance_figures(Row& row, const Json& record, const Json* services,
         // A line without a currency counts in the default one.
         for (const client_rows::CurrencyTotal& total : client_rows::totals_by_currency(*services)) {
             const QString code = money_currency(total.code);
-            const auto same = std::find_if(row.money.begin(), row.money.end(),
-                                           [&](const Money& money) { return money.currency == code; });
+            const auto same =
+                std::find_if(row.money.begin(), row.money.end(),
+                             [&](const Money& money) { return money.currency == code; });
             if (same != row.money.end())
                 same->sum += total.total;
             else
