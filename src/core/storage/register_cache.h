@@ -34,6 +34,12 @@ enum Column : int {
     COLUMN_COUNT
 };
 
+// ---- Finance figures: one currency's sum in a record.
+struct Money {
+    QString currency; // a currency code
+    double sum = 0.0;
+};
+
 // What one record shows and sorts by.
 struct Row {
     bool listed = false; // false for an entry that is not a record (not an object)
@@ -54,6 +60,16 @@ struct Row {
     // The amount sort's currency group (client_rows::currency_rank): sums in
     // different currencies are never ranked against each other.
     int amount_rank = 0;
+
+    // ---- What the finance figures read (finance_service).
+    // The contract date as a Julian day; 0 when it is not a real date.
+    qint64 contract_day = 0;
+    // The record's sums per currency: its service lines that count, or
+    // without such lines its stored amount in its currency. A line without
+    // a currency counts in the default one.
+    std::vector<Money> money;
+    // A price or a stored amount that does not read as a number.
+    bool money_unreadable = false;
 };
 
 // Positions into clients(), in the order they are to be shown.

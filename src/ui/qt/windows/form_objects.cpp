@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QVBoxLayout>

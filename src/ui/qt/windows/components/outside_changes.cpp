@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <exception>
 #include <functional>
 #include <optional>
@@ -112,6 +113,10 @@ OutsideChanges::OutsideChanges(QWidget& window, const FormObjects& form, const F
     connect(this, &QObject::destroyed, [] { store::set_change_listener({}); });
 }
 
+void OutsideChanges::follow(PageMode mode, std::function<void()> check) {
+    followers.emplace_back(mode, std::move(check));
+}
+
 void OutsideChanges::set_watching(bool on) {
     watch_files = on;
     watch();
@@ -156,7 +161,9 @@ void OutsideChanges::check_now() {
     settle_timer->stop();
     watch();
     const PageMode mode = pages.page_mode();
-    if (mode != PageMode::clients && mode != PageMode::branches)
+    const auto follower = std::find_if(followers.begin(), followers.end(),
+                                       [mode](const auto& entry) { return entry.first == mode; });
+    if (mode != PageMode::clients && mode != PageMode::branches && follower == followers.end())
         return;
     // Never under a form being filled or a question waiting for the user:
     // the page lists when it shows again.
@@ -164,7 +171,9 @@ void OutsideChanges::check_now() {
         return;
     try {
         register_cache::refresh(); // a stat of each file; a read only of what changed
-        if (mode == PageMode::clients && !clients_page.shows_current_register())
+        if (follower != followers.end())
+            follower->second();
+        else if (mode == PageMode::clients && !clients_page.shows_current_register())
             list_again(form.table_clients, [this] { clients_page.load_data(); });
         else if (mode == PageMode::branches && !branches_page.shows_current_register())
             list_again(form.table_branch, [this] { branches_page.render_branch_page(); });
