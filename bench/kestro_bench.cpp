@@ -25,6 +25,11 @@
 //                                under one lock held throughout (none taken per
 //                                save), at 1,000 and 10,000 clients
 //
+//   kestro_bench finance [DIR]   the finance page's figures at 100,000 clients
+//                                (all, one year, one branch) from the register
+//                                cache's rows, beside adding up the records
+//                                read from the file
+//
 //   kestro_bench server          the register on a PostgreSQL server beside the
 //                                folder (a throwaway server of its own):
 //                                100,000 clients opened from each, one save,
@@ -36,7 +41,9 @@
 #include "bench_register.h"
 #include "core/services/client_service.h"
 #include "core/services/excel_service.h"
+#include "core/services/finance_service.h"
 #include "core/services/xlsx/xlsx_writer.h"
+#include "core/storage/client_rows.h"
 #include "core/storage/data_lock.h"
 #include "core/storage/file_check.h"
 #include "core/storage/json_reader.h"
@@ -56,6 +63,7 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -68,6 +76,7 @@
 #endif
 
 #ifdef KESTRO_BENCH_WINDOW
+#include "floor_bench.h"
 #include "listing_bench.h"
 #include "ui/qt/resources_rc.h"
 #include "ui/qt/windows/clients/clients_page.h"
@@ -233,7 +242,7 @@ int run_server(const QString& dir) {
     std::vector<double> took;
     for (int i = 0; i < SAVES; ++i) {
         const int position = (i * 1997) % EXPORT_REGISTER;
-        const Json opened = register_cache::clients()[static_cast<size_t>(position)];
+        const Json opened = register_cache::record(position);
         Json edited = opened;
         edited["comment"] = "правка " + std::to_string(i);
         timer.restart();
@@ -264,7 +273,7 @@ int run_server(const QString& dir) {
                 "WITH touched AS (UPDATE clients SET row_version = row_version + 1 WHERE "
                 "position = (SELECT min(position) FROM clients)) "
                 "UPDATE kestro_register SET change = change + 1"));
-            const Json opened = register_cache::clients()[static_cast<size_t>(i) + 1];
+            const Json opened = register_cache::record(i + 1);
             Json edited = opened;
             edited["comment"] = "правка после чужой " + std::to_string(i);
             timer.restart();
@@ -329,6 +338,57 @@ void run_read(const QString& data_dir) {
     std::printf("read: %d records\n", register_cache::size());
 }
 
+// The finance page's figures at 100,000 clients: from the register cache's
+// compact rows (what the page does), beside the naive path that reads the
+// records from the file and adds them up for each look.
+void run_finance(const QString& dir) {
+    constexpr int CLIENTS = 100'000;
+    const QString data = QDir(dir).filePath("finance");
+    write_register(data, CLIENTS);
+    register_cache::reset();
+    QElapsedTimer timer;
+    timer.start();
+    register_cache::refresh();
+    std::printf("finance: %d clients read into the cache %.3f s (once, at start)\n", CLIENTS,
+                timer.nsecsElapsed() / 1e9);
+
+    // The slowest of three runs of each look.
+    const auto slowest = [&](const auto& work) {
+        qint64 worst = 0;
+        for (int run = 0; run < 3; ++run) {
+            timer.start();
+            work();
+            worst = std::max(worst, timer.nsecsElapsed());
+        }
+        return worst / 1e9;
+    };
+    int counted = 0;
+    const double all = slowest([&] { counted = finance_service::figures().clients; });
+    const double year =
+        slowest([&] { finance_service::figures(finance_service::this_year(QDate(2020, 6, 1))); });
+    const double branch =
+        slowest([&] { finance_service::figures({}, bench_register::code_of(3)); });
+    std::printf("finance: figures of %d clients: all %.3f s, one year %.3f s, one branch %.3f s "
+                "(target 0.300 s)\n",
+                counted, all, year, branch);
+
+    // The naive path: the records read from the file and added up.
+    const double naive = slowest([&] {
+        const Json clients = storage::load_clients();
+        std::map<std::pair<std::string, QString>, double> sums;
+        for (const Json& record : clients) {
+            const QString date = json_text::to_qstring(record.value("date", Json("")));
+            if (client_rows::date_sort_value(date) == 0)
+                continue;
+            const std::string code = record.value("city_code", Json("")).get<std::string>();
+            for (const client_rows::CurrencyTotal& total :
+                 client_rows::totals_by_currency(record.value("services", Json::array())))
+                sums[{code, total.code}] += total.total;
+        }
+    });
+    std::printf("finance: the naive path (read the file, add up the records) %.3f s\n", naive);
+}
+
 void run_load(const QString& dir) {
     storage::set_data_dir(QDir(export_dir(dir)).filePath("data"));
     QElapsedTimer timer;
@@ -352,7 +412,7 @@ void run_lock(const QString& dir) {
         const int saves = size <= 1'000 ? 40 : 10;
         const auto edit_saves = [&] {
             for (int i = 0; i < saves; ++i) {
-                const Json opened = register_cache::clients()[static_cast<size_t>(i)];
+                const Json opened = register_cache::record(i);
                 Json edited = opened;
                 edited["comment"] = json_text::to_std(QStringLiteral("правка %1").arg(i));
                 client_service::save_client_record(edited, opened, false);
@@ -432,7 +492,7 @@ void run_save(const QString& dir) {
     std::printf("save: one edited client + refresh %.3f s; one new client + refresh %.3f s (%s)\n",
                 edited, added, qPrintable(form.label_notification->text()));
     // Where the time goes: the register written back whole, and the table re-filled.
-    const Json& first = register_cache::clients()[0];
+    const Json first = register_cache::record(0);
     const double write = seconds_of(
         [&] { register_cache::save_client(first, json_text::member_text(first, "number")); });
     const double fill = seconds_of([&] { window.clients_page().load_data(); });
@@ -454,6 +514,8 @@ int main(int argc, char** argv) {
 #ifdef KESTRO_BENCH_WINDOW
     if (argc >= 2 && std::strcmp(argv[1], "window") == 0)
         return listing_bench::window_run(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "floor") == 0)
+        return floor_bench::floor_run(argc, argv);
 #endif
     // Saving runs in the window; without a display it is drawn offscreen.
     const bool window_scenario = argc == 3 && QByteArray(argv[1]) == "save";
@@ -484,6 +546,7 @@ int main(int argc, char** argv) {
             run_import(dir.path());
             run_export(dir.path());
             run_lock(dir.path());
+            run_finance(dir.path());
 #ifdef KESTRO_SERVER_STORE
             if (const int status = run_server(dir.path()); status != 0)
                 return status;
@@ -528,6 +591,15 @@ int main(int argc, char** argv) {
             }
             return 0;
         }
+        if (!args.isEmpty() && args[0] == "finance" && args.size() <= 2) {
+            if (args.size() == 2) {
+                run_finance(args[1]);
+            } else {
+                QTemporaryDir dir;
+                run_finance(dir.path());
+            }
+            return 0;
+        }
         if (args.size() == 2 && args[0] == "load") {
             run_load(args[1]);
             return 0;
@@ -542,7 +614,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kestro_bench: %s\n", error.what());
         return 1;
     }
-    std::fprintf(stderr,
-                 "usage: kestro_bench [listings [DIR] | prepare|import|export|load|save DIR]\n");
+    std::fprintf(stderr, "usage: kestro_bench [listings [DIR] | finance [DIR] | "
+                         "prepare|import|export|load|save DIR]\n");
     return 2;
 }

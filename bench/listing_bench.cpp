@@ -1,6 +1,7 @@
 #include "listing_bench.h"
 
 #include "bench_register.h"
+#include "floor_bench.h"
 #include "core/storage/register_cache.h"
 #include "core/storage/storage.h"
 #include "ui/qt/qt_app.h"
@@ -32,6 +33,7 @@
 #include <ctime>
 #include <functional>
 #include <map>
+#include <string_view>
 #include <vector>
 
 namespace listing_bench {
@@ -230,8 +232,8 @@ struct Figures {
     }
 };
 
-// One start of the window in a process of its own.
-bool run_once(const QString& path, const QString& dir, int repeats, Figures& figures) {
+// One start of the window (or of the bare table) in a process of its own.
+bool run_child(const QStringList& arguments, Figures& figures) {
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     if (!environment.contains(QStringLiteral("QT_QPA_PLATFORM")) &&
@@ -241,10 +243,9 @@ bool run_once(const QString& path, const QString& dir, int repeats, Figures& fig
     environment.insert(QString::fromLatin1(SPAWN_VARIABLE), QString::number(monotonic_ns()));
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("window"), path, dir, QString::number(repeats)});
+    child.start(QCoreApplication::applicationFilePath(), arguments);
     if (!child.waitForFinished(-1) || child.exitCode() != 0) {
-        std::fprintf(stderr, "kestro_bench: the window run failed\n");
+        std::fprintf(stderr, "kestro_bench: the %s run failed\n", qPrintable(arguments.first()));
         return false;
     }
     const QStringList lines = QString::fromUtf8(child.readAllStandardOutput()).split(u'\n');
@@ -254,6 +255,10 @@ bool run_once(const QString& path, const QString& dir, int repeats, Figures& fig
             figures.values[parts[0]].push_back(parts[1].toDouble());
     }
     return true;
+}
+
+bool run_once(const QString& path, const QString& dir, int repeats, Figures& figures) {
+    return run_child({QStringLiteral("window"), path, dir, QString::number(repeats)}, figures);
 }
 
 struct Size {
@@ -298,6 +303,14 @@ int run(const QString& dir) {
         // Files written just now are re-read at every use until they are
         // older than the file system's time granularity.
         QThread::msleep(100);
+        // The bare-table floor, on the same rows.
+        const QString rows = QDir(folder).filePath(QStringLiteral("rows.tsv"));
+        register_cache::reset();
+        floor_bench::write_rows(rows);
+        register_cache::reset();
+        for (int run = 0; run < size.runs; ++run)
+            if (!run_child({QStringLiteral("floor"), rows}, results[{size.clients, "floor"}]))
+                return 1;
         for (const QString& path : {QStringLiteral("cache"), QStringLiteral("reread")}) {
             Figures& figures = results[{size.clients, path}];
             for (int run = 0; run < size.runs; ++run)
@@ -333,6 +346,46 @@ int run(const QString& dir) {
         std::printf("| %-46s | %-24s | %-24s |\n", target.scenario, qPrintable(cells[0]),
                     qPrintable(cells[1]));
     }
+    // Beside the bare table: the same rows in a plain table, item per cell.
+    std::printf("\nBeside the bare-table floor (a plain table filled with the same rows, "
+                "from its start to its first paint)\n");
+    std::printf("| %-46s | %-24s | %-24s |\n", "Scenario", "10,000 clients", "100,000 clients");
+    std::printf("|%s|%s|%s|\n", QByteArray(48, '-').constData(), QByteArray(26, '-').constData(),
+                QByteArray(26, '-').constData());
+    struct Ratio {
+        const char* scenario;
+        const char* key;
+        double target; // at most this many floors (0: shown only)
+    };
+    const Ratio ratios[] = {
+        {"bare table filled (the floor)", "floor_ms", 0},
+        {"start -> clients table filled", "filled_ms", 2.0},
+        {"keystroke -> table repainted, whole register", "whole_ms", 0.15},
+        {"save one client: click -> message", "save_ms", 1.0},
+        {"save one client: longest paint gap", "save_gap_ms", 0.25},
+    };
+    for (const Ratio& ratio : ratios) {
+        QString cells[2];
+        for (int i = 0; i < 2; ++i) {
+            const double floor = results[{sizes[i].clients, "floor"}].get("floor_ms");
+            const double value = std::string_view(ratio.key) == "floor_ms"
+                                     ? floor
+                                     : results[{sizes[i].clients, "cache"}].get(ratio.key);
+            const double times = floor > 0 ? value / floor : 0;
+            cells[i] = ratio.target > 0
+                           ? QStringLiteral("%1 ms = %2x (<= %3x)%4")
+                                 .arg(value, 0, 'f', 0)
+                                 .arg(times, 0, 'f', 2)
+                                 .arg(ratio.target)
+                                 .arg(times <= ratio.target ? QString() : QStringLiteral(" !"))
+                           : QStringLiteral("%1 ms").arg(value, 0, 'f', 0);
+        }
+        std::printf("| %-46s | %-24s | %-24s |\n", ratio.scenario, qPrintable(cells[0]),
+                    qPrintable(cells[1]));
+    }
+    for (const Size& size : sizes)
+        std::printf("%d clients: the bare table peaks at %.0f MB\n", size.clients,
+                    results[{size.clients, "floor"}].get("floor_peak_mb"));
     for (const Size& size : sizes) {
         const Figures& figures = results[{size.clients, "cache"}];
         std::printf("%d clients: %.0f rows for the short search, %.0f for the whole register\n",

@@ -2,7 +2,8 @@
 // clients page with a branch filter and a sort in force, a client whose
 // services are in two currencies with its card, the branches page with
 // a branch card, a branch open in its form, the settings panel, and the
-// import preview with its red rows.
+// import preview with its red rows; the finance page (also at the smallest
+// window), its report and a client's card as PDF files.
 // Built and run by scripts/take-screenshots under Xvfb; the sample register
 // lives in a temporary data folder.
 //
@@ -17,6 +18,8 @@
 #include "ui/qt/utils/dialogs.h"
 #include "ui/qt/widgets/modern_menu.h"
 #include "ui/qt/windows/clients/clients_page.h"
+#include "ui/qt/windows/clients/clients_pdf.h"
+#include "ui/qt/windows/finance/finance_page.h"
 #include "ui/qt/windows/forms/client_form.h"
 #include "ui/qt/windows/info_panel/info_panel.h"
 #include "ui/qt/windows/main_window.h"
@@ -237,6 +240,27 @@ int main(int argc, char** argv) {
     window.resize(1200, 640);
     settle();
 
+    // The finance page over the whole register, and at the smallest window
+    // with chosen dates; its report and a client's card as PDF files.
+    form.btn_finance->click();
+    settle();
+    save(&window, QDir(out).filePath("finance" + suffix + ".png"));
+    window.resize(1000, 600);
+    form.input_finance_period->setCurrentIndex(static_cast<int>(FinancePage::PeriodChoice::dates));
+    form.input_finance_from->setDate(QDate(2023, 1, 1));
+    form.input_finance_to->setDate(QDate(2024, 12, 31));
+    settle();
+    save(&window, QDir(out).filePath("finance-smallest" + suffix + ".png"));
+    window.finance_page().write_pdf(QDir(out).filePath("finance-report" + suffix + ".pdf"));
+    form.input_finance_period->setCurrentIndex(static_cast<int>(FinancePage::PeriodChoice::all));
+    window.resize(1200, 640);
+    settle();
+    pdf_report::write(
+        QDir(out).filePath("client-card.pdf"),
+        clients_pdf::card_document(client_card::stored_card_texts(client_card::RowCells{
+                                       QString(), QStringLiteral("02/000001"), {}, {}, {}, {}, {}}),
+                                   QDateTime::currentDateTime()));
+
     // The settings panel over the clients page.
     form.btn_clients->click();
     form.btn_settings->click();
@@ -257,6 +281,20 @@ int main(int argc, char** argv) {
         settle();
         save(&window, QDir(out).filePath("storage-settings" + suffix + ".png"));
         form.btn_settings_back->click();
+    }
+
+    // The backup page of the settings panel at the smallest window, with
+    // the menu that leads to it.
+    if (auto* backup = window.findChild<QPushButton*>(QStringLiteral("btn_backup"))) {
+        window.resize(1000, 600);
+        settle();
+        save(&window, QDir(out).filePath("settings-small" + suffix + ".png"));
+        backup->click();
+        settle();
+        save(&window, QDir(out).filePath("backup-settings" + suffix + ".png"));
+        form.btn_settings_back->click();
+        window.resize(1200, 640);
+        settle();
     }
 
     // The import preview, taken while it is on screen and then closed.

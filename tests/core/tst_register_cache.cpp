@@ -5,6 +5,7 @@
 // tells a listing whether the register changed since.
 
 #include "core/services/client_view.h"
+#include "core/storage/client_records.h"
 #include "core/storage/client_rows.h"
 #include "core/storage/register_cache.h"
 #include "core/storage/storage.h"
@@ -84,6 +85,8 @@ private slots:
     void view_listing();
     void generation_follows_changes();
     void numbering_and_lookup();
+    void writes_are_the_writers_text_data();
+    void writes_are_the_writers_text();
 };
 
 void TestRegisterCache::outside_changes_are_seen_data() {
@@ -360,6 +363,64 @@ void TestRegisterCache::numbering_and_lookup() {
     const Json copy = register_cache::enriched(1);
     QCOMPARE(copy["city_name"].get<std::string>(), std::string("Батуми"));
     QVERIFY(!register_cache::clients()[1].contains("city_name")); // the copy only
+}
+
+// The register is kept as its records' texts, not as values; whatever a file
+// looked like, what the program writes is the writer's text for its values,
+// byte for byte, as if the whole register had been parsed and written again.
+void TestRegisterCache::writes_are_the_writers_text_data() {
+    QTest::addColumn<QByteArray>("file");
+    const QByteArray full = R"("city_code": "01", "phones": [], "services": [], "amount": 0)";
+    const auto one = [&](const QByteArray& members) {
+        return "[{\"number\": \"01/000001\", " + members + ", " + full + "}]";
+    };
+    QTest::newRow("as the program writes it") << storage::serialize(Json::array(
+        {record("01/000001", "Иванов", "01.02.2024", 1500.5), record("01/000002", "Петров")}));
+    QTest::newRow("on one line") << one(R"("name": "Иванов")");
+    QTest::newRow("carriage returns")
+        << QByteArray("[\r\n    {\r\n        \"number\": \"01/1\"\r\n    }\r\n]");
+    QTest::newRow("byte-order mark")
+        << "\xEF\xBB\xBF" + storage::serialize(Json::array({record("01/000001", "Иванов")}));
+    QTest::newRow("escaped letters") << one(R"("name": "\u0418\u0432\u0430\u043d\u043e\u0432 \/")");
+    QTest::newRow("escaped control in capitals") << one(R"("name": "a\u001Fb\u000A")");
+    QTest::newRow("escapes the writer writes") << one(R"("name": "a\"b\\c\n\t\u0001")");
+    QTest::newRow("real numbers") << one(
+        R"("name": "x", "price": 1.50, "rate": 1e2, "tiny": 0.000012)");
+    QTest::newRow("negative zero and long whole numbers") << one(
+        R"("name": "x", "zero": -0, "big": 123456789012345678901, "minus": -9223372036854775808)");
+    QTest::newRow("a member named twice") << one(R"("name": "first", "name": "second")");
+    QTest::newRow("empty containers with space")
+        << one(R"("name": "x", "tags": [ ], "extra": {  })");
+    QTest::newRow("entries that are no records")
+        << QByteArray(R"([1, "text", null, [1,2], {"number": "01/9"}])");
+    QTest::newRow("records to bring up to date") << QByteArray(
+        R"([{"number": "01/000001", "phone": "555", "services": [{"price": "10"}]}])");
+    QTest::newRow("an empty list") << QByteArray("[ ]");
+}
+
+void TestRegisterCache::writes_are_the_writers_text() {
+    QFETCH(QByteArray, file);
+    test_env::write_file(clients_path(), file);
+    register_cache::reset();
+    QThread::msleep(60);
+    Json expected = storage::load_data(clients_path(), Json::array());
+    client_records::migrate_clients(expected);
+    QCOMPARE(register_cache::clients(), expected);
+
+    // One record changed, one added: every other record is written as the
+    // writer writes it too.
+    Json added = record("02/000010", "Новый");
+    register_cache::save_client(added);
+    expected.push_back(added);
+    QCOMPARE(test_env::read_file(clients_path()), storage::serialize(expected));
+    if (expected.size() > 1 && expected[0].is_object()) {
+        Json changed = expected[0];
+        changed["name"] = "Изменён";
+        register_cache::save_client(changed, json_text::member_text(expected[0], "number"));
+        expected[0] = changed;
+        QCOMPARE(test_env::read_file(clients_path()), storage::serialize(expected));
+    }
+    QCOMPARE(register_cache::clients(), expected);
 }
 
 QTEST_GUILESS_MAIN(TestRegisterCache)

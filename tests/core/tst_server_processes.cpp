@@ -43,7 +43,7 @@ std::optional<Json> stored(const QString& number) {
     const std::optional<int> position = register_cache::find(number);
     if (!position)
         return std::nullopt;
-    return register_cache::clients()[static_cast<size_t>(*position)];
+    return register_cache::record(*position);
 }
 
 // "writer CONNINFO TAG COUNT": says "added N", "edited N", "deleted N",

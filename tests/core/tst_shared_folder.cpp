@@ -65,7 +65,7 @@ std::optional<Json> stored(const QString& number) {
     const std::optional<int> position = register_cache::find(number);
     if (!position)
         return std::nullopt;
-    return register_cache::clients()[static_cast<size_t>(*position)];
+    return register_cache::record(*position);
 }
 
 // ---- child roles ------------------------------------------------------------

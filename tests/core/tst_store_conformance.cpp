@@ -41,7 +41,7 @@ Json branch(const QString& name) {
 }
 
 // The register as its home holds it now.
-const Json& stored_clients() {
+Json stored_clients() {
     register_cache::reset();
     return register_cache::clients();
 }

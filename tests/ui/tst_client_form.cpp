@@ -409,7 +409,8 @@ void TestClientForm::add_button_by_section_data() {
     QTest::addColumn<QString>("message");
     QTest::newRow("home") << "btn_home" << true << "Раздел «Главная» пока в разработке";
     QTest::newRow("staff") << "btn_staff" << true << "Раздел «Сотрудники» пока в разработке";
-    QTest::newRow("finance") << "btn_finance" << true << "Раздел «Финансы» пока в разработке";
+    // The finance page adds nothing (its add button is hidden): no form, no note.
+    QTest::newRow("finance") << "btn_finance" << true << "";
     QTest::newRow("archive") << "btn_archive" << true << "Раздел «Архив» пока в разработке";
     QTest::newRow("clients without a branch")
         << "btn_clients" << false << "Сперва добавьте хотя бы один филиал";

@@ -449,7 +449,7 @@ void TestExchange::preview_takes_stored_numbers_as_updates_when_chosen() {
     const std::optional<int> updated = register_cache::find(QStringLiteral("01/000001"));
     QVERIFY(updated);
     QCOMPARE(
-        json_text::member_text(register_cache::clients()[static_cast<size_t>(*updated)], "name"),
+        json_text::member_text(register_cache::record(*updated), "name"),
         QStringLiteral("Альфа снова"));
 }
 

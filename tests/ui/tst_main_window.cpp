@@ -110,7 +110,7 @@ void TestMainWindow::compiled_form_holds_every_object() {
     // class: in the form as uic builds it, before the window touches it,
     // each name once, of its class (the card captions and the two scroll
     // areas included).
-    QCOMPARE(form_objects::table().size(), size_t(121));
+    QCOMPARE(form_objects::table().size(), size_t(131));
     QStringList misfits;
     const auto check = [&](QWidget* form) {
         for (const form_objects::Entry& entry : form_objects::table()) {

@@ -618,6 +618,7 @@ void TestMainWindowSearch::header_click_is_a_sort_choice() {
     QCOMPARE(marked(*window, "btn_sort", "sort_menu"), QStringLiteral("Дата (сначала новые)"));
     QCOMPARE(header->sortIndicatorSection(), 1);
     QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    QVERIFY(header->isSortIndicatorShown()); // the mark is drawn, after the fill too
 
     // A second click turns it round.
     click_header(*window, 1);

@@ -86,7 +86,7 @@ private slots:
 
     void sections_data();
     void sections();
-    void finance_keeps_top_bar();
+    void finance_has_its_own_top_bar();
     void clients_section_lists_everything();
 };
 
@@ -244,18 +244,12 @@ void TestMainWindowSidebar::sections_data() {
                               "привязывать их к филиалам."
                            << "Добавить сотрудника"
                            << "Поиск сотрудников...";
-    QTest::newRow("finance") << "btn_finance" << PageMode::finance << "Финансы"
-                             << "В разработке" << building
-                             << "Здесь позже появятся доходы, расходы,\nотчёты и финансовая "
-                                "статистика."
-                             << "Добавить"
-                             << "Поиск клиентов..."; // as the clients page left them
+    // The archive's own top bar: nothing to add, its own search.
     QTest::newRow("archive") << "btn_archive" << PageMode::archive << "Архив"
                              << "В разработке" << building
                              << "Здесь будут храниться архивные записи,\nкоторые больше не "
                                 "участвуют в работе."
-                             << "Добавить"
-                             << "Поиск клиентов...";
+                             << QString() << "Поиск в архиве...";
 }
 
 void TestMainWindowSidebar::sections() {
@@ -270,6 +264,7 @@ void TestMainWindowSidebar::sections() {
 
     auto window = make_window();
     ui(window).btn_clients->click(); // the page the section is opened from
+    QTest::keyClicks(ui(window).search_input, QStringLiteral("01")); // not kept by the section
     window->findChild<QPushButton*>(button)->click();
     QCOMPARE(window->page_mode(), mode);
     QCOMPARE(ui(window).page_title->text(), title);
@@ -280,16 +275,32 @@ void TestMainWindowSidebar::sections() {
     QVERIFY(ui(window).btn_filter->isHidden());
     QVERIFY(ui(window).btn_sort->isHidden());
     QVERIFY(ui(window).info_panel->isHidden());
-    QCOMPARE(ui(window).btn_add->text(), add_text);
+    // A null text: no add button on the page.
+    QCOMPARE(ui(window).btn_add->isHidden(), add_text.isNull());
+    if (!add_text.isNull())
+        QCOMPARE(ui(window).btn_add->text(), add_text);
     QCOMPARE(ui(window).search_input->placeholderText(), placeholder);
+    QVERIFY(ui(window).search_input->text().isEmpty());
+    QVERIFY(ui(window).btn_finance_excel->isHidden());
+    QVERIFY(ui(window).btn_pdf->isHidden());
 }
 
-void TestMainWindowSidebar::finance_keeps_top_bar() {
+// The finance page has its own top bar, whatever page it is opened from,
+// and leaves nothing of it to the next page.
+void TestMainWindowSidebar::finance_has_its_own_top_bar() {
     auto window = make_window();
     ui(window).btn_staff->click();
     ui(window).btn_finance->click();
+    QVERIFY(ui(window).btn_add->isHidden());
+    QCOMPARE(ui(window).search_input->placeholderText(), QStringLiteral("Поиск филиала..."));
+    QVERIFY(!ui(window).btn_finance_excel->isHidden());
+    QVERIFY(!ui(window).btn_pdf->isHidden());
+    ui(window).btn_staff->click();
+    QVERIFY(!ui(window).btn_add->isHidden());
     QCOMPARE(ui(window).btn_add->text(), QStringLiteral("Добавить сотрудника"));
     QCOMPARE(ui(window).search_input->placeholderText(), QStringLiteral("Поиск сотрудников..."));
+    QVERIFY(ui(window).btn_finance_excel->isHidden());
+    QVERIFY(ui(window).btn_pdf->isHidden());
 }
 
 void TestMainWindowSidebar::clients_section_lists_everything() {

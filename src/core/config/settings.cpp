@@ -24,13 +24,32 @@ QString get_theme() {
     return QString::fromStdString(it->dump());
 }
 
-void set_theme(const QString& theme) {
-    // Read and written under the data folder's lock, so a setting another
-    // program stored meanwhile is kept.
+namespace {
+
+// Sets one member, read and written under the data folder's lock, so a
+// setting another program stored meanwhile is kept.
+void set_member(const char* key, Json value) {
     const data_lock::Hold hold;
     Json current = get_settings();
-    current["theme"] = json_text::from_qstring(theme);
+    current[key] = std::move(value);
     storage::save_settings(current);
+}
+
+} // namespace
+
+void set_theme(const QString& theme) {
+    set_member("theme", json_text::from_qstring(theme));
+}
+
+bool get_daily_backup() {
+    const Json current = get_settings();
+    auto it = current.find("daily_backup");
+    // Only an explicit false switches it off.
+    return it == current.end() || !it->is_boolean() || it->get<bool>();
+}
+
+void set_daily_backup(bool on) {
+    set_member("daily_backup", on);
 }
 
 } // namespace settings

@@ -1,5 +1,6 @@
 #pragma once
-// The application settings in settings.json (the theme, for now).
+// The application settings in settings.json: the theme and the daily copy
+// of the data files.
 
 #include "core/json.h"
 
@@ -15,5 +16,11 @@ QString get_theme();
 // under the data folder's lock). Two programs sharing the folder: the last
 // theme chosen wins.
 void set_theme(const QString& theme);
+
+// Whether the data files are copied once a day into the data folder's
+// backups (on unless switched off).
+bool get_daily_backup();
+// Stores the switch, keeping every other member (as set_theme does).
+void set_daily_backup(bool on);
 
 } // namespace settings

@@ -51,7 +51,13 @@ QString generate_city_code(const Json& cities, const Json& clients) {
 }
 
 QString generate_city_code(const Json& cities) {
-    return generate_city_code(cities, register_cache::clients());
+    std::optional<long long> highest;
+    if (cities.is_object())
+        for (auto it = cities.begin(); it != cities.end(); ++it)
+            keep_highest(highest, it.key());
+    for (const std::string& code : register_cache::codes_in_use())
+        keep_highest(highest, code);
+    return numbers::next_padded(highest, 2);
 }
 
 QString add_city_to(Json& cities, const QString& code, const Json& data) {

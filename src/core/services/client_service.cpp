@@ -124,7 +124,7 @@ SavedClient save_client_record(Json record, const std::optional<Json>& opened,
         const std::optional<int> position = register_cache::find(*replacing);
         if (!position)
             throw EditConflict(EditConflict::Kind::deleted, Json());
-        const Json& stored = register_cache::clients()[static_cast<size_t>(*position)];
+        const Json stored = register_cache::record(*position);
         if (stored != *opened)
             throw EditConflict(EditConflict::Kind::changed, stored);
     }
@@ -148,11 +148,27 @@ SavedClient save_client_record(Json record, const std::optional<Json>& opened,
     return saved;
 }
 
+namespace {
+
+// Whether a record holds this number that is no text (rare: records from
+// outside). Only records whose number is no text are read.
+bool stored_number(const Json& number) {
+    for (int position = 0; position < register_cache::size(); ++position) {
+        const register_cache::Row& row = register_cache::row(position);
+        if (row.listed && !row.number_is_text &&
+            register_cache::record(position).value("number", Json()) == number)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 Json add_client(Json& data) {
     store::Session session;
     complete_new_record(data, register_cache::next_contract_number, [](const Json& number) {
         return number.is_string() ? register_cache::find(json_text::to_qstring(number)).has_value()
-                                  : has_number(register_cache::clients(), number);
+                                  : stored_number(number);
     });
     session.change().add_client(data);
     session.commit();

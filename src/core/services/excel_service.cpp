@@ -168,9 +168,8 @@ ExportResult export_to_path(const QString& path, const ExportScope& scope) {
     // branch names are not exported).
     std::unique_ptr<xlsx::SheetWriter> writer;
     const register_cache::Listing listing = export_listing(scope);
-    const Json& records = register_cache::clients();
     for (const int position : listing) {
-        const Json& record = records[static_cast<size_t>(position)];
+        const Json record = register_cache::record(position);
         if (!writer)
             writer = open_export_sheet(path);
         writer->write_row(export_row(record));
@@ -184,10 +183,9 @@ ExportResult export_to_path(const QString& path, const ExportScope& scope) {
 ExportResult export_full_to_path(const QString& path, const ExportScope& scope) {
     using sheet_columns::Field;
     const register_cache::Listing listing = export_listing(scope);
-    const Json& records = register_cache::clients();
     bool any = false;
     for (const int position : listing)
-        any = any || records[static_cast<size_t>(position)].is_object();
+        any = any || register_cache::row(position).listed;
     if (!any)
         return {ExportOutcome::empty_register, {}};
 
@@ -204,7 +202,7 @@ ExportResult export_full_to_path(const QString& path, const ExportScope& scope) 
     }
     writer.write_header(header);
     for (const int position : listing) {
-        const Json& record = records[static_cast<size_t>(position)];
+        const Json record = register_cache::record(position);
         if (!record.is_object())
             continue; // an entry that is no record has no row
         std::vector<CellValue> cells;

@@ -243,9 +243,16 @@ std::vector<FieldChange> changes_between(const Json& before, const Json& after) 
 
 QSet<QString> stored_numbers() {
     QSet<QString> numbers;
-    for (const Json& record : register_cache::clients()) {
-        if (!record.is_object())
+    for (int position = 0; position < register_cache::size(); ++position) {
+        const register_cache::Row& row = register_cache::row(position);
+        if (!row.listed)
             continue;
+        if (row.number_is_text) {
+            numbers.insert(row.cells[register_cache::NUMBER_COLUMN]);
+            continue;
+        }
+        // A number that is no text is rare; only such records are read.
+        const Json record = register_cache::record(position);
         const auto number = record.find("number");
         if (number != record.end())
             numbers.insert(numbers::to_text(*number));

@@ -114,7 +114,7 @@ Texts card_texts(const RowCells& cells) {
 
 Texts stored_card_texts(const RowCells& cells) {
     if (const std::optional<int> position = register_cache::find(cells.number))
-        return card_texts(register_cache::clients().at(static_cast<size_t>(*position)), cells);
+        return card_texts(register_cache::record(*position), cells);
     return card_texts(cells);
 }
 

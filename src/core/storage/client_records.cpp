@@ -58,45 +58,50 @@ PriceTotal price_total(const Json& services) {
     return {Json(sum), Json(), true};
 }
 
-bool migrate_clients(Json& clients) {
-    bool changed = false;
-    if (!clients.is_array())
+bool migrate_client(Json& client) {
+    if (!client.is_object())
         return false;
-    for (Json& client : clients) {
-        if (!client.is_object())
-            continue;
-        const std::string number = number_of(client);
-        if (is_empty_value(client, "city_code") && number.find('/') != std::string::npos) {
-            client["city_code"] = number.substr(0, number.find('/'));
+    bool changed = false;
+    const std::string number = number_of(client);
+    if (is_empty_value(client, "city_code") && number.find('/') != std::string::npos) {
+        client["city_code"] = number.substr(0, number.find('/'));
+        changed = true;
+    }
+    if (!client.contains("phones")) {
+        if (!is_empty_value(client, "phone"))
+            client["phones"] = Json::array({default_phone_entry(client["phone"])});
+        else
+            client["phones"] = Json::array();
+        changed = true;
+    }
+    if (!client.contains("services")) {
+        client["services"] = Json::array();
+        changed = true;
+    }
+    // A price that is no number leaves the amount to the readers' default
+    // rather than storing a total nobody can vouch for.
+    if (!client.contains("amount")) {
+        PriceTotal total = price_total(client["services"]);
+        if (total.ok) {
+            client["amount"] = std::move(total.sum);
             changed = true;
-        }
-        if (!client.contains("phones")) {
-            if (!is_empty_value(client, "phone"))
-                client["phones"] = Json::array({default_phone_entry(client["phone"])});
-            else
-                client["phones"] = Json::array();
-            changed = true;
-        }
-        if (!client.contains("services")) {
-            client["services"] = Json::array();
-            changed = true;
-        }
-        // A price that is no number leaves the amount to the readers' default
-        // rather than storing a total nobody can vouch for.
-        if (!client.contains("amount")) {
-            PriceTotal total = price_total(client["services"]);
-            if (total.ok) {
-                client["amount"] = std::move(total.sum);
-                changed = true;
-            }
         }
     }
     return changed;
 }
 
-void write_back_migrated(const Json& clients) {
+bool migrate_clients(Json& clients) {
+    bool changed = false;
+    if (!clients.is_array())
+        return false;
+    for (Json& client : clients)
+        changed = migrate_client(client) || changed;
+    return changed;
+}
+
+void write_back_migrated(const std::function<void()>& write) {
     try {
-        storage::save_clients(clients);
+        write();
     } catch (const StorageError& error) {
         storage::add_notice(QStringLiteral("Записи клиентов обновлены до нового вида только в "
                                            "памяти: сохранить их не удалось (%1). Список показан "
@@ -105,27 +110,33 @@ void write_back_migrated(const Json& clients) {
     }
 }
 
-QString next_contract_number(const Json& clients, const QString& city_code) {
-    const std::string prefix = json_text::to_std(city_code) + "/";
-    bool any = false;
-    std::optional<long long> highest;
-    for (const Json& client : clients) {
-        if (!client.is_object())
-            continue;
-        const std::string number = number_of(client);
-        if (number.rfind(prefix, 0) != 0)
-            continue;
-        any = true;
-        const auto first = number.find('/');
-        const auto second = number.find('/', first + 1);
-        const std::string part = number.substr(
-            first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
-        if (const auto value = numbers::to_whole(part))
-            highest = highest ? std::max(*highest, *value) : *value;
-    }
+NextNumber::NextNumber(const QString& city_code)
+    : code(city_code), prefix(json_text::to_std(city_code) + "/") {}
+
+void NextNumber::see(std::string_view number) {
+    if (number.substr(0, prefix.size()) != prefix)
+        return;
+    any = true;
+    const auto first = number.find('/');
+    const auto second = number.find('/', first + 1);
+    const std::string_view part = number.substr(
+        first + 1, second == std::string_view::npos ? std::string_view::npos : second - first - 1);
+    if (const auto value = numbers::to_whole(part))
+        highest = highest ? std::max(*highest, *value) : *value;
+}
+
+QString NextNumber::next() const {
     if (!any)
-        return city_code + QStringLiteral("/000001");
-    return city_code + QLatin1Char('/') + numbers::next_padded(highest, 6);
+        return code + QStringLiteral("/000001");
+    return code + QLatin1Char('/') + numbers::next_padded(highest, 6);
+}
+
+QString next_contract_number(const Json& clients, const QString& city_code) {
+    NextNumber next(city_code);
+    for (const Json& client : clients)
+        if (client.is_object())
+            next.see(number_of(client));
+    return next.next();
 }
 
 } // namespace client_records

@@ -8,6 +8,11 @@
 
 #include <QString>
 
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
 namespace client_records {
 
 // Loose truthiness of a member: absent, null, "", 0, false, [] and {} are empty.
@@ -31,14 +36,29 @@ PriceTotal price_total(const Json& services);
 // number) keeps no "amount", and members of another type than the records
 // use are left as they are.
 bool migrate_clients(Json& clients);
+// The same for one record.
+bool migrate_client(Json& client);
 
-// Saves migrated records; when that fails, a notice says so and the records
-// stay migrated in memory only.
-void write_back_migrated(const Json& clients);
+// Saves migrated records through `write`; when that fails, a notice says so
+// and the records stay migrated in memory only.
+void write_back_migrated(const std::function<void()>& write);
 
 // The branch's next contract number among `clients`: code + "/" + the
 // largest whole number between the first and second "/" of the branch's
 // numbers + 1, at least six digits; code + "/000001" when it has none.
 QString next_contract_number(const Json& clients, const QString& city_code);
+// The same, seeing the numbers one at a time (numbers that are texts only).
+class NextNumber {
+public:
+    explicit NextNumber(const QString& city_code);
+    void see(std::string_view number);
+    QString next() const;
+
+private:
+    QString code;
+    std::string prefix;
+    bool any = false;
+    std::optional<long long> highest;
+};
 
 } // namespace client_records

@@ -37,16 +37,7 @@ public:
         if (records.empty() && updates.empty())
             return;
         try {
-            Json clients = register_cache::clients();
-            for (const Json& record : updates) {
-                const std::optional<int> position =
-                    register_cache::find(json_text::from_std(record.value("number", "")));
-                if (position)
-                    clients[static_cast<size_t>(*position)] = record;
-            }
-            for (const Json& record : records)
-                clients.push_back(record);
-            register_cache::save_all_clients(std::move(clients));
+            register_cache::save_changes(updates, records);
         } catch (...) {
             // Nothing of a failed import stays: the branches it made go too.
             // Should that write fail as well, the first failure is the one

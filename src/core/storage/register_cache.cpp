@@ -6,6 +6,7 @@
 #include "core/storage/client_rows.h"
 #include "core/storage/data_lock.h"
 #include "core/storage/file_stamp.h"
+#include "core/storage/record_texts.h"
 #include "core/storage/register_rows.h"
 #include "core/storage/storage.h"
 #include "core/storage/store.h"
@@ -15,7 +16,11 @@
 #include <QHash>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
 
 namespace register_cache {
 
@@ -37,6 +42,25 @@ bool is_racy(const FileStamp& stamp) {
     return now_ns - stamp.modified_ns < RACY_WINDOW_NS;
 }
 
+// One record as stored: a piece of clients.json as it was read, or a text
+// of its own for a record written or brought up to date since.
+struct Text {
+    std::string_view view;
+    std::unique_ptr<std::string> own;
+};
+
+Text text_of(const Json& record) {
+    Text text;
+    text.own = std::make_unique<std::string>(record_texts::element_text(record));
+    text.view = *text.own;
+    return text;
+}
+
+Json value_of(const Text& text) {
+    std::optional<Json> value = record_texts::parse(text.view);
+    return value ? std::move(*value) : Json();
+}
+
 struct State {
     bool loaded = false;
     QString clients_path;
@@ -45,8 +69,10 @@ struct State {
     FileStamp cities_stamp;
     bool clients_racy = false; // read too soon after a change to trust the stamp
     bool cities_racy = false;
-    Json clients = Json::array();
     Json cities = Json::object();
+    // The records' texts in file order, and what a listing needs of each.
+    QByteArray base; // clients.json as read, which texts may point into
+    std::vector<Text> texts;
     std::vector<Row> rows;
     QHash<QString, int> by_number; // first position of each contract number
     bool index_stale = true;
@@ -55,6 +81,8 @@ struct State {
     bool migration_pending = false;
     int clients_reads = 0;
     quint64 generation = 0;
+    WriteRunner runner;
+    bool writing = false;
 };
 
 State& state() {
@@ -65,9 +93,10 @@ State& state() {
 void forget(State& s) {
     ++s.generation;
     s.loaded = false;
-    s.clients = Json::array();
+    s.texts = std::vector<Text>();
+    s.base = QByteArray();
     s.cities = Json::object();
-    s.rows.clear();
+    s.rows = std::vector<Row>();
     s.by_number.clear();
     s.index_stale = true;
     s.migration_pending = false;
@@ -82,26 +111,107 @@ void rename_branches(State& s) {
         maker.rename(r);
 }
 
-void rebuild_rows(State& s) {
-    s.rows.clear();
-    s.rows.reserve(s.clients.size());
-    RowMaker maker(s.cities);
-    for (const Json& record : s.clients)
-        s.rows.push_back(maker.make(record));
+// Makes the texts and rows of `records` (brought up to date first when
+// `migrate`), freeing each value once it is made. Returns whether migration
+// changed any.
+bool fill_from_values(State& s, Json records, bool migrate) {
+    s.texts = std::vector<Text>();
+    s.rows = std::vector<Row>();
+    s.base = QByteArray();
     s.index_stale = true;
+    bool migrated = false;
+    if (!records.is_array())
+        return false;
+    s.texts.reserve(records.size());
+    s.rows.reserve(records.size());
+    RowMaker maker(s.cities);
+    for (Json& record : records) {
+        if (migrate)
+            migrated = client_records::migrate_client(record) || migrated;
+        s.rows.push_back(maker.make(record));
+        s.texts.push_back(text_of(record));
+        record = Json();
+    }
+    return migrated;
+}
+
+// Splits clients.json as read into its records' texts and makes their rows,
+// keeping the file's own bytes for every record written as the store writes
+// it. False, with nothing changed, when the file is not one list of JSON
+// values (the general reader then decides what it is).
+bool take_file(State& s, const QByteArray& bytes, bool& migrated) {
+    const qsizetype skip = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    const char* body = bytes.constData() + skip;
+    const auto size = static_cast<std::size_t>(bytes.size() - skip);
+    // JSON never holds a NUL byte; the general reader says what such a file is.
+    if (std::memchr(body, 0, size) != nullptr)
+        return false;
+    std::optional<std::vector<record_texts::Element>> elements =
+        record_texts::split_list(body, size, storage::MAX_NESTING);
+    if (!elements)
+        return false;
+    std::vector<Text> texts;
+    std::vector<Row> rows;
+    texts.reserve(elements->size());
+    rows.reserve(elements->size());
+    RowMaker maker(s.cities);
+    bool changed_any = false;
+    bool kept_any = false;
+    for (const record_texts::Element& element : *elements) {
+        const std::string_view piece(body + element.begin, element.size);
+        std::optional<Json> record = record_texts::parse(piece);
+        if (!record)
+            return false;
+        const bool changed = client_records::migrate_client(*record);
+        changed_any = changed_any || changed;
+        rows.push_back(maker.make(*record));
+        if (!changed && element.as_written &&
+            element.members == record_texts::count_members(*record)) {
+            texts.push_back({piece, nullptr});
+            kept_any = true;
+        } else {
+            texts.push_back(text_of(*record));
+        }
+    }
+    s.texts = std::move(texts);
+    s.rows = std::move(rows);
+    s.index_stale = true;
+    if (kept_any)
+        s.base = bytes;
+    migrated = changed_any;
+    return true;
+}
+
+void write_texts(const QString& path, const std::vector<Text>& texts) {
+    const auto write = [&path, &texts] {
+        storage::save_data_streamed(path, Json::array(), [&texts](std::ostream& out) {
+            record_texts::write_list(out, texts.size(),
+                                     [&texts](std::size_t i) { return texts[i].view; });
+        });
+    };
+    State& s = state();
+    if (!s.runner || s.writing) {
+        write();
+        return;
+    }
+    s.writing = true;
+    try {
+        s.runner(data_lock::lent(write));
+    } catch (...) {
+        s.writing = false;
+        throw;
+    }
+    s.writing = false;
 }
 
 const QHash<QString, int>& number_index(State& s) {
     if (s.index_stale) {
         s.by_number.clear();
-        s.by_number.reserve(static_cast<qsizetype>(s.clients.size()));
-        for (int i = static_cast<int>(s.clients.size()) - 1; i >= 0; --i) {
-            const Json& record = s.clients[static_cast<size_t>(i)];
-            if (!record.is_object())
-                continue;
-            const auto number = record.find("number");
-            if (number != record.end() && number->is_string())
-                s.by_number.insert(json_text::to_qstring(*number), i);
+        s.by_number.reserve(static_cast<qsizetype>(s.rows.size()));
+        for (int i = static_cast<int>(s.rows.size()) - 1; i >= 0; --i) {
+            const Row& r = s.rows[static_cast<size_t>(i)];
+            if (r.listed && r.number_is_text)
+                s.by_number.insert(r.cells[NUMBER_COLUMN], i);
         }
         s.index_stale = false;
     }
@@ -112,16 +222,23 @@ const QHash<QString, int>& number_index(State& s) {
 void read_clients(State& s) {
     // The old copy goes first, so that two registers are never held at once.
     s.rows = std::vector<Row>();
+    s.texts = std::vector<Text>();
+    s.base = QByteArray();
     s.by_number.clear();
     s.index_stale = true;
-    s.clients = Json::array();
     s.clients_stamp = stamp_of(s.clients_path);
     if (s.clients_stamp.exists)
         large_pages::prepare(static_cast<std::size_t>(s.clients_stamp.size));
     s.clients_racy = is_racy(s.clients_stamp);
-    s.clients = storage::load_data(s.clients_path, Json::array());
+    bool migrated = false;
+    std::optional<Json> read =
+        storage::load_data_taken(s.clients_path, Json::array(), [&](const QByteArray& bytes) {
+            return take_file(s, bytes, migrated);
+        });
+    if (read)
+        migrated = fill_from_values(s, std::move(*read), true);
     ++s.clients_reads;
-    s.migration_pending = client_records::migrate_clients(s.clients);
+    s.migration_pending = migrated;
 }
 
 // A listing writes back what migration changed. A write that fails keeps the
@@ -155,7 +272,7 @@ void write_back_migration_to_files() {
     if (!s.migration_pending)
         return;
     s.migration_pending = false;
-    client_records::write_back_migrated(s.clients);
+    client_records::write_back_migrated([&s] { write_texts(s.clients_path, s.texts); });
     s.clients_stamp = stamp_of(s.clients_path);
     s.clients_racy = false;
 }
@@ -164,7 +281,7 @@ namespace {
 
 // What this module writes it knows exactly, so its own stamps are trusted.
 void write_clients(State& s) {
-    storage::save_data(s.clients_path, s.clients);
+    write_texts(s.clients_path, s.texts);
     s.clients_stamp = stamp_of(s.clients_path);
     s.clients_racy = false;
     s.migration_pending = false;
@@ -181,11 +298,23 @@ int position_of(State& s, const std::optional<QString>& number) {
 } // namespace
 
 void refresh() {
+    if (state().writing)
+        return;
     store::current().refresh();
+}
+
+void set_write_runner(WriteRunner runner) {
+    state().runner = std::move(runner);
+}
+
+bool writing() {
+    return state().writing;
 }
 
 void refresh_from_files() {
     State& s = state();
+    if (s.writing)
+        return;
     const QString clients_path = storage::file_path(storage::CLIENTS_FILE);
     const QString cities_path = storage::file_path(storage::CITIES_FILE);
     const bool same_folder = s.loaded && s.clients_path == clients_path;
@@ -212,9 +341,7 @@ void refresh_from_files() {
         forget(s);
         throw;
     }
-    if (!clients_current)
-        rebuild_rows(s);
-    else
+    if (clients_current)
         rename_branches(s);
     s.loaded = true;
 }
@@ -231,9 +358,16 @@ quint64 generation() {
     return state().generation;
 }
 
-const Json& clients() {
+Json clients() {
     refresh();
-    return state().clients;
+    Json records = Json::array();
+    for (const Text& text : state().texts)
+        records.push_back(value_of(text));
+    return records;
+}
+
+Json record(int position) {
+    return value_of(state().texts.at(static_cast<size_t>(position)));
 }
 
 const Json& cities() {
@@ -408,7 +542,27 @@ bool number_taken(const QString& number, const std::optional<QString>& except) {
 }
 
 QString next_contract_number(const QString& city_code) {
-    return client_records::next_contract_number(clients(), city_code);
+    refresh();
+    client_records::NextNumber next(city_code);
+    for (const Row& r : state().rows)
+        if (r.listed && r.number_is_text)
+            next.see(json_text::to_std(r.cells[NUMBER_COLUMN]));
+    return next.next();
+}
+
+std::vector<std::string> codes_in_use() {
+    refresh();
+    std::vector<std::string> codes;
+    for (const Row& r : state().rows) {
+        if (!r.listed)
+            continue;
+        if (r.has_city_code)
+            codes.push_back(json_text::to_std(r.city_code));
+        const qsizetype slash = r.number_is_text ? r.cells[NUMBER_COLUMN].indexOf(u'/') : -1;
+        if (slash >= 0)
+            codes.push_back(json_text::to_std(r.cells[NUMBER_COLUMN].left(slash)));
+    }
+    return codes;
 }
 
 bool branch_code_in_use(const QString& code) {
@@ -423,7 +577,7 @@ bool branch_code_in_use(const QString& code) {
 Json enriched(int position) {
     refresh();
     const State& s = state();
-    Json copy = s.clients.at(static_cast<size_t>(position));
+    Json copy = value_of(s.texts.at(static_cast<size_t>(position)));
     if (!copy.is_object())
         return copy;
     const Row& r = s.rows.at(static_cast<size_t>(position));
@@ -439,46 +593,43 @@ namespace {
 // Puts a record in the copy (replacing the first one numbered `replacing`,
 // or appending) and has `persist` store the copy; a failed `persist` puts
 // the copy back as it was.
-int put_client(State& s, Json record, const std::optional<QString>& replacing,
+int put_client(State& s, const Json& record, const std::optional<QString>& replacing,
                const std::function<void()>& persist) {
     const int position = position_of(s, replacing);
+    Text text = text_of(record);
     if (position >= 0) {
-        Json previous = std::exchange(s.clients[static_cast<size_t>(position)], std::move(record));
+        const auto at = static_cast<size_t>(position);
+        Text previous = std::exchange(s.texts[at], std::move(text));
         try {
             persist();
         } catch (...) {
-            s.clients[static_cast<size_t>(position)] = std::move(previous);
+            s.texts[at] = std::move(previous);
             throw;
         }
-        s.rows[static_cast<size_t>(position)] =
-            make_row(s.clients[static_cast<size_t>(position)], s.cities);
+        s.rows[at] = make_row(record, s.cities);
         // The index stays right when the number stayed (the usual edit).
-        const Json& now = s.clients[static_cast<size_t>(position)];
-        const auto number = now.is_object() ? now.find("number") : now.end();
-        if (!(number != now.end() && number->is_string() &&
-              json_text::to_qstring(*number) == *replacing))
+        const Row& now = s.rows[at];
+        if (!(now.number_is_text && now.cells[NUMBER_COLUMN] == *replacing))
             s.index_stale = true;
         ++s.generation;
         return position;
     }
-    s.clients.push_back(std::move(record));
+    s.texts.push_back(std::move(text));
     try {
         persist();
     } catch (...) {
-        s.clients.erase(s.clients.end() - 1);
+        s.texts.pop_back();
         throw;
     }
-    s.rows.push_back(make_row(s.clients.back(), s.cities));
-    const int appended = static_cast<int>(s.clients.size()) - 1;
+    s.rows.push_back(make_row(record, s.cities));
+    const int appended = static_cast<int>(s.rows.size()) - 1;
     // An appended number joins the index unless an earlier record holds it
     // (the index names each number's first record).
-    const Json& now = s.clients.back();
-    const auto number = now.is_object() ? now.find("number") : now.end();
-    if (!s.index_stale && number != now.end() && number->is_string()) {
-        const QString text = json_text::to_qstring(*number);
-        if (!s.by_number.contains(text))
-            s.by_number.insert(text, appended);
-    } else if (number != now.end()) {
+    const Row& now = s.rows.back();
+    if (!s.index_stale && now.number_is_text) {
+        if (!s.by_number.contains(now.cells[NUMBER_COLUMN]))
+            s.by_number.insert(now.cells[NUMBER_COLUMN], appended);
+    } else if (record.is_object() && record.contains("number")) {
         s.index_stale = true;
     }
     ++s.generation;
@@ -488,49 +639,44 @@ int put_client(State& s, Json record, const std::optional<QString>& replacing,
 // Removes every record numbered `number` from the copy and has `persist`
 // store the copy; a failed `persist` puts the records back.
 void drop_clients(State& s, const QString& number, const std::function<void()>& persist) {
-    const Json wanted = json_text::from_qstring(number);
-    const auto doomed = [&](const Json& record) {
-        if (!record.is_object())
-            return false;
-        const auto found = record.find("number");
-        return found != record.end() && *found == wanted;
-    };
-    // The records are moved, not copied; a failed write puts them back.
-    Json::array_t& records = s.clients.get_ref<Json::array_t&>();
-    Json::array_t kept;
-    kept.reserve(records.size());
-    std::vector<std::pair<size_t, Json>> removed;
-    for (size_t i = 0; i < records.size(); ++i) {
-        if (doomed(records[i]))
-            removed.emplace_back(i, std::move(records[i]));
-        else
-            kept.push_back(std::move(records[i]));
+    std::vector<size_t> doomed;
+    for (size_t i = 0; i < s.rows.size(); ++i) {
+        const Row& r = s.rows[i];
+        if (r.listed && r.number_is_text && r.cells[NUMBER_COLUMN] == number)
+            doomed.push_back(i);
     }
-    records.swap(kept); // `kept` now holds the moved-from shells
+    // The texts are moved, not copied; a failed write puts them back.
+    std::vector<Text> all = std::move(s.texts);
+    s.texts = std::vector<Text>();
+    s.texts.reserve(all.size() - doomed.size());
+    std::vector<Text> removed;
+    for (size_t i = 0, next = 0; i < all.size(); ++i) {
+        if (next < doomed.size() && doomed[next] == i) {
+            removed.push_back(std::move(all[i]));
+            ++next;
+        } else {
+            s.texts.push_back(std::move(all[i]));
+        }
+    }
     try {
         persist();
     } catch (...) {
-        Json::array_t restored;
-        restored.reserve(kept.size());
-        size_t next_kept = 0;
-        size_t next_removed = 0;
-        for (size_t i = 0; i < kept.size(); ++i) {
-            if (next_removed < removed.size() && removed[next_removed].first == i)
-                restored.push_back(std::move(removed[next_removed++].second));
+        for (size_t i = 0, kept = 0, next = 0; i < all.size(); ++i) {
+            if (next < doomed.size() && doomed[next] == i)
+                all[i] = std::move(removed[next++]);
             else
-                restored.push_back(std::move(records[next_kept++]));
+                all[i] = std::move(s.texts[kept++]);
         }
-        records.swap(restored);
+        s.texts = std::move(all);
         throw;
     }
-    if (removed.empty())
+    if (doomed.empty())
         return;
     std::vector<Row> rows;
-    rows.reserve(s.rows.size() - removed.size());
-    size_t next_removed = 0;
-    for (size_t i = 0; i < s.rows.size(); ++i) {
-        if (next_removed < removed.size() && removed[next_removed].first == i) {
-            ++next_removed;
+    rows.reserve(s.rows.size() - doomed.size());
+    for (size_t i = 0, next = 0; i < s.rows.size(); ++i) {
+        if (next < doomed.size() && doomed[next] == i) {
+            ++next;
             continue;
         }
         rows.push_back(std::move(s.rows[i]));
@@ -542,11 +688,11 @@ void drop_clients(State& s, const QString& number, const std::function<void()>& 
 
 } // namespace
 
-int save_client(Json record, const std::optional<QString>& replacing) {
+int save_client(const Json& record, const std::optional<QString>& replacing) {
     const data_lock::Hold hold;
     refresh_from_files();
     State& s = state();
-    return put_client(s, std::move(record), replacing, [&s] { write_clients(s); });
+    return put_client(s, record, replacing, [&s] { write_clients(s); });
 }
 
 void delete_clients(const QString& number) {
@@ -560,12 +706,53 @@ void save_all_clients(Json records) {
     const data_lock::Hold hold;
     refresh_from_files();
     State& s = state();
-    storage::save_data(s.clients_path, records);
+    // The new copy is made beside the old one, which stays if the write fails.
+    State made;
+    made.cities = s.cities;
+    fill_from_values(made, std::move(records), false);
+    write_texts(s.clients_path, made.texts);
     s.clients_stamp = stamp_of(s.clients_path);
     s.clients_racy = false;
     s.migration_pending = false;
-    s.clients = std::move(records);
-    rebuild_rows(s);
+    s.texts = std::move(made.texts);
+    s.rows = std::move(made.rows);
+    s.base = QByteArray();
+    s.index_stale = true;
+    ++s.generation;
+}
+
+void save_changes(const Json& updates, const Json& additions) {
+    const data_lock::Hold hold;
+    refresh_from_files();
+    State& s = state();
+    std::vector<std::pair<size_t, Text>> replaced;
+    std::vector<std::pair<size_t, const Json*>> updated;
+    for (const Json& record : updates) {
+        const int position =
+            position_of(s, json_text::from_std(record.value("number", std::string())));
+        if (position < 0)
+            continue;
+        const auto at = static_cast<size_t>(position);
+        replaced.emplace_back(at, std::exchange(s.texts[at], text_of(record)));
+        updated.emplace_back(at, &record);
+    }
+    const size_t kept = s.texts.size();
+    for (const Json& record : additions)
+        s.texts.push_back(text_of(record));
+    try {
+        write_clients(s);
+    } catch (...) {
+        s.texts.erase(s.texts.begin() + static_cast<std::ptrdiff_t>(kept), s.texts.end());
+        for (auto it = replaced.rbegin(); it != replaced.rend(); ++it)
+            s.texts[it->first] = std::move(it->second);
+        throw;
+    }
+    RowMaker maker(s.cities);
+    for (const auto& [at, record] : updated)
+        s.rows[at] = maker.make(*record);
+    for (const Json& record : additions)
+        s.rows.push_back(maker.make(record));
+    s.index_stale = true;
     ++s.generation;
 }
 
@@ -588,27 +775,25 @@ void adopt(Json clients, Json branches) {
     s.clients_path.clear();
     s.cities_path.clear();
     s.cities = std::move(branches);
-    s.clients = std::move(clients);
     ++s.clients_reads;
-    s.migration_pending = client_records::migrate_clients(s.clients);
-    rebuild_rows(s);
+    s.migration_pending = fill_from_values(s, std::move(clients), true);
     s.loaded = true;
 }
 
-void adopt_client(Json record, const std::optional<QString>& replacing) {
-    put_client(state(), std::move(record), replacing, [] {});
+void adopt_client(const Json& record, const std::optional<QString>& replacing) {
+    put_client(state(), record, replacing, [] {});
 }
 
 void adopt_deleted(const QString& number) {
     drop_clients(state(), number, [] {});
 }
 
-void adopt_appended(Json records) {
+void adopt_appended(const Json& records) {
     State& s = state();
     RowMaker maker(s.cities);
-    for (Json& record : records) {
+    for (const Json& record : records) {
         s.rows.push_back(maker.make(record));
-        s.clients.push_back(std::move(record));
+        s.texts.push_back(text_of(record));
     }
     s.index_stale = true;
     ++s.generation;

@@ -16,7 +16,9 @@
 
 #include <QString>
 #include <array>
+#include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace register_cache {
@@ -30,6 +32,12 @@ enum Column : int {
     AMOUNT_COLUMN,
     BRANCH_COLUMN,
     COLUMN_COUNT
+};
+
+// ---- Finance figures: one currency's sum in a record.
+struct Money {
+    QString currency; // a currency code
+    double sum = 0.0;
 };
 
 // What one record shows and sorts by.
@@ -52,6 +60,16 @@ struct Row {
     // The amount sort's currency group (client_rows::currency_rank): sums in
     // different currencies are never ranked against each other.
     int amount_rank = 0;
+
+    // ---- What the finance figures read (finance_service).
+    // The contract date as a Julian day; 0 when it is not a real date.
+    qint64 contract_day = 0;
+    // The record's sums per currency: its service lines that count, or
+    // without such lines its stored amount in its currency. A line without
+    // a currency counts in the default one.
+    std::vector<Money> money;
+    // A price or a stored amount that does not read as a number.
+    bool money_unreadable = false;
 };
 
 // Positions into clients(), in the order they are to be shown.
@@ -69,8 +87,12 @@ void reset();
 int clients_reads();
 
 // The migrated records in file order (entries that are not records included,
-// as stored) and the branches. Valid until the next call into this module.
-const Json& clients();
+// as stored), parsed from their stored texts: a whole copy of the register,
+// for the export and the import only. A listing reads the rows.
+Json clients();
+// One record, parsed from its stored text.
+Json record(int position);
+// The branches. Valid until the next call into this module.
 const Json& cities();
 const Row& row(int position);
 int size();
@@ -106,11 +128,25 @@ std::optional<int> find(const QString& number);
 bool number_taken(const QString& number, const std::optional<QString>& except = std::nullopt);
 // The branch's next free contract number (the largest number part + 1).
 QString next_contract_number(const QString& city_code);
+// The branch codes records carry: their "city_code" texts and their
+// numbers' prefixes (with repeats).
+std::vector<std::string> codes_in_use();
 // Whether any record still carries this branch code (as "city_code", or as
 // its number's prefix).
 bool branch_code_in_use(const QString& code);
 // A copy of the record with "city_code" (null when none) and "city_name".
 Json enriched(int position);
+
+// How a write of clients.json is run. By default at once, on the calling
+// thread. The window hands a runner that does it on another thread while
+// the window keeps painting and takes no input; the runner returns once
+// the write is done and passes its exception on. While a write runs the
+// copy is not brought up to date (refresh() does nothing), so that what is
+// being written and what is shown stay one register.
+using WriteRunner = std::function<void(const std::function<void()>& write)>;
+void set_write_runner(WriteRunner runner);
+// Whether a write of clients.json is running.
+bool writing();
 
 // The writes below each take the data folder's lock (data_lock) and bring
 // the copy up to date before changing it. A caller whose change depends on
@@ -120,11 +156,14 @@ Json enriched(int position);
 
 // Replaces the first record numbered `replacing`, or appends when there is
 // none (or no number is given); one write. Returns the record's position.
-int save_client(Json record, const std::optional<QString>& replacing = std::nullopt);
+int save_client(const Json& record, const std::optional<QString>& replacing = std::nullopt);
 // Removes every record with this number; one write (even when none is found).
 void delete_clients(const QString& number);
-// Writes a whole new register (an import); `records` becomes the copy.
+// Writes a whole new register; `records` becomes the copy.
 void save_all_clients(Json records);
+// Replaces the first record holding each of `updates`' numbers and appends
+// `additions` (an import); one write.
+void save_changes(const Json& updates, const Json& additions);
 // Writes the branches; `branches` becomes the copy.
 void save_cities(Json branches);
 

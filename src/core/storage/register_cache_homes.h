@@ -23,11 +23,11 @@ void write_back_migration_to_files();
 // The whole register as read (migrated on the way).
 void adopt(Json clients, Json branches);
 // A record stored in place of the first one numbered `replacing`, or appended.
-void adopt_client(Json record, const std::optional<QString>& replacing);
+void adopt_client(const Json& record, const std::optional<QString>& replacing);
 // Every record with this number removed.
 void adopt_deleted(const QString& number);
 // Records appended (an import).
-void adopt_appended(Json records);
+void adopt_appended(const Json& records);
 // The branches as they are now.
 void adopt_cities(Json branches);
 // Whether the copy holds a register (false after reset()).

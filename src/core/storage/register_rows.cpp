@@ -1,9 +1,13 @@
 #include "core/storage/register_rows.h"
 
+#include "core/constants/currencies.h"
+#include "core/utils/numbers.h"
+
 #include <QDate>
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 
 namespace register_cache {
@@ -49,6 +53,91 @@ qint64 number_key(const Json* number, const QString& number_text) {
         }
     }
     return client_rows::number_sort_value(number_text);
+}
+
+} // namespace
+
+// ---- What the finance figures read: the contract day and the sums per
+// currency (see Row).
+namespace {
+
+// A currency code; the table's codes are shared by every row that uses them.
+QString money_currency(const QString& code) {
+    static const std::vector<QString> known = [] {
+        std::vector<QString> codes;
+        for (const currencies::Currency& currency : currencies::CURRENCIES)
+            codes.push_back(QString::fromLatin1(currency.code));
+        return codes;
+    }();
+    const QString& wanted = code.isEmpty() ? known.front() : code;
+    for (const QString& shared : known)
+        if (shared == wanted)
+            return shared;
+    return wanted;
+}
+
+qint64 contract_day(qint64 date_value) {
+    if (date_value <= 0)
+        return 0;
+    const qint64 year = date_value / 10000;
+    if (year < 1 || year > 9999)
+        return 0;
+    const QDate day(int(year), int(date_value / 100 % 100), int(date_value % 100));
+    return day.isValid() ? day.toJulianDay() : 0;
+}
+
+// A value that is there but does not read as a number.
+bool unreadable_number(const Json& value) {
+    if (value.is_null() || value.is_number() || value.is_boolean())
+        return false;
+    return !numbers::to_float(value).has_value();
+}
+
+void add_finance_figures(Row& row, const Json& record, const Json* services, const Json* amount) {
+    row.contract_day = contract_day(row.date_value);
+    if (services && services->is_array()) {
+        for (const Json& line : *services)
+            if (line.is_object())
+                if (const auto price = line.find("price");
+                    price != line.end() && unreadable_number(*price))
+                    row.money_unreadable = true;
+        // A line without a currency counts in the default one.
+        for (const client_rows::CurrencyTotal& total : client_rows::totals_by_currency(*services)) {
+            const QString code = money_currency(total.code);
+            const auto same =
+                std::find_if(row.money.begin(), row.money.end(),
+                             [&](const Money& money) { return money.currency == code; });
+            if (same != row.money.end())
+                same->sum += total.total;
+            else
+                row.money.push_back({code, total.total});
+        }
+        if (!row.money.empty())
+            return;
+    }
+    // No service line counts: the stored amount, in its currency.
+    if (amount && unreadable_number(*amount)) {
+        row.money_unreadable = true;
+        return;
+    }
+    const client_rows::AmountCurrency currency = client_rows::amount_currency(record);
+    if (currency.several) {
+        const auto stored = record.find("totals_by_currency");
+        if (stored != record.end() && stored->is_object())
+            for (auto it = stored->begin(); it != stored->end(); ++it) {
+                const std::optional<double> value = numbers::to_float(it.value());
+                if (!value) {
+                    row.money_unreadable = true;
+                } else if (*value != 0.0 && std::isfinite(*value)) {
+                    row.money.push_back(
+                        {money_currency(QString::fromStdString(it.key()).trimmed()), *value});
+                }
+            }
+        return;
+    }
+    const double value = client_rows::amount_sort_value(record);
+    if (value != 0.0)
+        row.money.push_back({money_currency(currency.code), value});
 }
 
 } // namespace
@@ -220,6 +309,7 @@ Row RowMaker::make(const Json& record) {
         row.city_name = QStringLiteral("Unknown");
     }
 
+    add_finance_figures(row, record, services, amount_member);
     return row;
 }
 

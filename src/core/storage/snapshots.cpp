@@ -44,9 +44,9 @@ void write_copy(const QString& path, const QByteArray& bytes) {
 
 // A stamp not used yet: the moment, with "-2", "-3"... when two imports
 // fall within one second.
-QString free_stamp(const QDateTime& moment) {
+QString free_stamp(const QDateTime& moment, const char* mark) {
     const QString base = moment.toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    const QStringList taken = stamps();
+    const QStringList taken = stamps(mark);
     QString stamp = base;
     for (int n = 2; taken.contains(stamp); ++n)
         stamp = base + QStringLiteral("-%1").arg(n);
@@ -66,13 +66,13 @@ bool older(const QString& a, const QString& b) {
 
 } // namespace
 
-QString path_of(const char* file_name, const QString& stamp) {
-    return storage::file_path(file_name) + QLatin1String(MARK) + stamp;
+QString path_of(const char* file_name, const QString& stamp, const char* mark) {
+    return storage::file_path(file_name) + QLatin1String(mark) + stamp;
 }
 
-QStringList stamps() {
+QStringList stamps(const char* mark) {
     QStringList found;
-    const QString prefix = QString::fromLatin1(storage::CLIENTS_FILE) + QLatin1String(MARK);
+    const QString prefix = QString::fromLatin1(storage::CLIENTS_FILE) + QLatin1String(mark);
     for (const QString& name :
          data_folder().entryList({prefix + QLatin1Char('*')}, QDir::Files, QDir::Name))
         found << name.mid(prefix.size());
@@ -81,27 +81,41 @@ QStringList stamps() {
     return found;
 }
 
-QString take(const QDateTime& moment) {
+QString take(const QDateTime& moment, const char* mark, const QList<const char*>& also) {
     // A register on a server has no files to keep: its import is one
     // transaction, and the server's own backups (pg_dump) go further back.
     if (store::current().home() != store::Home::folder)
         return {};
-    QString stamp = free_stamp(moment);
-    // Read both first, so a copy is never made of one file without the other.
+    QString stamp = free_stamp(moment, mark);
+    // Read all first, so a copy is never made of one file without the other.
     const QByteArray bytes[] = {current_bytes(FILES[0]), current_bytes(FILES[1])};
-    // Cities first: the clients copy is what marks a complete pair.
-    write_copy(path_of(FILES[1], stamp), bytes[1]);
+    QList<std::pair<const char*, QByteArray>> others;
+    for (const char* file_name : also)
+        if (QFileInfo::exists(storage::file_path(file_name)))
+            others.append({file_name, current_bytes(file_name)});
+    // The others and cities first: the clients copy is what marks a complete set.
+    QList<const char*> written;
     try {
-        write_copy(path_of(FILES[0], stamp), bytes[0]);
+        for (const auto& [file_name, content] : others) {
+            write_copy(path_of(file_name, stamp, mark), content);
+            written.append(file_name);
+        }
+        write_copy(path_of(FILES[1], stamp, mark), bytes[1]);
+        written.append(FILES[1]);
+        write_copy(path_of(FILES[0], stamp, mark), bytes[0]);
     } catch (...) {
-        QFile::remove(path_of(FILES[1], stamp));
+        for (const char* file_name : written)
+            QFile::remove(path_of(file_name, stamp, mark));
         throw;
     }
 
-    const QStringList kept = stamps();
-    for (qsizetype i = KEEP; i < kept.size(); ++i)
+    const QStringList kept = stamps(mark);
+    for (qsizetype i = KEEP; i < kept.size(); ++i) {
         for (const char* file_name : FILES)
-            QFile::remove(path_of(file_name, kept[i]));
+            QFile::remove(path_of(file_name, kept[i], mark));
+        for (const char* file_name : also)
+            QFile::remove(path_of(file_name, kept[i], mark));
+    }
     return stamp;
 }
 

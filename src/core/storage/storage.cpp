@@ -229,7 +229,28 @@ Json load_data(const QString& file_path, const Json& fallback) {
     return std::move(checked.value);
 }
 
+std::optional<Json> load_data_taken(const QString& file_path, const Json& fallback,
+                                    const std::function<bool(const QByteArray&)>& take) {
+    const QFileInfo info(file_path);
+    if (info.isFile()) {
+        const FileStamp before = stamp_of(file_path);
+        QString error;
+        const std::optional<QByteArray> bytes = read_whole(file_path, &error);
+        if (bytes && !bytes->isEmpty() && take(*bytes)) {
+            known_good()[file_path] = before;
+            known_damaged().erase(file_path);
+            return std::nullopt;
+        }
+    }
+    return load_data(file_path, fallback);
+}
+
 void save_data(const QString& file_path, const Json& data) {
+    save_data_streamed(file_path, data, [&data](std::ostream& out) { serialize_into(out, data); });
+}
+
+void save_data_streamed(const QString& file_path, const Json& kind,
+                        const std::function<void(std::ostream&)>& write) {
     const QString folder = QFileInfo(file_path).absolutePath();
     make_folder(folder);
     // A data file is written under the data folder's lock. The callers hold
@@ -240,10 +261,9 @@ void save_data(const QString& file_path, const Json& data) {
     if (QDir::cleanPath(folder) == QDir::cleanPath(QDir(DATA_DIR()).absolutePath()))
         hold.emplace();
     data_lock::freshen();
-    keep_what_would_be_lost(file_path, data);
-    file_check::write_atomically(file_path,
-                                 [&data](std::ostream& out) { serialize_into(out, data); });
-    if (data.is_array() || data.is_object())
+    keep_what_would_be_lost(file_path, kind);
+    file_check::write_atomically(file_path, write);
+    if (kind.is_array() || kind.is_object())
         known_good()[file_path] = stamp_of(file_path);
     known_damaged().erase(file_path);
 }

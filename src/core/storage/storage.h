@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <ostream>
 
 namespace storage {
@@ -48,6 +49,13 @@ QString file_path(const char* file_name);
 // "<name>.corrupt-<yyyyMMdd-HHmmss>" (an identical earlier copy is reused),
 // and a notice tells the user which file it was and where the copy is.
 Json load_data(const QString& file_path, const Json& fallback);
+// Reads a data file for a reader that keeps its bytes rather than a value
+// (the register cache). `take` is handed the whole file, as read, when it has
+// content, and answers whether it took it; the file then counts as read and
+// good, and nothing is returned. A file `take` does not take is read as
+// load_data reads it, and that value is returned.
+std::optional<Json> load_data_taken(const QString& file_path, const Json& fallback,
+                                    const std::function<bool(const QByteArray&)>& take);
 // Writes `data` as the whole file, in the store's layout, under the data
 // folder's lock when the file is one of the data folder's (see data_lock; may
 // raise its FolderBusy). Whatever would be lost is kept first: a content that
@@ -56,6 +64,10 @@ Json load_data(const QString& file_path, const Json& fallback);
 // replaced. Raises StorageError with a message for the user on failure; the
 // old file then stays as it was.
 void save_data(const QString& file_path, const Json& data);
+// The same, for a file whose text `write` streams (a value of `kind`'s
+// top-level kind, in the store's layout).
+void save_data_streamed(const QString& file_path, const Json& kind,
+                        const std::function<void(std::ostream&)>& write);
 
 // The exact bytes save_data writes for `data`.
 QByteArray serialize(const Json& data);

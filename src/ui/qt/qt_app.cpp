@@ -6,6 +6,7 @@
 #include "core/utils/error_report.h"
 #include "ui/qt/theme.h"
 #include "ui/qt/utils/app_fonts.h"
+#include "ui/qt/utils/daily_copy.h"
 #include "ui/qt/utils/qt_translation.h"
 #include "ui/qt/window_walk.h"
 #include "ui/qt/windows/main_window.h"
@@ -78,6 +79,8 @@ int run_app(int& argc, char** argv) {
     if (unreachable)
         offer_reconnect(window, *unreachable);
     window_walk::start_if_asked(window);
+    // Waits, on leaving, for a copy being written.
+    const daily_copy::Runner daily;
     const int status = QApplication::exec();
     stop_store_notices();
     return status;

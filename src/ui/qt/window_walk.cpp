@@ -46,8 +46,9 @@ QString text_of(const Json& value) {
 
 // The first client of the register that `wanted` picks, by its number.
 QString find_client(const std::function<bool(const Json&)>& wanted) {
-    for (const Json& client : register_cache::clients())
-        if (client.is_object() && wanted(client))
+    for (int position = 0; position < register_cache::size(); ++position)
+        if (const Json client = register_cache::record(position);
+            client.is_object() && wanted(client))
             return text_of(client.value("number", Json()));
     throw std::runtime_error("the register has no such client");
 }

@@ -31,6 +31,15 @@ TextAnswer& text_answer() {
     return answer;
 }
 
+PathAnswer& folder_answer() {
+    static PathAnswer answer;
+    return answer;
+}
+
+QString start_folder(const QString& start) {
+    return !start.isEmpty() && QFileInfo(start).isDir() ? start : documents_folder();
+}
+
 } // namespace
 
 QString documents_folder() {
@@ -40,10 +49,17 @@ QString documents_folder() {
     return QDir::homePath();
 }
 
-QString ask_open_path(QWidget* parent, const QString& title, const QString& filter) {
+QString ask_open_path(QWidget* parent, const QString& title, const QString& filter,
+                      const QString& start) {
     if (open_answer())
         return open_answer()(title);
-    return QFileDialog::getOpenFileName(parent, title, documents_folder(), filter);
+    return QFileDialog::getOpenFileName(parent, title, start_folder(start), filter);
+}
+
+QString ask_folder(QWidget* parent, const QString& title, const QString& start) {
+    if (folder_answer())
+        return folder_answer()(title);
+    return QFileDialog::getExistingDirectory(parent, title, start_folder(start));
 }
 
 QString ask_save_path(QWidget* parent, const QString& title, const QString& proposed,
@@ -88,6 +104,10 @@ void answer_yes_no(YesNoAnswer answer) {
 
 void answer_text(TextAnswer answer) {
     text_answer() = std::move(answer);
+}
+
+void answer_folder(PathAnswer answer) {
+    folder_answer() = std::move(answer);
 }
 
 } // namespace dialogs

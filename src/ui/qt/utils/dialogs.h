@@ -15,12 +15,17 @@ namespace dialogs {
 // Where the file dialogs open: the user's documents folder, or the home
 // folder when there is none.
 QString documents_folder();
-// A file to open; empty when the user cancels.
-QString ask_open_path(QWidget* parent, const QString& title, const QString& filter);
+// A file to open, the dialog opening in `start` (the documents folder when
+// empty); empty when the user cancels.
+QString ask_open_path(QWidget* parent, const QString& title, const QString& filter,
+                      const QString& start = {});
 // A file to save to, `proposed` (a file name) filled in; empty when the user
 // cancels.
 QString ask_save_path(QWidget* parent, const QString& title, const QString& proposed,
                       const QString& filter);
+// A folder, the dialog opening in `start` (the documents folder when empty);
+// empty when the user cancels.
+QString ask_folder(QWidget* parent, const QString& title, const QString& start = {});
 // A question with Yes and No, No the default button; true for Yes.
 bool ask_yes_no(QWidget* parent, const QString& title, const QString& text);
 // A line of text, `initial` filled in; no value when the user cancels.
@@ -36,5 +41,6 @@ void answer_open_path(PathAnswer answer);
 void answer_save_path(PathAnswer answer);
 void answer_yes_no(YesNoAnswer answer);
 void answer_text(TextAnswer answer);
+void answer_folder(PathAnswer answer);
 
 } // namespace dialogs

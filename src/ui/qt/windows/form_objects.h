@@ -139,6 +139,16 @@ public:
     X(QLabel, label_value_services, "label_value_services", needed)                                \
     X(QLabel, label_value_amount, "label_value_amount", needed)                                    \
     X(QLabel, label_value_comment, "label_value_comment", needed)                                  \
+    X(QWidget, page_finance, "page_finance", needed)                                               \
+    X(QComboBox, input_finance_period, "input_finance_period", needed)                             \
+    X(QDateEdit, input_finance_from, "input_finance_from", needed)                                 \
+    X(QDateEdit, input_finance_to, "input_finance_to", needed)                                     \
+    X(QComboBox, input_finance_branch, "input_finance_branch", needed)                             \
+    X(QLabel, label_finance_summary, "label_finance_summary", needed)                              \
+    X(QTableView, table_finance, "table_finance", needed)                                          \
+    X(QWidget, finance_chart, "finance_chart", needed)                                             \
+    X(QPushButton, btn_finance_excel, "btn_finance_excel", needed)                                 \
+    X(QPushButton, btn_pdf, "btn_pdf", needed)                                                     \
     X(QWidget, phones_container, "phones_container", optional)                                     \
     X(QWidget, emails_container, "emails_container", optional)                                     \
     X(QWidget, services_container, "services_container", optional)                                 \

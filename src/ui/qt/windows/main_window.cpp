@@ -2,6 +2,7 @@
 // order, the wiring between the rooms, geometry and the background layers.
 
 #include "ui/qt/windows/main_window.h"
+#include "ui/qt/utils/background_write.h"
 
 #include "core/config/app_config.h"
 #include "core/config/settings.h"
@@ -11,12 +12,14 @@
 #include "ui/qt/utils/resources.h"
 #include "ui/qt/windows/branches/branches_page.h"
 #include "ui/qt/windows/clients/clients_page.h"
+#include "ui/qt/windows/clients/clients_pdf.h"
 #include "ui/qt/windows/components/active_table.h"
 #include "ui/qt/windows/components/outside_changes.h"
 #include "ui/qt/windows/components/sidebar.h"
 #include "ui/qt/windows/components/table.h"
 #include "ui/qt/windows/components/table_keys.h"
 #include "ui/qt/windows/components/text_table_model.h"
+#include "ui/qt/windows/finance/finance_page.h"
 #include "ui/qt/windows/forms/branch_form.h"
 #include "ui/qt/windows/forms/client_form.h"
 #include "ui/qt/windows/forms/form_session.h"
@@ -55,6 +58,8 @@ int floor_div(int a, int b) {
 } // namespace
 
 MainWindow::MainWindow(const FormEdit& edit_form, QWidget* parent) : QMainWindow(parent) {
+    // The register's file is written while the window keeps painting.
+    background_write::install();
     // The form, the title, its objects and the background.
     load_ui(edit_form);
     setWindowIcon(resources::get_icon(QStringLiteral("app.ico")));
@@ -95,6 +100,11 @@ MainWindow::MainWindow(const FormEdit& edit_form, QWidget* parent) : QMainWindow
                                         *active_table_room, *clients_room, *branches_room);
     outside_changes_room = std::make_unique<OutsideChanges>(
         *this, ui, form_page, pages, *clients_room, *branches_room, *info_room);
+    finance_room = std::make_unique<FinancePage>(*this, ui, pages, *palette);
+    outside_changes_room->follow(PageMode::finance, [this] {
+        if (!finance_room->shows_current_register())
+            finance_room->render();
+    });
     set_up_tables();
     wire_rooms();
 
@@ -135,6 +145,7 @@ MainWindow::MainWindow(const FormEdit& edit_form, QWidget* parent) : QMainWindow
 }
 
 MainWindow::~MainWindow() {
+    background_write::uninstall();
     // The filters and the rooms go first (members, in reverse order). The
     // children still send signals while QWidget takes them down (a header
     // resizing its sections, a field losing the focus); by then this is no
@@ -235,6 +246,16 @@ void MainWindow::wire_rooms() {
     connect(ui.btn_import, &QPushButton::clicked, this, [this] { exchange_room->import_data(); });
     connect(ui.btn_export, &QPushButton::clicked, this, [this] { exchange_room->export_data(); });
     connect(settings_room.get(), &SettingsPanel::theme_changed, this, [this] { apply_palette(); });
+    connect(ui.btn_pdf, &QPushButton::clicked, this, [this] {
+        if (mode == PageMode::finance)
+            finance_room->save_pdf();
+        else if (mode == PageMode::clients)
+            clients_pdf::save_list(this, *clients_room);
+    });
+    connect(info_room.get(), &InfoPanel::card_pdf_requested, this,
+            [this](const client_card::Texts& card) { clients_pdf::save_card(this, card); });
+    connect(ui.search_input, &QLineEdit::textChanged, this,
+            [this](const QString& text) { finance_room->apply_search(text); });
     connect(active_table_room.get(), &ActiveTable::scrolled_to_top, this, [this] {
         ui.search_input->clearFocus();
         setFocus();
@@ -259,6 +280,7 @@ void MainWindow::apply_palette() {
     QTimer::singleShot(0, this, [this] { active_table_room->refresh_selected_hover(); });
     client_form_room->set_palette(*palette);
     branch_form_room->set_palette(*palette);
+    finance_room->set_palette(*palette);
 
     // Icons drawn in the look's own colour are fetched again in the new one.
     ui.btn_add->setIcon(resources::get_icon(QStringLiteral("add.svg")));

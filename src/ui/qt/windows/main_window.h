@@ -15,7 +15,8 @@
 //   InfoPanel      selection, the card and the live previews' display
 //   SettingsPanel  the settings panel; Exchange: workbook import and export
 //   ActiveTable    the table hover, selection and scrolling act on
-//   OutsideChanges other programs' changes, shown on the clients and branches pages
+//   FinancePage    the finance page: figures per branch and currency, the monthly chart
+//   OutsideChanges other programs' changes, shown on the clients, branches and finance pages
 //   TableKeys      the keyboard over the tables (arrows, Enter, Delete)
 //   HoverIcons, ModalGuard   the application event filters
 //
@@ -37,6 +38,7 @@ class BranchesPage;
 class ClientForm;
 class ClientsPage;
 class Exchange;
+class FinancePage;
 class FormSession;
 class HoverIcons;
 class InfoPanel;
@@ -81,6 +83,7 @@ public:
     ActiveTable& active_table() { return *active_table_room; }
     const ActiveTable& active_table() const { return *active_table_room; }
     OutsideChanges& outside_changes() { return *outside_changes_room; }
+    FinancePage& finance_page() { return *finance_room; }
 
     // ---- state
     PageMode page_mode() const override { return mode; }
@@ -119,6 +122,8 @@ private:
     void set_page_mode(PageMode next) override { mode = next; }
     void show_page(PageMode page) override;
     void show_in_progress(PageMode section_mode);
+    // Empties the search field without listing: no page keeps another's text.
+    void clear_search_text();
 
     void load_ui(const FormEdit& edit_form);
     void fit_background_layers();
@@ -149,6 +154,7 @@ private:
     std::unique_ptr<FormSession> form_session_room;
     std::unique_ptr<Exchange> exchange_room;
     std::unique_ptr<SettingsPanel> settings_room;
+    std::unique_ptr<FinancePage> finance_room;
     std::unique_ptr<OutsideChanges> outside_changes_room;
     std::unique_ptr<HoverIcons> hover_icons;
     std::unique_ptr<ModalGuard> modal_guard;

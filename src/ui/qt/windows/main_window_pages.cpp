@@ -8,6 +8,7 @@
 #include "ui/qt/windows/clients/clients_page.h"
 #include "ui/qt/windows/components/active_table.h"
 #include "ui/qt/windows/components/sidebar.h"
+#include "ui/qt/windows/finance/finance_page.h"
 #include "ui/qt/windows/forms/branch_form.h"
 #include "ui/qt/windows/forms/client_form.h"
 #include "ui/qt/windows/info_panel/info_panel.h"
@@ -75,11 +76,16 @@ void MainWindow::show_page(PageMode page) {
     }
 }
 
+void MainWindow::clear_search_text() {
+    clients_room->clear_search();
+}
+
 void MainWindow::show_home() {
     sidebar_room->set_brand_header();
     sidebar_room->keep_collapse_from_settings();
     info_room->clear_selection();
     mode = PageMode::home;
+    clear_search_text();
     show_empty_state(QStringLiteral("Добро пожаловать в Kestro"),
                      QStringLiteral("Управляйте клиентами, филиалами и сотрудниками\n"
                                     "в одном приложении."));
@@ -110,7 +116,12 @@ void MainWindow::show_staff() {
 }
 
 void MainWindow::show_finance() {
-    show_in_progress(PageMode::finance);
+    info_room->clear_selection();
+    mode = PageMode::finance;
+    update_top_bar();
+    clear_search_text();
+    finance_room->show_page();
+    ui.search_input->clearFocus();
 }
 
 void MainWindow::show_archive() {
@@ -122,6 +133,7 @@ void MainWindow::show_in_progress(PageMode section_mode) {
     info_room->clear_selection();
     mode = section_mode;
     update_top_bar();
+    clear_search_text();
     const Section& section = section_in_progress(mode);
     show_empty_state(IN_PROGRESS_TITLE, QString::fromUtf8(section.text));
     update_page_header(QString::fromUtf8(section.title), QStringLiteral("В разработке"));
@@ -131,6 +143,7 @@ void MainWindow::show_branch() {
     info_room->clear_selection();
     mode = PageMode::branches;
     update_top_bar();
+    clear_search_text();
     branches_room->render_branch_page();
 }
 
@@ -143,10 +156,10 @@ void MainWindow::show_add() {
         branch_form_room->open_branch_form();
         return;
     case PageMode::settings:
+    case PageMode::finance:
         return;
     case PageMode::home:
     case PageMode::staff:
-    case PageMode::finance:
     case PageMode::archive:
         break;
     }
@@ -162,6 +175,15 @@ void MainWindow::update_top_bar() {
     const bool clients_page = mode == PageMode::clients;
     ui.btn_filter->setVisible(clients_page);
     ui.btn_sort->setVisible(clients_page);
+    // The settings panel opens over a section and keeps its buttons.
+    if (mode != PageMode::settings) {
+        const bool finance_page = mode == PageMode::finance;
+        ui.btn_finance_excel->setVisible(finance_page);
+        // The page as PDF: the finance report, or the clients list as shown.
+        ui.btn_pdf->setVisible(finance_page || clients_page);
+        // Nothing is added on the finance and archive pages.
+        ui.btn_add->setVisible(!finance_page && mode != PageMode::archive);
+    }
 
     const auto look = [this](const QString& add_text, const QString& placeholder) {
         ui.btn_add->setText(add_text);
@@ -183,7 +205,11 @@ void MainWindow::update_top_bar() {
         ui.search_input->setPlaceholderText(QString());
         break;
     case PageMode::finance:
+        ui.search_input->setPlaceholderText(QStringLiteral("Поиск филиала..."));
+        break;
     case PageMode::archive:
+        ui.search_input->setPlaceholderText(QStringLiteral("Поиск в архиве..."));
+        break;
     case PageMode::settings:
         break; // as they were
     }
@@ -219,6 +245,9 @@ void MainWindow::render_table() {
         ui.stackedWidget_pages->setCurrentWidget(ui.home_page);
         break;
     case PageMode::finance:
+        ui.stackedWidget_pages->setCurrentWidget(ui.page_finance);
+        finance_room->render();
+        break;
     case PageMode::archive:
     case PageMode::settings:
         break;

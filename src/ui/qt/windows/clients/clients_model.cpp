@@ -115,7 +115,7 @@ QVariant ClientsModel::data(const QModelIndex& index, int role) const {
         if (column != register_cache::PHONE_COLUMN)
             return QVariant();
         try {
-            return client_rows::phone_numbers(register_cache::enriched(position)).join(u'\n');
+            return client_rows::phone_numbers(register_cache::record(position)).join(u'\n');
         } catch (const std::exception&) {
             return QVariant(); // a register that cannot be read shows no list
         }

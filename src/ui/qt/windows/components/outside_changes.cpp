@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <exception>
 #include <functional>
 #include <optional>
@@ -111,6 +112,10 @@ OutsideChanges::OutsideChanges(QWidget& window, const FormObjects& form, const F
     connect(this, &QObject::destroyed, [] { store::set_change_listener({}); });
 }
 
+void OutsideChanges::follow(PageMode mode, std::function<void()> check) {
+    followers.emplace_back(mode, std::move(check));
+}
+
 void OutsideChanges::set_watching(bool on) {
     watch_files = on;
     watch();
@@ -155,13 +160,20 @@ void OutsideChanges::check_now() {
     settle_timer->stop();
     watch();
     const PageMode mode = pages.page_mode();
-    if (mode != PageMode::clients && mode != PageMode::branches)
+    const auto follower = std::find_if(followers.begin(), followers.end(),
+                                       [mode](const auto& entry) { return entry.first == mode; });
+    if (mode != PageMode::clients && mode != PageMode::branches && follower == followers.end())
         return;
     // Never under a form being filled or a question waiting for the user:
     // the page lists when it shows again.
     if (form_page.is_form_mode() || QApplication::activeModalWidget())
         return;
     try {
+        if (follower != followers.end()) {
+            register_cache::refresh(); // a stat of each file; a read only of what changed
+            follower->second();
+            return;
+        }
         // What the page shows is taken before the register is read again:
         // a row's key then still names the record the row shows.
         const bool clients = mode == PageMode::clients;

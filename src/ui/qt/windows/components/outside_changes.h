@@ -13,11 +13,14 @@
 // form keeps its input, and the page lists when it shows again.
 
 #include "ui/qt/windows/form_objects.h"
+#include "ui/qt/windows/modes.h"
 
 #include <QObject>
 #include <QStringList>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 class BranchesPage;
 class ClientsPage;
@@ -43,6 +46,11 @@ public:
     OutsideChanges(QWidget& window, const FormObjects& form, const FormPage& form_page,
                    Pages& pages, ClientsPage& clients_page, BranchesPage& branches_page,
                    InfoPanel& info_panel);
+
+    // Another page that follows the register: while `mode` shows, a check
+    // brings the register cache up to date and calls `check`, which lists
+    // the page again when it no longer shows the register as it is.
+    void follow(PageMode mode, std::function<void()> check);
 
     // Checks now: when the register changed since the page shown was listed,
     // lists it again, keeping the view.
@@ -84,4 +92,5 @@ private:
     QTimer* settle_timer = nullptr;
     bool watch_files = true;
     int refresh_count = 0;
+    std::vector<std::pair<PageMode, std::function<void()>>> followers;
 };

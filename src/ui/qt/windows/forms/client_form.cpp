@@ -462,7 +462,7 @@ void ClientForm::open_edit_from_info() {
                                             ToastKind::error);
             return;
         }
-        record = register_cache::clients().at(static_cast<size_t>(*position));
+        record = register_cache::record(*position);
     } catch (const StorageError& error) {
         notification::show_error(&window, error);
         return;

@@ -194,6 +194,7 @@ const CardRow CARD_ROWS[] = {
 } // namespace
 
 void InfoPanel::show_card(const InfoCard& card) {
+    shown_card = card;
     if (card.kind != shown_kind) {
         shown_kind = card.kind;
         for (const CardRow& row : CARD_ROWS) {
@@ -297,6 +298,8 @@ void InfoPanel::open_info_menu() {
     menu.setMinimumWidth(150);
     QAction* documents = menu.addAction(resources::get_icon(QStringLiteral("folder.svg")),
                                         QStringLiteral("Документы"));
+    QAction* pdf = menu.addAction(resources::get_icon(QStringLiteral("export.svg")),
+                                  QStringLiteral("Сохранить в PDF"));
     QAction* remove = menu.addAction(resources::get_icon(QStringLiteral("delete.svg")),
                                      QStringLiteral("Удалить"));
     QAction* chosen = menu.exec(below);
@@ -308,6 +311,8 @@ void InfoPanel::open_info_menu() {
         } catch (const std::exception& error) {
             notification::show_error(&window, error);
         }
+    } else if (chosen == pdf) {
+        emit card_pdf_requested(shown_card);
     } else if (chosen == remove) {
         delete_client(*number);
     }
@@ -318,7 +323,7 @@ void InfoPanel::delete_client(const QString& number) {
     QString name;
     try {
         if (const std::optional<int> position = register_cache::find(number))
-            name = json_text::member_text(register_cache::clients().at(size_t(*position)), "name")
+            name = json_text::member_text(register_cache::record(*position), "name")
                        .trimmed();
     } catch (const StorageError&) {
         // The question still names the number; deleting reports the error.

@@ -65,6 +65,8 @@ signals:
     void branch_row_selected(int row);
     // The actions button on the branches page, with the menu's place.
     void branch_menu_requested(const QPoint& global_pos);
+    // "Сохранить в PDF" was chosen for the client card shown.
+    void card_pdf_requested(const client_card::Texts& card);
 
 private:
     // A click on `row` of the active table (see on_row_selected).
@@ -85,4 +87,5 @@ private:
     bool edit_button_clears = false;
     QElapsedTimer edit_button_changed;
     InfoCard::Kind shown_kind = InfoCard::Kind::client;
+    InfoCard shown_card; // the values shown now
 };

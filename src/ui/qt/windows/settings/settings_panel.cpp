@@ -13,6 +13,7 @@
 #include "ui/qt/windows/components/sidebar.h"
 #include "ui/qt/windows/info_panel/info_panel.h"
 #include "ui/qt/windows/pages.h"
+#include "ui/qt/windows/settings/backup_settings.h"
 #include "ui/qt/windows/settings/storage_settings.h"
 
 #include <QAction>
@@ -108,6 +109,26 @@ SettingsPanel::SettingsPanel(QWidget& window, const FormObjects& form, Pages& pa
     });
     connect(storage_page, &StorageSettings::home_changed, this,
             [this] { this->pages.refresh_data(); });
+
+    // The backup page: an entry above the storage's (where its icon stands
+    // out enough from the branded background), and a page of its own.
+    auto* backup_page = new BackupSettings(form.stackedWidget_3);
+    form.stackedWidget_3->addWidget(backup_page);
+    auto* btn_backup =
+        new QPushButton(QStringLiteral("  Резервные копии"), form.btn_export->parentWidget());
+    btn_backup->setObjectName(QStringLiteral("btn_backup"));
+    btn_backup->setIconSize(QSize(18, 18));
+    btn_backup->setMinimumHeight(44);
+    btn_backup->setCursor(hand);
+    if (auto* menu_layout = qobject_cast<QBoxLayout*>(form.btn_export->parentWidget()->layout()))
+        menu_layout->insertWidget(menu_layout->indexOf(btn_storage), btn_backup);
+    connect(btn_backup, &QPushButton::clicked, this, [this, backup_page] {
+        backup_page->load();
+        this->form.stackedWidget_3->setCurrentWidget(backup_page);
+        this->form.label_settings->setText(QStringLiteral("Резервные копии"));
+    });
+    connect(backup_page, &BackupSettings::restored, this, [this] { this->pages.refresh_data(); });
+    show_icons();
 
     connect(form.btn_settings, &QPushButton::clicked, this, [this] { show_settings(); });
     connect(form.btn_tables, &QPushButton::clicked, this, [this] { open_table_settings(); });
@@ -242,6 +263,9 @@ void SettingsPanel::show_icons() {
     if (auto* storage =
             form.btn_export->parentWidget()->findChild<QPushButton*>(QStringLiteral("btn_storage")))
         storage->setIcon(icon("table.svg"));
+    if (auto* backup =
+            form.btn_export->parentWidget()->findChild<QPushButton*>(QStringLiteral("btn_backup")))
+        backup->setIcon(icon("archive.svg"));
     form.label_language_icon->setPixmap(icon("language.svg").pixmap(18, 18));
     form.label_theme_icon->setPixmap(icon("theme.svg").pixmap(18, 18));
 }
