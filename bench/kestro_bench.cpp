@@ -409,6 +409,7 @@ void run_lock(const QString& dir) {
         write_register(data, size);
         storage::set_data_dir(data);
         register_cache::reset();
+        register_cache::refresh(); // record() reads the copy as it stands
         const int saves = size <= 1'000 ? 40 : 10;
         const auto edit_saves = [&] {
             for (int i = 0; i < saves; ++i) {
