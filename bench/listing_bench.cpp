@@ -1,13 +1,14 @@
 #include "listing_bench.h"
 
 #include "bench_register.h"
-#include "floor_bench.h"
 #include "core/storage/register_cache.h"
 #include "core/storage/storage.h"
+#include "floor_bench.h"
 #include "ui/qt/qt_app.h"
 #include "ui/qt/resources_rc.h"
 #include "ui/qt/theme.h"
 #include "ui/qt/widgets/modern_menu.h"
+#include "ui/qt/windows/info_panel/info_panel.h"
 #include "ui/qt/windows/main_window.h"
 
 #include <QAction>
@@ -16,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QProcess>
@@ -24,6 +26,7 @@
 #include <QSettings>
 #include <QTableView>
 #include <QThread>
+#include <QTimer>
 
 #include <sys/resource.h>
 
@@ -213,12 +216,52 @@ int window_run(int argc, char** argv) {
         sort.push_back(timed([&] { click_action(menu, entry); }));
     }
 
+    // Saving one client through the form at this size: from the click to the
+    // message painted, and the longest the window went without a 16 ms
+    // timer's tick meanwhile (how long it stopped painting).
+    double save_ms = 0;
+    double save_gap_ms = 0;
+    {
+        const int middle = form.table_clients->model()->rowCount() / 2;
+        window.info_panel().on_row_selected(form.table_clients->model()->index(middle, 0));
+        form.btn_edit->click();
+        idle(300);
+        form.input_name->setText(QStringLiteral("Изменённое имя"));
+        form.label_notification->clear();
+        qint64 last_tick = monotonic_ns();
+        qint64 worst_gap = 0;
+        QTimer ticker;
+        ticker.setInterval(16);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            const qint64 now = monotonic_ns();
+            worst_gap = std::max(worst_gap, now - last_tick);
+            last_tick = now;
+        });
+        ticker.start();
+        idle(100);
+        worst_gap = 0;
+        last_tick = monotonic_ns();
+        PaintProbe message_probe(form.label_notification);
+        const qint64 clicked = monotonic_ns();
+        form.btn_save->click();
+        QElapsedTimer guard;
+        guard.start();
+        while ((form.label_notification->text().isEmpty() || !message_probe.painted) &&
+               guard.elapsed() < 60'000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        save_ms = (monotonic_ns() - clicked) / 1e6;
+        const qint64 now = monotonic_ns();
+        worst_gap = std::max(worst_gap, now - last_tick);
+        save_gap_ms = worst_gap / 1e6;
+    }
+
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("shown_ms %.1f\nfilled_ms %.1f\nfew_ms %.1f\nwhole_ms %.1f\nsort_ms %.1f\n"
-                "peak_mb %.1f\nfew_rows %d\nwhole_rows %d\ntotal_rows %d\n",
+                "peak_mb %.1f\nfew_rows %d\nwhole_rows %d\ntotal_rows %d\nsave_ms %.1f\n"
+                "save_gap_ms %.1f\n",
                 shown_ms, filled_ms, median(few), median(whole), median(sort),
-                usage.ru_maxrss / 1024.0, few_rows, whole_rows, total_rows);
+                usage.ru_maxrss / 1024.0, few_rows, whole_rows, total_rows, save_ms, save_gap_ms);
     return 0;
 }
 
