@@ -66,11 +66,12 @@ const SortEntry SORT_ENTRIES[] = {
 
 // How the amount sort keeps currencies apart (the sort menu's tool tip).
 const char* const AMOUNT_SORT_TIP =
-    "По сумме клиенты идут по валютам: сначала ₾, затем $, €, ₽ и другие в порядке "
-    "списка "
-    "валют, "
-    "клиенты с несколькими валютами — в конце; внутри каждой валюты — по сумме. Сумма без "
-    "указанной валюты считается в ₾.";
+    "По сумме клиенты идут по валютам: "
+    "сначала ₾, затем $, €, ₽ и другие "
+    "в порядке списка валют, клиенты "
+    "с несколькими валютами — в конце; "
+    "внутри каждой валюты — по сумме. "
+    "Сумма без указанной валюты считается в ₾.";
 
 QString sort_icon(SortOrder order) {
     return order == SortOrder::ascending ? QStringLiteral("sort_up.svg")
