@@ -3,8 +3,8 @@
 #include "core/storage/register_cache.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
-#include <QMetaObject>
 #include <QThread>
 
 #include <exception>
@@ -16,7 +16,6 @@ namespace {
 
 void run(const std::function<void()>& write) {
     std::exception_ptr failure;
-    QEventLoop loop;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     std::unique_ptr<QThread> worker(QThread::create([&] {
         try {
@@ -24,13 +23,13 @@ void run(const std::function<void()>& write) {
         } catch (...) {
             failure = std::current_exception();
         }
-        // Queued: the loop may not be running yet, and it ends when it does.
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     }));
     worker->start();
-    // Painting and timers go on; keys and clicks wait for the write.
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    worker->wait();
+    // Painting and timers go on; keys and clicks wait for the write. The
+    // loop asks the thread itself rather than waiting for a posted quit,
+    // which an event loop that holds back input may never deliver.
+    while (!worker->wait(QDeadlineTimer(5)))
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     QApplication::restoreOverrideCursor();
     if (failure)
         std::rethrow_exception(failure);
