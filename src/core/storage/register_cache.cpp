@@ -83,6 +83,7 @@ struct State {
     quint64 generation = 0;
     WriteRunner runner;
     bool writing = false;
+    bool reset_pending = false; // asked for while a write ran
 };
 
 State& state() {
@@ -202,6 +203,15 @@ void write_texts(const QString& path, const std::vector<Text>& texts) {
         throw;
     }
     s.writing = false;
+    if (std::exchange(s.reset_pending, false))
+        forget(s);
+}
+
+// A change asked for while a write runs (from the window's timers, which go
+// on meanwhile) would change the texts being written: it is refused.
+void refuse_while_writing(const State& s) {
+    if (s.writing)
+        throw StorageError(QStringLiteral("Идёт сохранение реестра, повторите через секунду"));
 }
 
 const QHash<QString, int>& number_index(State& s) {
@@ -347,7 +357,13 @@ void refresh_from_files() {
 }
 
 void reset() {
-    forget(state());
+    State& s = state();
+    // The texts being written stay until the write is over.
+    if (s.writing) {
+        s.reset_pending = true;
+        return;
+    }
+    forget(s);
 }
 
 int clients_reads() {
@@ -689,6 +705,7 @@ void drop_clients(State& s, const QString& number, const std::function<void()>& 
 } // namespace
 
 int save_client(const Json& record, const std::optional<QString>& replacing) {
+    refuse_while_writing(state());
     const data_lock::Hold hold;
     refresh_from_files();
     State& s = state();
@@ -696,6 +713,7 @@ int save_client(const Json& record, const std::optional<QString>& replacing) {
 }
 
 void delete_clients(const QString& number) {
+    refuse_while_writing(state());
     const data_lock::Hold hold;
     refresh_from_files();
     State& s = state();
@@ -703,6 +721,7 @@ void delete_clients(const QString& number) {
 }
 
 void save_all_clients(Json records) {
+    refuse_while_writing(state());
     const data_lock::Hold hold;
     refresh_from_files();
     State& s = state();
@@ -722,6 +741,7 @@ void save_all_clients(Json records) {
 }
 
 void save_changes(const Json& updates, const Json& additions) {
+    refuse_while_writing(state());
     const data_lock::Hold hold;
     refresh_from_files();
     State& s = state();
@@ -757,6 +777,7 @@ void save_changes(const Json& updates, const Json& additions) {
 }
 
 void save_cities(Json branches) {
+    refuse_while_writing(state());
     const data_lock::Hold hold;
     refresh_from_files();
     State& s = state();
@@ -769,6 +790,7 @@ void save_cities(Json branches) {
 }
 
 void adopt(Json clients, Json branches) {
+    refuse_while_writing(state());
     State& s = state();
     forget(s);
     // Not the data folder's files: a later use on the folder reads them.
@@ -781,14 +803,17 @@ void adopt(Json clients, Json branches) {
 }
 
 void adopt_client(const Json& record, const std::optional<QString>& replacing) {
+    refuse_while_writing(state());
     put_client(state(), record, replacing, [] {});
 }
 
 void adopt_deleted(const QString& number) {
+    refuse_while_writing(state());
     drop_clients(state(), number, [] {});
 }
 
 void adopt_appended(const Json& records) {
+    refuse_while_writing(state());
     State& s = state();
     RowMaker maker(s.cities);
     for (const Json& record : records) {
@@ -800,6 +825,7 @@ void adopt_appended(const Json& records) {
 }
 
 void adopt_cities(Json branches) {
+    refuse_while_writing(state());
     State& s = state();
     s.cities = std::move(branches);
     rename_branches(s);
