@@ -1,5 +1,7 @@
 #include "floor_bench.h"
 
+#include "paint_probe.h"
+
 #include "core/storage/register_cache.h"
 
 #include <QApplication>
@@ -16,22 +18,7 @@ namespace floor_bench {
 
 namespace {
 
-qint64 monotonic_ns() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<qint64>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
-
-class PaintProbe : public QObject {
-public:
-    explicit PaintProbe(QWidget* target) { target->installEventFilter(this); }
-    bool painted = false;
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint)
-            painted = true;
-        return false;
-    }
-};
+using bench_clock::monotonic_ns;
 
 } // namespace
 

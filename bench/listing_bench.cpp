@@ -4,6 +4,7 @@
 #include "core/storage/register_cache.h"
 #include "core/storage/storage.h"
 #include "floor_bench.h"
+#include "paint_probe.h"
 #include "ui/qt/qt_app.h"
 #include "ui/qt/resources_rc.h"
 #include "ui/qt/theme.h"
@@ -48,23 +49,7 @@ const char* const SPAWN_VARIABLE = "KESTRO_BENCH_SPAWN_NS";
 const QString FEW_QUERY = QStringLiteral("Ивановски");
 const QString FEW_KEY = QStringLiteral("й");
 
-qint64 monotonic_ns() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<qint64>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
-
-// Notes the paint events of one widget.
-class PaintProbe : public QObject {
-public:
-    explicit PaintProbe(QWidget* target) { target->installEventFilter(this); }
-    bool painted = false;
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint)
-            painted = true;
-        return false;
-    }
-};
+using bench_clock::monotonic_ns;
 
 // Runs the event loop until `probe` has seen a paint (what the user sees
 // is then on the screen's buffer). A run that never repaints is a failure.
