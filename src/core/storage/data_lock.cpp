@@ -39,7 +39,6 @@ std::function<void(WaitPhase)>& hook() {
 // What this thread holds: the lock file, and how many Holds share it.
 struct State {
     std::unique_ptr<QLockFile> lock;
-    QLockFile* borrowed = nullptr; // another thread's, lent for one job
     int depth = 0;
 };
 
@@ -130,34 +129,9 @@ bool held() {
     return state().depth > 0;
 }
 
-std::function<void()> lent(std::function<void()> job) {
-    const State& holder = state();
-    QLockFile* lock = holder.lock.get();
-    return [lock, job = std::move(job)] {
-        State& s = state();
-        if (lock == nullptr || s.depth > 0) {
-            job();
-            return;
-        }
-        s.borrowed = lock;
-        s.depth = 1;
-        struct Return {
-            Return(const Return&) = delete;
-            Return& operator=(const Return&) = delete;
-            Return() = default;
-            ~Return() {
-                State& s = state();
-                s.depth = 0;
-                s.borrowed = nullptr;
-            }
-        } give_back;
-        job();
-    };
-}
-
 void freshen() {
     State& s = state();
-    QLockFile* held_lock = s.lock ? s.lock.get() : s.borrowed;
+    QLockFile* held_lock = s.lock.get();
     if (held_lock == nullptr)
         return;
 #ifdef Q_OS_UNIX

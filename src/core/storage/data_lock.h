@@ -65,10 +65,6 @@ public:
 
 // Whether this thread holds the lock now.
 bool held();
-// `job`, to be run on another thread while this one waits for it: Holds made
-// there nest in the lock this thread holds now (none taken, none let go).
-// Without a lock held here the job takes its own.
-std::function<void()> lent(std::function<void()> job);
 
 // Sets the lock file's time to now (while held), so that another computer
 // does not take a long change for an abandoned one. The store calls it before

@@ -184,20 +184,18 @@ bool take_file(State& s, const QByteArray& bytes, bool& migrated) {
 }
 
 void write_texts(const QString& path, const std::vector<Text>& texts) {
-    const auto write = [&path, &texts] {
-        storage::save_data_streamed(path, Json::array(), [&texts](std::ostream& out) {
-            record_texts::write_list(out, texts.size(),
-                                     [&texts](std::size_t i) { return texts[i].view; });
-        });
+    const auto write = [&texts](std::ostream& out) {
+        record_texts::write_list(out, texts.size(),
+                                 [&texts](std::size_t i) { return texts[i].view; });
     };
     State& s = state();
     if (!s.runner || s.writing) {
-        write();
+        storage::save_data_streamed(path, Json::array(), write);
         return;
     }
     s.writing = true;
     try {
-        s.runner(data_lock::lent(write));
+        storage::save_data_streamed(path, Json::array(), write, s.runner);
     } catch (...) {
         s.writing = false;
         throw;

@@ -250,7 +250,8 @@ void save_data(const QString& file_path, const Json& data) {
 }
 
 void save_data_streamed(const QString& file_path, const Json& kind,
-                        const std::function<void(std::ostream&)>& write) {
+                        const std::function<void(std::ostream&)>& write,
+                        const std::function<void(const std::function<void()>&)>& run) {
     const QString folder = QFileInfo(file_path).absolutePath();
     make_folder(folder);
     // A data file is written under the data folder's lock. The callers hold
@@ -262,7 +263,11 @@ void save_data_streamed(const QString& file_path, const Json& kind,
         hold.emplace();
     data_lock::freshen();
     keep_what_would_be_lost(file_path, kind);
-    file_check::write_atomically(file_path, write);
+    const auto bytes = [&file_path, &write] { file_check::write_atomically(file_path, write); };
+    if (run)
+        run(bytes);
+    else
+        bytes();
     if (kind.is_array() || kind.is_object())
         known_good()[file_path] = stamp_of(file_path);
     known_damaged().erase(file_path);

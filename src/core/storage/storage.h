@@ -65,9 +65,12 @@ std::optional<Json> load_data_taken(const QString& file_path, const Json& fallba
 // old file then stays as it was.
 void save_data(const QString& file_path, const Json& data);
 // The same, for a file whose text `write` streams (a value of `kind`'s
-// top-level kind, in the store's layout).
+// top-level kind, in the store's layout). `run`, when given, is handed the
+// writing of the bytes alone (to run it elsewhere and wait for it): the lock,
+// the checks and the bookkeeping stay on the calling thread.
 void save_data_streamed(const QString& file_path, const Json& kind,
-                        const std::function<void(std::ostream&)>& write);
+                        const std::function<void(std::ostream&)>& write,
+                        const std::function<void(const std::function<void()>&)>& run = {});
 
 // The exact bytes save_data writes for `data`.
 QByteArray serialize(const Json& data);

@@ -1,7 +1,7 @@
 #pragma once
 // Writes of the register's file run on a thread of their own while the
 // window keeps painting: the pointer shows that the program is busy, and
-// the user's input waits until the write is done.
+// the user's keys and clicks meanwhile are not taken.
 
 namespace background_write {
 
