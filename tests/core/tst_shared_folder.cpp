@@ -6,6 +6,7 @@
 // its duplicates again. The other program is this test started again as a
 // child process.
 
+#include "core/services/archive_service.h"
 #include "core/services/branch_service.h"
 #include "core/services/client_service.h"
 #include "core/services/excel_service.h"
@@ -280,6 +281,13 @@ void TestSharedFolder::two_writers_lose_nothing() {
             QCOMPARE(json_text::member_text(*by_number[it.key()], "comment"),
                      QStringLiteral("edited by ") + it.value());
     }
+    // Each program's deletes wait in the one archive, each once.
+    QStringList kept;
+    for (const archive_service::Entry& entry :
+         archive_service::entries(archive_service::State::deleted))
+        kept << json_text::member_text(entry.record, "number");
+    QCOMPARE(kept.size(), deleted.size());
+    QCOMPARE(QSet<QString>(kept.begin(), kept.end()), deleted);
     const Json cities = storage::load_cities();
     for (const QString& code : codes)
         QVERIFY2(cities.contains(json_text::to_std(code)), qPrintable(code));

@@ -3,6 +3,7 @@
 // through the services, then forgets the register cache and reads the
 // register again from its home, so what is checked is what was stored.
 
+#include "core/services/archive_service.h"
 #include "core/services/branch_service.h"
 #include "core/services/client_service.h"
 #include "core/storage/register_cache.h"
@@ -185,6 +186,72 @@ private slots:
             QCOMPARE(conflict.kind(), client_service::EditConflict::Kind::deleted);
         }
         QCOMPARE(stored_numbers(), (QStringList{"01/000001", "01/000003"}));
+    }
+
+    // The archive: out of the register and back, the deleted kept, numbers
+    // held while archived, a number taken meanwhile, the expiry.
+    void archive_round_trip_data() {
+        homes();
+    }
+    void archive_round_trip() {
+        USE_HOME();
+        using archive_service::State;
+        branch_service::add_branch(QStringLiteral("03"), branch(QStringLiteral("Третий")));
+        for (const char* name : {"Первый", "Второй", "Третий"}) {
+            Json record = client({}, QStringLiteral("03"), QString::fromUtf8(name));
+            client_service::add_client(record);
+        }
+        Json kept = stored_clients()[2];
+        archive_service::archive_client(QStringLiteral("03/000003"));
+        QCOMPARE(stored_numbers(), (QStringList{"03/000001", "03/000002"}));
+        std::vector<archive_service::Entry> archived = archive_service::entries(State::archived);
+        QCOMPARE(archived.size(), size_t(1));
+        QCOMPARE(archived[0].record, kept);
+        QVERIFY(archived[0].at.isValid());
+        // The archived number stays taken: not drawn, not typed.
+        QCOMPARE(client_service::generate_contract_number(QStringLiteral("03")),
+                 QStringLiteral("03/000004"));
+        Json typed = client(QStringLiteral("03/000003"), QStringLiteral("03"), QStringLiteral("Т"));
+        QCOMPARE(message_of([&] { client_service::add_client(typed); }),
+                 QStringLiteral("Такой номер уже существует"));
+
+        // A delete keeps the client among the deleted; its number is free.
+        const QString deleted = client_service::delete_client(QStringLiteral("03/000002"));
+        QVERIFY(!deleted.isEmpty());
+        QCOMPARE(stored_numbers(), QStringList{"03/000001"});
+        QCOMPARE(archive_service::entries(State::deleted).size(), size_t(1));
+        Json reuse = client(QStringLiteral("03/000002"), QStringLiteral("03"), QStringLiteral("Н"));
+        client_service::add_client(reuse);
+        // Its restore finds the number taken and asks for another.
+        try {
+            archive_service::restore(deleted);
+            QFAIL("a restore over a taken number was stored");
+        } catch (const archive_service::NumberTaken& taken) {
+            QCOMPARE(taken.number(), QStringLiteral("03/000002"));
+        }
+        QCOMPARE(archive_service::restore(deleted, QStringLiteral("03/000010")),
+                 QStringLiteral("03/000010"));
+        QCOMPARE(stored_numbers(), (QStringList{"03/000001", "03/000002", "03/000010"}));
+        QVERIFY(archive_service::entries(State::deleted).empty());
+
+        // The archived one comes back under its own number.
+        QCOMPARE(archive_service::restore(archived[0].id), QStringLiteral("03/000003"));
+        QCOMPARE(stored_clients()[3], kept);
+        QVERIFY(archive_service::entries(State::archived).empty());
+        QCOMPARE(message_of([&] { archive_service::restore(archived[0].id); }),
+                 QStringLiteral("Запись уже убрана из архива другим пользователем"));
+
+        // The deleted are kept for their days, then dropped; archived ones stay.
+        client_service::delete_client(QStringLiteral("03/000001"));
+        archive_service::archive_client(QStringLiteral("03/000002"));
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        QCOMPARE(archive_service::drop_expired(now.addDays(29)), 0);
+        QCOMPARE(archive_service::drop_expired(now.addDays(31)), 1);
+        QVERIFY(archive_service::entries(State::deleted).empty());
+        const std::vector<archive_service::Entry> left = archive_service::entries(State::archived);
+        QCOMPARE(left.size(), size_t(1));
+        archive_service::drop(left[0].id);
+        QCOMPARE(store::current().archive(), Json::array());
     }
 
     void deleting_data() {

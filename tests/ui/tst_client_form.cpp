@@ -409,9 +409,10 @@ void TestClientForm::add_button_by_section_data() {
     QTest::addColumn<QString>("message");
     QTest::newRow("home") << "btn_home" << true << "Раздел «Главная» пока в разработке";
     QTest::newRow("staff") << "btn_staff" << true << "Раздел «Сотрудники» пока в разработке";
-    // The finance page adds nothing (its add button is hidden): no form, no note.
+    // The finance and archive pages add nothing (their add button is hidden):
+    // no form, no note.
     QTest::newRow("finance") << "btn_finance" << true << "";
-    QTest::newRow("archive") << "btn_archive" << true << "Раздел «Архив» пока в разработке";
+    QTest::newRow("archive") << "btn_archive" << true << "";
     QTest::newRow("clients without a branch")
         << "btn_clients" << false << "Сперва добавьте хотя бы один филиал";
 }

@@ -327,7 +327,7 @@ void TestInfoPanel::documents_folder() {
     when_modal([](QWidget* menu) {
         auto* entries = qobject_cast<QMenu*>(menu);
         QVERIFY(entries && entries->minimumWidth() >= 150);
-        QCOMPARE(entries->actions().size(), 3);
+        QCOMPARE(entries->actions().size(), 4);
         pick_menu_entry(menu, QStringLiteral("Документы"));
     });
     ui(window).btn_more->click();

@@ -244,12 +244,6 @@ void TestMainWindowSidebar::sections_data() {
                               "привязывать их к филиалам."
                            << "Добавить сотрудника"
                            << "Поиск сотрудников...";
-    // The archive's own top bar: nothing to add, its own search.
-    QTest::newRow("archive") << "btn_archive" << PageMode::archive << "Архив"
-                             << "В разработке" << building
-                             << "Здесь будут храниться архивные записи,\nкоторые больше не "
-                                "участвуют в работе."
-                             << QString() << "Поиск в архиве...";
 }
 
 void TestMainWindowSidebar::sections() {

@@ -31,7 +31,7 @@
 namespace backup_service {
 
 // The archive kept beside the register, when there is one.
-inline constexpr char ARCHIVE_FILE[] = "archive.json";
+using storage::ARCHIVE_FILE;
 
 // What a data file must parse as to be restored.
 enum class Kind { array, object, array_or_object };

@@ -1,12 +1,14 @@
 #include "core/services/client_service.h"
 
 #include "core/errors.h"
+#include "core/services/archive_service.h"
 #include "core/services/city_service.h"
 #include "core/storage/client_records.h"
 #include "core/storage/register_cache.h"
 #include "core/storage/store.h"
 #include "core/utils/numbers.h"
 
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 
@@ -89,12 +91,21 @@ Json search_and_filter(const std::optional<QString>& query,
     return result;
 }
 
-void delete_client(const QString& number) {
-    store::write([&number](store::Change& change) { change.delete_client(number); });
+QString delete_client(const QString& number) {
+    return archive_service::delete_client(number);
 }
 
 QString generate_contract_number(const QString& city_code) {
-    return register_cache::next_contract_number(city_code);
+    return register_cache::next_contract_number(city_code, archive_service::archived_numbers());
+}
+
+bool number_taken(const QString& number, const std::optional<QString>& except) {
+    if (register_cache::number_taken(number, except))
+        return true;
+    if (except && *except == number)
+        return false;
+    const std::vector<QString> archived = archive_service::archived_numbers();
+    return std::find(archived.begin(), archived.end(), number) != archived.end();
 }
 
 Json add_client_to(Json& clients, Json& data) {
@@ -132,11 +143,11 @@ SavedClient save_client_record(Json record, const std::optional<Json>& opened,
     saved.number = json_text::member_text(record, "number");
     if (automatic_number && !opened) {
         const QString drawn =
-            register_cache::next_contract_number(json_text::member_text(record, "city_code"));
+            generate_contract_number(json_text::member_text(record, "city_code"));
         saved.drawn_again = drawn != saved.number;
         saved.number = drawn;
         record["number"] = json_text::from_qstring(drawn);
-    } else if (register_cache::number_taken(saved.number, replacing)) {
+    } else if (number_taken(saved.number, replacing)) {
         throw UserError(QStringLiteral("Номер договора уже занят"));
     }
     if (replacing)
@@ -166,8 +177,8 @@ bool stored_number(const Json& number) {
 
 Json add_client(Json& data) {
     store::Session session;
-    complete_new_record(data, register_cache::next_contract_number, [](const Json& number) {
-        return number.is_string() ? register_cache::find(json_text::to_qstring(number)).has_value()
+    complete_new_record(data, generate_contract_number, [](const Json& number) {
+        return number.is_string() ? number_taken(json_text::to_qstring(number))
                                   : stored_number(number);
     });
     session.change().add_client(data);

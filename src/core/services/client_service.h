@@ -21,8 +21,13 @@ Json get_clients_with_city();
 Json search_and_filter(const std::optional<QString>& query,
                        const std::optional<QString>& city_code);
 
-// Removes every record with this number (rewrites the file in every case).
-void delete_client(const QString& number);
+// Removes every record with this number (rewrites the file in every case),
+// keeping each among the archive's deleted clients for a while; returns the
+// archive entry that can bring the (first) record back.
+QString delete_client(const QString& number);
+// Whether a stored client or an archived one holds `number` (other than
+// `except`, the number of the record being edited).
+bool number_taken(const QString& number, const std::optional<QString>& except = std::nullopt);
 
 // What saving a record of the client form came to.
 struct SavedClient {
@@ -70,7 +75,8 @@ Json add_client(Json& data);
 // The same rules over an array already in memory (nothing is read or written).
 Json add_client_to(Json& clients, Json& data);
 
-// The branch's next contract number: code + "/" + max + 1, at least six digits.
+// The branch's next contract number: code + "/" + max + 1, at least six
+// digits; the archived clients' numbers count as taken.
 QString generate_contract_number(const QString& city_code);
 
 // The record's phones, or one entry made from the legacy "phone" member.

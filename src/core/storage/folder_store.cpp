@@ -7,9 +7,21 @@
 
 #include <QDir>
 
+#include <algorithm>
+
 namespace store {
 
 namespace {
+
+QString archive_path() {
+    return storage::file_path(storage::ARCHIVE_FILE);
+}
+
+// A damaged archive reads as empty: it is kept aside byte for byte (with a
+// notice) and the next write starts a new one.
+Json archive_file() {
+    return storage::load_data(archive_path(), Json::array());
+}
 
 // Every operation writes its file at once, under the lock the session holds
 // from its start to its end.
@@ -68,6 +80,25 @@ public:
         register_cache::save_cities(std::move(cities));
     }
 
+    void add_to_archive(const Json& entry) override {
+        Json entries = archive_file();
+        entries.push_back(entry);
+        storage::save_data(archive_path(), entries);
+    }
+
+    void remove_from_archive(const QString& id) override {
+        Json entries = archive_file();
+        auto& list = entries.get_ref<Json::array_t&>();
+        const std::string key = json_text::to_std(id);
+        const auto end = std::remove_if(list.begin(), list.end(), [&key](const Json& entry) {
+            return entry.is_object() && entry.value("id", Json()) == key;
+        });
+        if (end == list.end())
+            return;
+        list.erase(end, list.end());
+        storage::save_data(archive_path(), entries);
+    }
+
     void commit() override {}
 
 private:
@@ -86,6 +117,10 @@ void FolderStore::refresh() {
 
 std::unique_ptr<Change> FolderStore::begin() {
     return std::make_unique<FolderChange>();
+}
+
+Json FolderStore::archive() {
+    return archive_file();
 }
 
 void FolderStore::write_back_migrated() {

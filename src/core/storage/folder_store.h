@@ -15,6 +15,7 @@ public:
     void refresh() override;
     std::unique_ptr<Change> begin() override;
     void write_back_migrated() override;
+    Json archive() override;
 };
 
 } // namespace store

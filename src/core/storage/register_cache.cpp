@@ -555,12 +555,14 @@ bool number_taken(const QString& number, const std::optional<QString>& except) {
     return find(number).has_value();
 }
 
-QString next_contract_number(const QString& city_code) {
+QString next_contract_number(const QString& city_code, const std::vector<QString>& also_taken) {
     refresh();
     client_records::NextNumber next(city_code);
     for (const Row& r : state().rows)
         if (r.listed && r.number_is_text)
             next.see(json_text::to_std(r.cells[NUMBER_COLUMN]));
+    for (const QString& number : also_taken)
+        next.see(json_text::to_std(number));
     return next.next();
 }
 

@@ -126,8 +126,10 @@ quint64 generation();
 std::optional<int> find(const QString& number);
 // Whether a record holds `number` and that number is not `except`.
 bool number_taken(const QString& number, const std::optional<QString>& except = std::nullopt);
-// The branch's next free contract number (the largest number part + 1).
-QString next_contract_number(const QString& city_code);
+// The branch's next free contract number (the largest number part + 1),
+// counting `also_taken` (numbers held outside the register) as well.
+QString next_contract_number(const QString& city_code,
+                             const std::vector<QString>& also_taken = {});
 // The branch codes records carry: their "city_code" texts and their
 // numbers' prefixes (with repeats).
 std::vector<std::string> codes_in_use();

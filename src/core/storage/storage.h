@@ -17,6 +17,9 @@ namespace storage {
 inline constexpr char CLIENTS_FILE[] = "clients.json";
 inline constexpr char CITIES_FILE[] = "cities.json";
 inline constexpr char SETTINGS_FILE[] = "settings.json";
+// The clients taken out of work and those deleted lately (a file of its own
+// beside the three).
+inline constexpr char ARCHIVE_FILE[] = "archive.json";
 
 // Nesting deeper than this is refused as damaged: the records use four
 // levels, and a value nested without bound would exhaust the stack when it

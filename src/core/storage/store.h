@@ -52,6 +52,10 @@ public:
     // Replaces a branch's record (its place stays).
     virtual void update_branch(const QString& code, const Json& record) = 0;
     virtual void delete_branch(const QString& code) = 0;
+    // Appends an entry to the archive (see archive_service).
+    virtual void add_to_archive(const Json& entry) = 0;
+    // Removes the archive's entries whose "id" is `id` (none is no error).
+    virtual void remove_from_archive(const QString& id) = 0;
     // Makes the session's writes the register's. Raises StorageError when
     // that fails; nothing of the session is then stored.
     virtual void commit() = 0;
@@ -78,6 +82,10 @@ public:
     // folder writes the records back; the server keeps its records as given
     // and migrates them in memory at every load).
     virtual void write_back_migrated() = 0;
+    // The archive's entries as stored now, in the order they were added (an
+    // array; inside a session, what the session sees). May raise
+    // StorageError.
+    virtual Json archive() = 0;
 };
 
 // The store of a register that cannot be reached (a server that did not
@@ -93,6 +101,7 @@ public:
     void refresh() override;
     std::unique_ptr<Change> begin() override { throw StorageError(message_); }
     void write_back_migrated() override {}
+    Json archive() override { return Json::array(); }
     const QString& message() const { return message_; }
 
 private:

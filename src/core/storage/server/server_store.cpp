@@ -54,6 +54,12 @@ const std::vector<std::vector<const char*>>& schema_steps() {
             "CREATE INDEX clients_number_prefix ON clients (number text_pattern_ops)",
             "CREATE INDEX clients_city_code ON clients (city_code)",
         },
+        {
+            // The clients taken out of work and those deleted lately: each
+            // entry's whole JSON text, in the order they were added.
+            "CREATE TABLE archive (position bigserial NOT NULL, id text PRIMARY KEY, "
+            "entry text NOT NULL)",
+        },
     };
     return steps;
 }
@@ -332,6 +338,17 @@ public:
         cities.erase(json_text::to_std(code));
         if (with_cache)
             register_cache::adopt_cities(std::move(cities));
+    }
+
+    void add_to_archive(const Json& entry) override {
+        execute(QStringLiteral("INSERT INTO archive (id, entry) VALUES (?, ?)"),
+                {json_text::member_text(entry, "id"), record_text(entry)});
+        touched = true;
+    }
+
+    void remove_from_archive(const QString& id) override {
+        execute(QStringLiteral("DELETE FROM archive WHERE id = ?"), {id});
+        touched = true;
     }
 
     void commit() override {
@@ -746,6 +763,19 @@ bool ServerStore::empty_register() {
             describe_server_error(error.text(), error.nativeErrorCode(), location()));
     }
     return query.value(0).toLongLong() == 0;
+}
+
+Json ServerStore::archive() {
+    ensure_open();
+    // Inside a session this reads in its transaction, on the same connection.
+    QSqlQuery query(QSqlDatabase::database(name, false));
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("SELECT entry FROM archive ORDER BY position")))
+        read_failure(*this, query.lastError(), [this] { close(); });
+    Json entries = Json::array();
+    while (query.next())
+        entries.push_back(parse_record(query.value(0).toString()));
+    return entries;
 }
 
 ServerStore::Contents ServerStore::contents() {

@@ -29,7 +29,7 @@
 namespace store {
 
 // The schema this program reads and writes.
-inline constexpr int SCHEMA_VERSION = 1;
+inline constexpr int SCHEMA_VERSION = 2;
 // The channel of the server's notifications.
 inline constexpr char NOTIFY_CHANNEL[] = "kestro_register";
 
@@ -47,6 +47,7 @@ public:
     void refresh() override;
     std::unique_ptr<Change> begin() override;
     void write_back_migrated() override {}
+    Json archive() override;
 
     const QString& connection_string() const { return conninfo; }
     // Whether the database holds no client and no branch.

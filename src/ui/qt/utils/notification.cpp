@@ -5,6 +5,8 @@
 
 #include <QDebug>
 #include <QLabel>
+#include <QLayout>
+#include <QPushButton>
 #include <QTimer>
 
 namespace notification {
@@ -102,6 +104,39 @@ void show_notification(QWidget* window, const QString& text, ToastKind kind) {
         hold->deleteLater();
     });
     hold->start();
+    if (auto* button = toast.container->findChild<QPushButton*>(
+            QLatin1String(ACTION_BUTTON_NAME), Qt::FindDirectChildrenOnly))
+        button->hide();
+}
+
+void show_notification(QWidget* window, const QString& text, ToastKind kind,
+                       const QString& action, const std::function<void()>& on_action) {
+    show_notification(window, text, kind);
+    const ToastWidgets toast = find_widgets(window);
+    if (!toast.complete() || !toast.container->layout())
+        return;
+    auto* button = toast.container->findChild<QPushButton*>(QLatin1String(ACTION_BUTTON_NAME),
+                                                            Qt::FindDirectChildrenOnly);
+    if (!button) {
+        button = new QPushButton(toast.container);
+        button->setObjectName(QLatin1String(ACTION_BUTTON_NAME));
+        button->setCursor(Qt::PointingHandCursor);
+        toast.container->layout()->addWidget(button);
+    }
+    button->disconnect();
+    button->setText(action);
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { background: transparent; border: 1px solid %1; "
+                       "border-radius: 8px; padding: 2px 10px; color: %2; font-weight: 600; }")
+            .arg(QLatin1String(toast_style(kind).border), QLatin1String(toast_style(kind).foreground)));
+    QObject::connect(button, &QPushButton::clicked, toast.container,
+                     [window = QPointer(window), button, on_action] {
+                         button->hide();
+                         start_fade_out(window);
+                         on_action();
+                     });
+    button->show();
+    toast.container->adjustSize();
 }
 
 void start_fade_out(QWidget* window) {

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <exception>
+#include <functional>
 
 namespace notification {
 
@@ -59,6 +60,15 @@ QString toast_style_sheet(const ToastStyle& style);
 // A window that is a NotificationHost gets the effect and the animations in
 // its fields; they are children of the effect in any case.
 void show_notification(QWidget* window, const QString& text, ToastKind kind = ToastKind::info);
+
+// Object name of the toast's action button (see the overload below).
+inline constexpr const char* ACTION_BUTTON_NAME = "notification_action";
+
+// The same, with a button `action` in the toast while it shows: a click
+// runs `on_action` and fades the toast out. A later toast without an action
+// hides the button.
+void show_notification(QWidget* window, const QString& text, ToastKind kind,
+                       const QString& action, const std::function<void()>& on_action);
 
 // An error toast: a MessageError's message for the user as it is; for any
 // other error a fixed Russian message, with the error's own text written

@@ -19,6 +19,7 @@
 #include "ui/qt/windows/components/table.h"
 #include "ui/qt/windows/components/table_keys.h"
 #include "ui/qt/windows/components/text_table_model.h"
+#include "ui/qt/windows/archive/archive_page.h"
 #include "ui/qt/windows/finance/finance_page.h"
 #include "ui/qt/windows/forms/branch_form.h"
 #include "ui/qt/windows/forms/client_form.h"
@@ -104,6 +105,11 @@ MainWindow::MainWindow(const FormEdit& edit_form, QWidget* parent) : QMainWindow
     outside_changes_room->follow(PageMode::finance, [this] {
         if (!finance_room->shows_current_register())
             finance_room->render();
+    });
+    archive_room = std::make_unique<ArchivePage>(*this, ui);
+    outside_changes_room->follow(PageMode::archive, [this] {
+        if (!archive_room->shows_current_archive())
+            archive_room->render();
     });
     set_up_tables();
     wire_rooms();
@@ -256,6 +262,10 @@ void MainWindow::wire_rooms() {
             [this](const client_card::Texts& card) { clients_pdf::save_card(this, card); });
     connect(ui.search_input, &QLineEdit::textChanged, this,
             [this](const QString& text) { finance_room->apply_search(text); });
+    connect(ui.search_input, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (mode == PageMode::archive)
+            archive_room->apply_search(text);
+    });
     connect(active_table_room.get(), &ActiveTable::scrolled_to_top, this, [this] {
         ui.search_input->clearFocus();
         setFocus();

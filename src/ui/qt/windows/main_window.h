@@ -16,6 +16,7 @@
 //   SettingsPanel  the settings panel; Exchange: workbook import and export
 //   ActiveTable    the table hover, selection and scrolling act on
 //   FinancePage    the finance page: figures per branch and currency, the monthly chart
+//   ArchivePage    the archive page: archived and deleted clients, and the way back
 //   OutsideChanges other programs' changes, shown on the clients, branches and finance pages
 //   TableKeys      the keyboard over the tables (arrows, Enter, Delete)
 //   HoverIcons, ModalGuard   the application event filters
@@ -39,6 +40,7 @@ class ClientForm;
 class ClientsPage;
 class Exchange;
 class FinancePage;
+class ArchivePage;
 class FormSession;
 class HoverIcons;
 class InfoPanel;
@@ -84,6 +86,7 @@ public:
     const ActiveTable& active_table() const { return *active_table_room; }
     OutsideChanges& outside_changes() { return *outside_changes_room; }
     FinancePage& finance_page() { return *finance_room; }
+    ArchivePage& archive_page() { return *archive_room; }
 
     // ---- state
     PageMode page_mode() const override { return mode; }
@@ -155,6 +158,7 @@ private:
     std::unique_ptr<Exchange> exchange_room;
     std::unique_ptr<SettingsPanel> settings_room;
     std::unique_ptr<FinancePage> finance_room;
+    std::unique_ptr<ArchivePage> archive_room;
     std::unique_ptr<OutsideChanges> outside_changes_room;
     std::unique_ptr<HoverIcons> hover_icons;
     std::unique_ptr<ModalGuard> modal_guard;

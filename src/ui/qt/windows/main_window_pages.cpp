@@ -8,6 +8,7 @@
 #include "ui/qt/windows/clients/clients_page.h"
 #include "ui/qt/windows/components/active_table.h"
 #include "ui/qt/windows/components/sidebar.h"
+#include "ui/qt/windows/archive/archive_page.h"
 #include "ui/qt/windows/finance/finance_page.h"
 #include "ui/qt/windows/forms/branch_form.h"
 #include "ui/qt/windows/forms/client_form.h"
@@ -36,8 +37,6 @@ const Section SECTIONS_IN_PROGRESS[] = {
      "Здесь позже можно будет добавлять сотрудников,\nназначать роли и привязывать их к филиалам."},
     {PageMode::finance, "Финансы",
      "Здесь позже появятся доходы, расходы,\nотчёты и финансовая статистика."},
-    {PageMode::archive, "Архив",
-     "Здесь будут храниться архивные записи,\nкоторые больше не участвуют в работе."},
 };
 
 const Section& section_in_progress(PageMode mode) {
@@ -125,7 +124,12 @@ void MainWindow::show_finance() {
 }
 
 void MainWindow::show_archive() {
-    show_in_progress(PageMode::archive);
+    info_room->clear_selection();
+    mode = PageMode::archive;
+    update_top_bar();
+    clear_search_text();
+    archive_room->show_page();
+    ui.search_input->clearFocus();
 }
 
 // The three sections that are not built yet show the same kind of page.
@@ -157,10 +161,10 @@ void MainWindow::show_add() {
         return;
     case PageMode::settings:
     case PageMode::finance:
+    case PageMode::archive:
         return;
     case PageMode::home:
     case PageMode::staff:
-    case PageMode::archive:
         break;
     }
     const QString title = mode == PageMode::home
@@ -249,6 +253,8 @@ void MainWindow::render_table() {
         finance_room->render();
         break;
     case PageMode::archive:
+        archive_room->show_page();
+        break;
     case PageMode::settings:
         break;
     }

@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "core/services/branch_service.h"
 #include "core/services/client_input.h"
+#include "core/services/client_service.h"
 #include "core/storage/register_cache.h"
 #include "ui/qt/utils/notification.h"
 #include "ui/qt/utils/resources.h"
@@ -500,7 +501,7 @@ void ClientForm::generate_number() {
     if (code.isEmpty())
         return;
     try {
-        form.input_number->setText(register_cache::next_contract_number(code));
+        form.input_number->setText(client_service::generate_contract_number(code));
     } catch (const std::exception& error) {
         notification::show_error(&window, error);
     }

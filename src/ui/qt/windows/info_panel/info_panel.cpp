@@ -1,6 +1,7 @@
 #include "ui/qt/windows/info_panel/info_panel.h"
 
 #include "core/errors.h"
+#include "core/services/archive_service.h"
 #include "core/services/client_service.h"
 #include "core/storage/client_card.h"
 #include "core/storage/register_cache.h"
@@ -300,6 +301,8 @@ void InfoPanel::open_info_menu() {
                                         QStringLiteral("Документы"));
     QAction* pdf = menu.addAction(resources::get_icon(QStringLiteral("export.svg")),
                                   QStringLiteral("Сохранить в PDF"));
+    QAction* archive = menu.addAction(resources::get_icon(QStringLiteral("archive.svg")),
+                                      QStringLiteral("В архив"));
     QAction* remove = menu.addAction(resources::get_icon(QStringLiteral("delete.svg")),
                                      QStringLiteral("Удалить"));
     QAction* chosen = menu.exec(below);
@@ -313,9 +316,37 @@ void InfoPanel::open_info_menu() {
         }
     } else if (chosen == pdf) {
         emit card_pdf_requested(shown_card);
+    } else if (chosen == archive) {
+        archive_client(*number);
     } else if (chosen == remove) {
         delete_client(*number);
     }
+}
+
+void InfoPanel::archive_client(const QString& number) {
+    try {
+        archive_service::archive_client(number);
+    } catch (const MessageError& error) {
+        notification::show_error(&window, error);
+        return;
+    }
+    pages.refresh_data();
+    clear_selection();
+    notification::show_notification(
+        &window, QStringLiteral("Объект %1 перенесён в архив").arg(number),
+        notification::ToastKind::success);
+}
+
+void InfoPanel::undo_delete(const QString& entry) {
+    try {
+        archive_service::restore(entry);
+    } catch (const MessageError& error) {
+        notification::show_error(&window, error);
+        return;
+    }
+    pages.refresh_data();
+    notification::show_notification(&window, QStringLiteral("Удаление отменено"),
+                                    notification::ToastKind::success);
 }
 
 void InfoPanel::delete_client(const QString& number) {
@@ -332,8 +363,9 @@ void InfoPanel::delete_client(const QString& number) {
     if (!dialogs::ask_yes_no(&window, QStringLiteral("Удаление"),
                              QStringLiteral("Удалить объект ") + whom + QStringLiteral("?")))
         return;
+    QString entry;
     try {
-        client_service::delete_client(number);
+        entry = client_service::delete_client(number);
     } catch (const StorageError& error) {
         notification::show_error(&window, error); // the file and the card stay as they were
         return;
@@ -341,6 +373,13 @@ void InfoPanel::delete_client(const QString& number) {
     // The clients page lists its view again; its header counts what it lists.
     pages.refresh_data();
     clear_selection();
+    if (entry.isEmpty()) {
+        notification::show_notification(&window, QStringLiteral("Клиент удалён"),
+                                        notification::ToastKind::success);
+        return;
+    }
+    // The deleted client waits in the archive; the toast brings it back at once.
     notification::show_notification(&window, QStringLiteral("Клиент удалён"),
-                                    notification::ToastKind::success);
+                                    notification::ToastKind::success, QStringLiteral("Отменить"),
+                                    [this, entry] { undo_delete(entry); });
 }

@@ -59,6 +59,8 @@ public:
     // ---- the actions button and deleting
     void open_info_menu();
     void delete_client(const QString& number);
+    void archive_client(const QString& number);
+    void undo_delete(const QString& entry);
 
 signals:
     // A row of the branch table was selected; its card is the branches page's.
