@@ -166,6 +166,7 @@ void ArchivePage::show_page() {
         qWarning().noquote() << "Архив: не удалось убрать просроченные записи:" << error.what();
     }
     form.stackedWidget_pages->setCurrentWidget(page);
+    search.clear(); // the window empties the search field for every section
     render();
 }
 
