@@ -10,11 +10,14 @@
 // page_screenshots <output folder> [look]   (look: kestro, dark, light)
 
 #include "core/config/settings.h"
+#include "core/services/archive_service.h"
+#include "core/services/client_service.h"
 #include "core/services/xlsx/xlsx_writer.h"
 #include "core/storage/storage.h"
 #include "ui/qt/qt_app.h"
 #include "ui/qt/resources_rc.h"
 #include "ui/qt/theme.h"
+#include "ui/qt/utils/app_fonts.h"
 #include "ui/qt/utils/dialogs.h"
 #include "ui/qt/widgets/modern_menu.h"
 #include "ui/qt/windows/clients/clients_page.h"
@@ -24,6 +27,7 @@
 #include "ui/qt/windows/info_panel/info_panel.h"
 #include "ui/qt/windows/main_window.h"
 #include "ui/qt/windows/settings/exchange.h"
+#include "ui/qt/windows/settings/settings_panel.h"
 #include "ui/qt/windows/settings/storage_settings.h"
 
 #include <QAction>
@@ -164,6 +168,8 @@ int main(int argc, char** argv) {
 
     resources_rc::register_resources();
     qt_app::KestroApplication app(argc, argv);
+    // The program's own signs (₾ among them) from the fonts it carries.
+    app_fonts::install(app);
     settings::set_theme(look);
     MainWindow window;
     const FormObjects form = form_objects::find(window);
@@ -296,6 +302,28 @@ int main(int argc, char** argv) {
         window.resize(1200, 640);
         settle();
     }
+
+    // The archive page with a client taken out of work, and the deleted list
+    // at the smallest window; both come back afterwards.
+    archive_service::archive_client(QStringLiteral("02/000001"));
+    archive_service::archive_client(QStringLiteral("01/000003"));
+    client_service::delete_client(QStringLiteral("03/000001"));
+    window.settings_panel().close_settings();
+    form.btn_archive->click();
+    settle();
+    save(&window, QDir(out).filePath("archive" + suffix + ".png"));
+    window.resize(1000, 600);
+    if (auto* deleted = window.findChild<QPushButton*>(QStringLiteral("btn_archive_deleted")))
+        deleted->click();
+    settle();
+    save(&window, QDir(out).filePath("archive-deleted-smallest" + suffix + ".png"));
+    for (const archive_service::State state :
+         {archive_service::State::archived, archive_service::State::deleted})
+        for (const archive_service::Entry& entry : archive_service::entries(state))
+            archive_service::restore(entry.id);
+    form.btn_clients->click();
+    window.resize(1200, 640);
+    settle();
 
     // The import preview, taken while it is on screen and then closed.
     const QString book = sample_workbook(data.path());

@@ -128,8 +128,7 @@ ArchivePage::ArchivePage(QWidget& window, const FormObjects& form)
     table->setSortingEnabled(false);
     table->verticalHeader()->hide();
     table->verticalHeader()->setDefaultSectionSize(36);
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    table->horizontalHeader()->setStretchLastSection(true);
+    table->horizontalHeader()->setMinimumSectionSize(70);
     table->horizontalHeader()->setHighlightSections(false);
     model->set_tool_tip_column(NAME);
     body->addWidget(table, 3);
@@ -146,6 +145,7 @@ ArchivePage::ArchivePage(QWidget& window, const FormObjects& form)
     scroll->setWidget(card);
     scroll->setWidgetResizable(true);
     scroll->setMinimumWidth(220);
+    scroll->setMaximumWidth(340);
     body->addWidget(scroll, 2);
     layout->addLayout(body, 1);
     form.stackedWidget_pages->addWidget(page);
@@ -212,6 +212,10 @@ void ArchivePage::apply_search(const QString& text) {
                      state == State::archived ? QStringLiteral("В архиве с")
                                               : QStringLiteral("Удалён")},
                     std::move(rows));
+    // The name takes the room the others leave (set once the columns exist).
+    QHeaderView* header = table->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(NAME, QHeaderView::Stretch);
     if (!entries.empty())
         table->selectRow(0);
     show_card();
