@@ -79,7 +79,7 @@ int run_app(int& argc, char** argv) {
     if (unreachable)
         offer_reconnect(window, *unreachable);
     window_walk::start_if_asked(window);
-    // Waits, on leaving, for a copy being written.
+    // The daily copy, a few seconds after the start.
     const daily_copy::Runner daily;
     const int status = QApplication::exec();
     stop_store_notices();
