@@ -103,9 +103,9 @@ void TestArchiveService::failed_archive_write_leaves_the_register() {
 
 void TestArchiveService::foreign_entries_are_kept_and_not_listed() {
     // Entries another version wrote (or a hand edit): kept as they are.
-    const Json foreign = Json::array({Json::object({{"id", "a"}, {"state", "later"},
-                                                    {"record", Json::object()}}),
-                                      42, Json::object({{"state", "archived"}})});
+    const Json foreign =
+        Json::array({Json::object({{"id", "a"}, {"state", "later"}, {"record", Json::object()}}),
+                     42, Json::object({{"state", "archived"}})});
     storage::save_data(archive_path(), foreign);
     archive_service::archive_client(QStringLiteral("07/000002"));
     const Json stored = store::current().archive();

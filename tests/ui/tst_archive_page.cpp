@@ -89,8 +89,7 @@ void TestArchivePage::archived_from_the_card_and_returned() {
     QCOMPARE(row_count(table), 0);
     QCOMPARE(toast(*window), QStringLiteral("Объект 05/000007 возвращён в список клиентов"));
     ui(window).btn_clients->click();
-    QCOMPARE(column_texts(ui(window).table_clients, 0),
-             (QStringList{"05/000012", "05/000007"}));
+    QCOMPARE(column_texts(ui(window).table_clients, 0), (QStringList{"05/000012", "05/000007"}));
 }
 
 void TestArchivePage::delete_is_undone_from_its_toast() {
@@ -107,8 +106,7 @@ void TestArchivePage::delete_is_undone_from_its_toast() {
     QCOMPARE(row_count(ui(window).table_clients), 1);
     QTest::mouseClick(undo, Qt::LeftButton);
     QCOMPARE(toast(*window), QStringLiteral("Удаление отменено"));
-    QCOMPARE(column_texts(ui(window).table_clients, 0),
-             (QStringList{"05/000007", "05/000012"}));
+    QCOMPARE(column_texts(ui(window).table_clients, 0), (QStringList{"05/000007", "05/000012"}));
     QVERIFY(archive_service::entries(archive_service::State::deleted).empty());
     // A later toast has no button.
     click_row(*window, QStringLiteral("05/000007"));
@@ -167,8 +165,7 @@ void TestArchivePage::deleted_list_asks_before_it_loses_anything() {
     QCOMPARE(store::current().archive(), Json::array());
 
     ui(window).btn_clients->click();
-    QCOMPARE(column_texts(ui(window).table_clients, 0),
-             (QStringList{"05/000007", "05/000050"}));
+    QCOMPARE(column_texts(ui(window).table_clients, 0), (QStringList{"05/000007", "05/000050"}));
 }
 
 void TestArchivePage::search_narrows_the_list() {

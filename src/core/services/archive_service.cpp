@@ -20,8 +20,8 @@ std::optional<Entry> read_entry(const Json& stored) {
     const auto id = stored.find("id");
     const auto state = stored.find("state");
     const auto record = stored.find("record");
-    if (id == stored.end() || !id->is_string() || state == stored.end() ||
-        record == stored.end() || !record->is_object())
+    if (id == stored.end() || !id->is_string() || state == stored.end() || record == stored.end() ||
+        !record->is_object())
         return std::nullopt;
     Entry entry;
     entry.id = json_text::to_qstring(*id);
@@ -48,8 +48,7 @@ Json stored_entry(const Json& record, State state) {
     Json entry = Json::object();
     entry["id"] = json_text::to_std(QUuid::createUuid().toString(QUuid::WithoutBraces));
     entry["state"] = state == State::archived ? ARCHIVED : DELETED;
-    entry["at"] = json_text::to_std(
-        QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+    entry["at"] = json_text::to_std(QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
     entry["record"] = record;
     return entry;
 }
@@ -59,8 +58,7 @@ std::vector<Json> records_numbered(const QString& number) {
     std::vector<Json> found;
     for (int position = 0; position < register_cache::size(); ++position) {
         const register_cache::Row& row = register_cache::row(position);
-        if (row.listed && row.number_is_text &&
-            row.cells[register_cache::NUMBER_COLUMN] == number)
+        if (row.listed && row.number_is_text && row.cells[register_cache::NUMBER_COLUMN] == number)
             found.push_back(register_cache::record(position));
     }
     return found;
@@ -129,14 +127,13 @@ QString restore(const QString& id, const std::optional<QString>& number) {
         throw UserError(QStringLiteral("Филиала с кодом %1 больше нет: создайте его снова, затем "
                                        "верните объект")
                             .arg(code));
-    const QString wanted = number.value_or(json_text::member_text(record, "number")).trimmed();
+    QString wanted = number.value_or(json_text::member_text(record, "number")).trimmed();
     if (wanted.isEmpty())
         throw NumberTaken(wanted);
-    const bool archived_elsewhere =
-        std::any_of(all.begin(), all.end(), [&](const Entry& entry) {
-            return entry.id != id && entry.state == State::archived &&
-                   json_text::member_text(entry.record, "number") == wanted;
-        });
+    const bool archived_elsewhere = std::any_of(all.begin(), all.end(), [&](const Entry& entry) {
+        return entry.id != id && entry.state == State::archived &&
+               json_text::member_text(entry.record, "number") == wanted;
+    });
     if (register_cache::number_taken(wanted) || archived_elsewhere)
         throw NumberTaken(wanted);
     record["number"] = json_text::to_std(wanted);

@@ -117,7 +117,7 @@ QByteArray manifest(const DataCopy& data, bool with_documents) {
 // folder it is unpacked into: no absolute path, no drive, no "..", no
 // backslash. Empty when it is unsafe.
 QString safe_relative(const QString& name) {
-    const QString rest = name.mid(qsizetype(qstrlen(DOCS_PREFIX)));
+    QString rest = name.mid(qsizetype(qstrlen(DOCS_PREFIX)));
     if (rest.isEmpty() || rest.startsWith(u'/') || rest.contains(u'\\') || rest.contains(u':'))
         return {};
     const QStringList parts = rest.split(u'/');
@@ -178,7 +178,7 @@ Manifest read_manifest(const zip_archive::Reader& zip) {
                              .arg(name);
         return result;
     }
-    const QByteArray bytes = zip.read(name, 1024 * 1024);
+    const QByteArray bytes = zip.read(name, qint64(1024) * 1024);
     Json value = Json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
     if (!value.is_object() || value.value("program", Json()) != Json(app_config::APP_NAME)) {
         result.problem = QStringLiteral("описание копии (%1) повреждено").arg(name);

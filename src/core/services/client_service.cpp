@@ -142,8 +142,7 @@ SavedClient save_client_record(Json record, const std::optional<Json>& opened,
     SavedClient saved;
     saved.number = json_text::member_text(record, "number");
     if (automatic_number && !opened) {
-        const QString drawn =
-            generate_contract_number(json_text::member_text(record, "city_code"));
+        const QString drawn = generate_contract_number(json_text::member_text(record, "city_code"));
         saved.drawn_again = drawn != saved.number;
         saved.number = drawn;
         record["number"] = json_text::from_qstring(drawn);

@@ -38,7 +38,9 @@ public:
     void delete_client(const QString& number) override { register_cache::delete_clients(number); }
 
     void import_batch(const Json& branches, const Json& records, const Json& updates) override {
-        const Json cities_before = register_cache::cities();
+        // A copy: the branches are written over below.
+        const Json cities_before = // NOLINT(performance-unnecessary-copy-initialization)
+            register_cache::cities();
         // Branches first: records never point at a branch that was not saved.
         if (!branches.empty()) {
             Json cities = cities_before;

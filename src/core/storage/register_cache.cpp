@@ -19,6 +19,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <ranges>
 #include <string>
 #include <string_view>
 
@@ -763,8 +764,9 @@ void save_changes(const Json& updates, const Json& additions) {
         write_clients(s);
     } catch (...) {
         s.texts.erase(s.texts.begin() + static_cast<std::ptrdiff_t>(kept), s.texts.end());
-        for (auto it = replaced.rbegin(); it != replaced.rend(); ++it)
-            s.texts[it->first] = std::move(it->second);
+        // Latest first, so a position replaced twice gets its first text back.
+        for (auto& [position, text] : std::ranges::reverse_view(replaced))
+            s.texts[position] = std::move(text);
         throw;
     }
     RowMaker maker(s.cities);

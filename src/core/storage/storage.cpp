@@ -263,7 +263,9 @@ void save_data_streamed(const QString& file_path, const Json& kind,
         hold.emplace();
     data_lock::freshen();
     keep_what_would_be_lost(file_path, kind);
-    const auto bytes = [&file_path, &write] { file_check::write_atomically(file_path, write); };
+    const auto bytes = [&file_path, &write] {
+        file_check::write_atomically(file_path, write);
+    };
     if (run)
         run(bytes);
     else

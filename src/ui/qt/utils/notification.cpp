@@ -104,13 +104,13 @@ void show_notification(QWidget* window, const QString& text, ToastKind kind) {
         hold->deleteLater();
     });
     hold->start();
-    if (auto* button = toast.container->findChild<QPushButton*>(
-            QLatin1String(ACTION_BUTTON_NAME), Qt::FindDirectChildrenOnly))
+    if (auto* button = toast.container->findChild<QPushButton*>(QLatin1String(ACTION_BUTTON_NAME),
+                                                                Qt::FindDirectChildrenOnly))
         button->hide();
 }
 
-void show_notification(QWidget* window, const QString& text, ToastKind kind,
-                       const QString& action, const std::function<void()>& on_action) {
+void show_notification(QWidget* window, const QString& text, ToastKind kind, const QString& action,
+                       const std::function<void()>& on_action) {
     show_notification(window, text, kind);
     const ToastWidgets toast = find_widgets(window);
     if (!toast.complete() || !toast.container->layout())
@@ -128,7 +128,8 @@ void show_notification(QWidget* window, const QString& text, ToastKind kind,
     button->setStyleSheet(
         QStringLiteral("QPushButton { background: transparent; border: 1px solid %1; "
                        "border-radius: 8px; padding: 2px 10px; color: %2; font-weight: 600; }")
-            .arg(QLatin1String(toast_style(kind).border), QLatin1String(toast_style(kind).foreground)));
+            .arg(QLatin1String(toast_style(kind).border),
+                 QLatin1String(toast_style(kind).foreground)));
     QObject::connect(button, &QPushButton::clicked, toast.container,
                      [window = QPointer(window), button, on_action] {
                          button->hide();

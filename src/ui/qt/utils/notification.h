@@ -67,8 +67,8 @@ inline constexpr const char* ACTION_BUTTON_NAME = "notification_action";
 // The same, with a button `action` in the toast while it shows: a click
 // runs `on_action` and fades the toast out. A later toast without an action
 // hides the button.
-void show_notification(QWidget* window, const QString& text, ToastKind kind,
-                       const QString& action, const std::function<void()>& on_action);
+void show_notification(QWidget* window, const QString& text, ToastKind kind, const QString& action,
+                       const std::function<void()>& on_action);
 
 // An error toast: a MessageError's message for the user as it is; for any
 // other error a fixed Russian message, with the error's own text written

@@ -29,7 +29,7 @@ namespace {
 enum Column { NUMBER, DATE, NAME, BRANCH, WHEN };
 
 QString branch_of(const Json& record) {
-    const QString code = json_text::member_text(record, "city_code");
+    QString code = json_text::member_text(record, "city_code");
     try {
         const Json& cities = register_cache::cities();
         const auto found = cities.find(json_text::to_std(code));
@@ -47,7 +47,10 @@ QString when_text(const QDateTime& at) {
 QStringList cells(const Entry& entry) {
     const Json& record = entry.record;
     return {json_text::member_text(record, "number"), json_text::member_text(record, "date"),
-            json_text::member_text(record, "name"), branch_of(record), when_text(entry.at)};
+            json_text::member_text(record, "name"), branch_of(record),
+            // The day in the table; the card has the time as well.
+            entry.at.isValid() ? entry.at.toLocalTime().toString(QStringLiteral("dd.MM.yyyy"))
+                               : QString()};
 }
 
 QString card_html(const Entry& entry) {
@@ -55,11 +58,10 @@ QString card_html(const Entry& entry) {
     row.branch = branch_of(entry.record);
     const client_card::Texts texts = client_card::card_texts(entry.record, row);
     const std::pair<const char*, QString> lines[] = {
-        {"Номер договора", texts.number}, {"Дата договора", texts.date},
-        {"Филиал", texts.branch},         {"Адрес", texts.address},
-        {"Тип", texts.type},              {"Телефоны", texts.phones},
-        {"E-mail", texts.email},          {"Услуги", texts.services},
-        {"Сумма", texts.amount},          {"Комментарий", texts.comment},
+        {"Номер договора", texts.number}, {"Дата договора", texts.date}, {"Филиал", texts.branch},
+        {"Адрес", texts.address},         {"Тип", texts.type},           {"Телефоны", texts.phones},
+        {"E-mail", texts.email},          {"Услуги", texts.services},    {"Сумма", texts.amount},
+        {"Комментарий", texts.comment},
     };
     QString html = QStringLiteral("<p style='font-size:15px; font-weight:600'>%1</p>")
                        .arg(texts.name.toHtmlEscaped());
@@ -198,8 +200,7 @@ void ArchivePage::apply_search(const QString& text) {
     std::vector<QStringList> rows;
     for (const Entry& entry : all) {
         QStringList texts = cells(entry);
-        const bool kept = search.isEmpty() ||
-                          texts[NUMBER].contains(search, Qt::CaseInsensitive) ||
+        const bool kept = search.isEmpty() || texts[NUMBER].contains(search, Qt::CaseInsensitive) ||
                           texts[NAME].contains(search, Qt::CaseInsensitive) ||
                           texts[BRANCH].contains(search, Qt::CaseInsensitive);
         if (!kept)
@@ -207,11 +208,11 @@ void ArchivePage::apply_search(const QString& text) {
         entries.push_back(entry);
         rows.push_back(std::move(texts));
     }
-    model->set_rows({QStringLiteral("Номер"), QStringLiteral("Дата"),
-                     QStringLiteral("Наименование"), QStringLiteral("Филиал"),
-                     state == State::archived ? QStringLiteral("В архиве с")
-                                              : QStringLiteral("Удалён")},
-                    std::move(rows));
+    model->set_rows(
+        {QStringLiteral("Номер"), QStringLiteral("Дата"), QStringLiteral("Наименование"),
+         QStringLiteral("Филиал"),
+         state == State::archived ? QStringLiteral("В архиве с") : QStringLiteral("Удалён")},
+        std::move(rows));
     // The name takes the room the others leave (set once the columns exist).
     QHeaderView* header = table->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::ResizeToContents);

@@ -38,7 +38,7 @@ public:
     void apply_search(const QString& text);
 
     // Which list is shown.
-    void show_list(archive_service::State state);
+    void show_list(archive_service::State shown);
     archive_service::State list_shown() const { return state; }
     // The entries in the table, in its order.
     const std::vector<archive_service::Entry>& listed() const { return entries; }

@@ -332,9 +332,9 @@ void InfoPanel::archive_client(const QString& number) {
     }
     pages.refresh_data();
     clear_selection();
-    notification::show_notification(
-        &window, QStringLiteral("Объект %1 перенесён в архив").arg(number),
-        notification::ToastKind::success);
+    notification::show_notification(&window,
+                                    QStringLiteral("Объект %1 перенесён в архив").arg(number),
+                                    notification::ToastKind::success);
 }
 
 void InfoPanel::undo_delete(const QString& entry) {
@@ -354,8 +354,7 @@ void InfoPanel::delete_client(const QString& number) {
     QString name;
     try {
         if (const std::optional<int> position = register_cache::find(number))
-            name = json_text::member_text(register_cache::record(*position), "name")
-                       .trimmed();
+            name = json_text::member_text(register_cache::record(*position), "name").trimmed();
     } catch (const StorageError&) {
         // The question still names the number; deleting reports the error.
     }
