@@ -382,7 +382,7 @@ constexpr const char* kSheet =
     "}\n"
     // The finance page: its table a panel like the record tables, its date
     // boxes like the other inputs.
-    "QTableView#table_finance {\n"
+    "QTableView#table_finance, QTableView#table_archive {\n"
     "    background: @panel@;\n"
     "    border: 1px solid @border@;\n"
     "    border-radius: 22px;\n"
@@ -390,25 +390,14 @@ constexpr const char* kSheet =
     "    outline: none;\n"
     "    padding: 6px 10px;\n"
     "}\n"
-    "QTableView#table_finance::item {\n"
+    "QTableView#table_finance::item, QTableView#table_archive::item {\n"
     "    border-bottom: 1px solid @border@;\n"
     "    padding: 0px 8px;\n"
     "}\n"
-    // The archive page: its table a panel like the finance table, its list
-    // choice and buttons like the finance page's buttons, the list shown
+    // The archive page: its table styled with the finance table above, its
+    // list choice and buttons like the finance page's buttons, the list shown
     // marked as the sidebar marks its section.
-    "QTableView#table_archive {\n"
-    "    background: @panel@;\n"
-    "    border: 1px solid @border@;\n"
-    "    border-radius: 22px;\n"
-    "    color: @text@;\n"
-    "    outline: none;\n"
-    "    padding: 6px 10px;\n"
-    "}\n"
-    "QTableView#table_archive::item {\n"
-    "    border-bottom: 1px solid @border@;\n"
-    "    padding: 0px 8px;\n"
-    "}\n"    "QTableView#table_archive::item:selected {\n"
+    "QTableView#table_archive::item:selected {\n"
     "    background: @sidebar_active_bg@;\n"
     "    color: @sidebar_active_text@;\n"
     "}\n"

@@ -182,7 +182,7 @@ void ArchivePage::show_list(State shown) {
 void ArchivePage::render() {
     try {
         all = archive_service::entries(state);
-        listed_text = QString::number(register_cache::generation());
+        listed_generation = register_cache::generation();
     } catch (const MessageError& error) {
         all.clear();
         notification::show_error(&window, error);
@@ -191,7 +191,7 @@ void ArchivePage::render() {
 }
 
 bool ArchivePage::shows_current_archive() const {
-    return listed_text == QString::number(register_cache::generation());
+    return listed_generation == register_cache::generation();
 }
 
 void ArchivePage::apply_search(const QString& text) {

@@ -71,5 +71,5 @@ private:
     std::vector<archive_service::Entry> all;     // of the list shown
     std::vector<archive_service::Entry> entries; // those the search keeps
     QString search;
-    QString listed_text; // the archive as read when listed
+    std::optional<quint64> listed_generation; // the register when listed
 };
