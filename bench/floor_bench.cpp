@@ -9,8 +9,6 @@
 #include <QFile>
 #include <QTableWidget>
 
-#include <sys/resource.h>
-
 #include <cstdio>
 #include <ctime>
 
@@ -76,10 +74,8 @@ int floor_run(int argc, char** argv) {
     guard.start();
     while (!probe.painted && guard.elapsed() < 60'000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
     std::printf("floor_ms %.1f\nfloor_peak_mb %.1f\n", (monotonic_ns() - spawned) / 1e6,
-                usage.ru_maxrss / 1024.0);
+                bench_memory::peak_mb());
     return probe.painted ? 0 : 1;
 }
 

@@ -29,8 +29,6 @@
 #include <QThread>
 #include <QTimer>
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -133,6 +131,7 @@ int window_run(int argc, char** argv) {
                        QDir(dir).filePath(QStringLiteral("settings")));
     QApplication app(argc, argv);
     resources_rc::register_resources();
+    qt_app::set_up_application(app);
     storage::set_data_dir(QDir(dir).filePath(QStringLiteral("data")));
     // The re-reading path: every listing reads and parses the files again,
     // and the window reads the register while it is built, as it did before
@@ -240,13 +239,11 @@ int window_run(int argc, char** argv) {
         save_gap_ms = worst_gap / 1e6;
     }
 
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
     std::printf("shown_ms %.1f\nfilled_ms %.1f\nfew_ms %.1f\nwhole_ms %.1f\nsort_ms %.1f\n"
                 "peak_mb %.1f\nfew_rows %d\nwhole_rows %d\ntotal_rows %d\nsave_ms %.1f\n"
                 "save_gap_ms %.1f\n",
                 shown_ms, filled_ms, median(few), median(whole), median(sort),
-                usage.ru_maxrss / 1024.0, few_rows, whole_rows, total_rows, save_ms, save_gap_ms);
+                bench_memory::peak_mb(), few_rows, whole_rows, total_rows, save_ms, save_gap_ms);
     return 0;
 }
 
@@ -308,7 +305,7 @@ const Target TARGETS[] = {
     {"menu sort -> table repainted", "sort_ms", {80, 500}, "ms"},
     {"start -> window shown", "shown_ms", {250, 1500}, "ms"},
     {"start -> clients table filled", "filled_ms", {400, 2000}, "ms"},
-    {"peak memory", "peak_mb", {150, 500}, "MB"},
+    {"peak memory", "peak_mb", {150, 250}, "MB"},
 };
 
 } // namespace

@@ -379,14 +379,19 @@ void TestMainWindow::background_only_for_branded_theme() {
     QFETCH(bool, shown);
     write_theme(theme);
     auto window = make_window();
-    QCOMPARE(!window->findChild<QLabel*>(QStringLiteral("bg_label"))->isHidden(), shown);
+    auto* picture = window->findChild<QLabel*>(QStringLiteral("bg_label"));
+    QCOMPARE(!picture->isHidden(), shown);
     QCOMPARE(!window->findChild<QLabel*>(QStringLiteral("bg_overlay"))->isHidden(), shown);
+    // The picture is decoded only for the look that shows it.
+    QCOMPARE(!picture->pixmap().isNull(), shown);
 
-    // A later choice of the branded theme shows both layers at once.
+    // A later choice of the branded theme shows both layers at once, with
+    // the whole picture.
     settings::set_theme(QStringLiteral("kestro"));
     window->update_theme_background();
-    QVERIFY(!window->findChild<QLabel*>(QStringLiteral("bg_label"))->isHidden());
+    QVERIFY(!picture->isHidden());
     QVERIFY(!window->findChild<QLabel*>(QStringLiteral("bg_overlay"))->isHidden());
+    QCOMPARE(picture->pixmap().size(), QSize(1920, 1080));
 }
 
 void TestMainWindow::background_follows_resize() {

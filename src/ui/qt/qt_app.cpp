@@ -47,6 +47,15 @@ QByteArray windows_platform(const QByteArray& asked) {
            QByteArrayLiteral("fontengine=freetype");
 }
 
+void set_up_application(QApplication& app) {
+    qt_translation::install(app);
+    // The program's own signs come from the fonts it carries, never from the
+    // system's fallback fonts.
+    app_fonts::install(app);
+    // Ties the windows to the installed launcher entry (and its icon).
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.kestro.Kestro"));
+}
+
 int run_app(int& argc, char** argv) {
 #ifdef Q_OS_WIN
     bool platform_argument = false;
@@ -61,12 +70,7 @@ int run_app(int& argc, char** argv) {
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
         Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     KestroApplication app(argc, argv);
-    qt_translation::install(app);
-    // The program's own signs come from the fonts it carries, never from the
-    // system's fallback fonts.
-    app_fonts::install(app);
-    // Ties the windows to the installed launcher entry (and its icon).
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.kestro.Kestro"));
+    set_up_application(app);
     close_on_termination_signals();
 
     // The register's home first: the window never lists another one.

@@ -25,6 +25,10 @@ public:
 // soundly.
 QByteArray windows_platform(const QByteArray& asked);
 
+// What the program sets on its application before any window: Qt's Russian
+// texts, the fonts it carries, the launcher entry the windows belong to.
+void set_up_application(QApplication& app);
+
 // Sets the high-DPI policy, builds the application and the window, applies the
 // theme, shows the window as it was last left, shows what the store has to
 // say about the data files and runs the event loop. Returns the loop's exit

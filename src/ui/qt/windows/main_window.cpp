@@ -9,6 +9,7 @@
 #include "core/config/version.h"
 #include "ui/qt/theme.h"
 #include "ui/qt/utils/lock_wait.h"
+#include "ui/qt/utils/picture_loader.h"
 #include "ui/qt/utils/resources.h"
 #include "ui/qt/windows/archive/archive_page.h"
 #include "ui/qt/windows/branches/branches_page.h"
@@ -56,6 +57,14 @@ int floor_div(int a, int b) {
     return q;
 }
 
+bool branded_look() {
+    return settings::get_theme() == QLatin1String("kestro");
+}
+
+QString background_path() {
+    return resources::asset_path(QStringLiteral("backgrounds/main_bg.png"));
+}
+
 } // namespace
 
 MainWindow::MainWindow(const FormEdit& edit_form, QWidget* parent) : QMainWindow(parent) {
@@ -67,7 +76,6 @@ MainWindow::MainWindow(const FormEdit& edit_form, QWidget* parent) : QMainWindow
     setWindowTitle(QString::fromUtf8(app_config::APP_NAME) + QStringLiteral(" • v") +
                    version::get_version());
     ui = form_objects::bind(*centralWidget());
-    update_theme_background();
     if (QLayout* layout = ui.page_menu->layout())
         layout->setContentsMargins(0, 0, 0, 0);
     ui.notification_widget->hide();
@@ -148,6 +156,8 @@ MainWindow::MainWindow(const FormEdit& edit_form, QWidget* parent) : QMainWindow
     sidebar_room->refresh_sidebar_icons();
     setFocus();
     ui.search_input->clearFocus();
+    // Last, so that the picture's decoding has had the set-up's time.
+    update_theme_background();
 }
 
 MainWindow::~MainWindow() {
@@ -177,7 +187,8 @@ void MainWindow::load_ui(const FormEdit& edit_form) {
     // From the bottom up: the picture, the tint over it, the form's own widgets.
     bg_label = new QLabel(form);
     bg_label->setObjectName(QStringLiteral("bg_label"));
-    bg_label->setPixmap(QPixmap(resources::asset_path(QStringLiteral("backgrounds/main_bg.png"))));
+    if (branded_look())
+        background_picture = std::make_unique<PictureLoader>(background_path());
     bg_label->setScaledContents(true);
     bg_label->setGeometry(form->rect());
     bg_label->lower();
@@ -299,7 +310,13 @@ void MainWindow::apply_palette() {
 }
 
 void MainWindow::update_theme_background() {
-    const bool branded = settings::get_theme() == QLatin1String("kestro");
+    const bool branded = branded_look();
+    if (branded && bg_label->pixmap().isNull()) {
+        const QImage picture =
+            background_picture ? background_picture->take() : QImage(background_path());
+        background_picture.reset();
+        bg_label->setPixmap(QPixmap::fromImage(picture));
+    }
     bg_label->setVisible(branded);
     bg_overlay->setVisible(branded);
 }

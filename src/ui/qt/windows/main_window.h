@@ -46,6 +46,7 @@ class HoverIcons;
 class InfoPanel;
 class ModalGuard;
 class OutsideChanges;
+class PictureLoader;
 class QLabel;
 class QSettings;
 class SettingsPanel;
@@ -111,7 +112,8 @@ public:
     void render_table() override;
 
     // ---- shell
-    // Shows the background layers for the branded look only.
+    // Shows the background layers for the branded look only (the picture is
+    // put in the first time the look is shown).
     void update_theme_background();
     void refresh_data() override;
 
@@ -140,6 +142,8 @@ private:
     QSettings* settings = nullptr; // the interface state store
     QLabel* bg_label = nullptr;
     QLabel* bg_overlay = nullptr;
+    // The background picture, decoded while the window is set up.
+    std::unique_ptr<PictureLoader> background_picture;
     FormObjects ui;
     const ThemePalette* palette = nullptr;
     PageMode mode = PageMode::home;

@@ -139,10 +139,13 @@ public:
             }
         }
         header->setStretchLastSection(false);
-        for (int column = 0; column < columns; ++column) {
+        // Every column fixed before the first is resized: a resize lays the
+        // header out, and a column still sized to its contents would then
+        // measure a thousand rows' texts for a width set a moment later.
+        for (int column = 0; column < columns; ++column)
             header->setSectionResizeMode(column, QHeaderView::Fixed);
+        for (int column = 0; column < columns; ++column)
             header->resizeSection(column, width[column]);
-        }
         laid_out_width = table->viewport()->width();
     }
 
