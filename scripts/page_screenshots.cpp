@@ -17,7 +17,6 @@
 #include "ui/qt/qt_app.h"
 #include "ui/qt/resources_rc.h"
 #include "ui/qt/theme.h"
-#include "ui/qt/utils/app_fonts.h"
 #include "ui/qt/utils/dialogs.h"
 #include "ui/qt/widgets/modern_menu.h"
 #include "ui/qt/windows/clients/clients_page.h"
@@ -168,8 +167,9 @@ int main(int argc, char** argv) {
 
     resources_rc::register_resources();
     qt_app::KestroApplication app(argc, argv);
-    // The program's own signs (₾ among them) from the fonts it carries.
-    app_fonts::install(app);
+    // As the program sets its application up: its style and the fonts it
+    // carries (₾ among their signs).
+    qt_app::set_up_application(app);
     settings::set_theme(look);
     MainWindow window;
     const FormObjects form = form_objects::find(window);

@@ -153,6 +153,14 @@ void TestWindowWalk::walk_through_the_window() {
 #endif
     QVERIFY(notes["branches"].number("rows") > 0);
     QVERIFY(notes["clients"].number("rows") > 0);
+    // The table and its header draw in the application's font, the fonts
+    // the program carries included, even where the platform sets item views
+    // fonts of their own (Windows).
+    for (const char* key : {"table-fonts", "header-fonts"}) {
+        const QString fonts = notes["clients"].text(key);
+        QVERIFY2(fonts.endsWith(QStringLiteral("DejaVu Sans,Noto Sans,Noto Sans Armenian")),
+                 qPrintable(QStringLiteral("%1: %2").arg(key, fonts)));
+    }
     // The card's client is priced in lari and dollars, as its cell says.
     const QString amount = notes["card"].text("amount");
     QVERIFY2(amount.contains(QStringLiteral("₾")) && amount.contains(QStringLiteral("$")) &&

@@ -1,18 +1,25 @@
 // The fonts the program carries for its signs: together they hold every sign
 // the program draws besides letters and digits; at start they follow the
 // look's family in the application font's family list, which widgets with
-// style sheets keep; and text in the application font draws each sign with
-// a real glyph, whatever the system's fonts hold.
+// style sheets keep, and which tables, headers, menus and tool tips get even
+// where the platform sets fonts of their own for them; and text in the
+// application font draws each sign with a real glyph, whatever the system's
+// fonts hold.
 
+#include "ui/qt/qt_app.h"
 #include "ui/qt/resources_rc.h"
+#include "ui/qt/theme.h"
 #include "ui/qt/utils/app_fonts.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QGlyphRun>
+#include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QRawFont>
 #include <QStringList>
+#include <QTableView>
 #include <QTextLayout>
 #include <QtTest>
 
@@ -24,6 +31,7 @@ private slots:
     void carried_fonts_hold_every_sign();
     void application_font_lists_the_look_then_the_carried();
     void styled_widgets_keep_the_list();
+    void platform_fonts_for_classes_give_way();
     void every_sign_gets_a_glyph();
 
 private:
@@ -76,6 +84,28 @@ void TestAppFonts::styled_widgets_keep_the_list() {
     QVERIFY(QTest::qWaitForWindowExposed(&label));
     QCOMPARE(label.font().pixelSize(), 11);
     QCOMPARE(label.font().families(), QApplication::font().families());
+}
+
+void TestAppFonts::platform_fonts_for_classes_give_way() {
+    // As the Windows platform sets them: item views, menus and tool tips in
+    // fonts of their own, which know nothing of the carried families. (The
+    // window walk checks the tables on the real Windows platform, where
+    // choosing the look puts these fonts back.)
+    theme::use_program_style();
+    const QFont platform_font(QStringLiteral("Courier"), 9);
+    for (const char* name : {"QAbstractItemView", "QHeaderView", "QMenu", "QTipLabel"})
+        QApplication::setFont(platform_font, name);
+    QCOMPARE(QApplication::font("QAbstractItemView").families(), platform_font.families());
+
+    qt_app::set_up_application(*qApp);
+    const QStringList families = QApplication::font().families();
+    QCOMPARE(families.first(), look_family);
+    QTableView table;
+    QMenu menu;
+    QCOMPARE(table.font().families(), families);
+    QCOMPARE(table.horizontalHeader()->font().families(), families);
+    QCOMPARE(menu.font().families(), families);
+    QCOMPARE(QApplication::font("QTipLabel").families(), families);
 }
 
 void TestAppFonts::every_sign_gets_a_glyph() {

@@ -49,6 +49,9 @@ QByteArray windows_platform(const QByteArray& asked) {
 
 void set_up_application(QApplication& app) {
     qt_translation::install(app);
+    // The style first: choosing it would put back the platform's own fonts
+    // for single classes of widgets.
+    theme::use_program_style();
     // The program's own signs come from the fonts it carries, never from the
     // system's fallback fonts.
     app_fonts::install(app);

@@ -26,7 +26,8 @@ public:
 QByteArray windows_platform(const QByteArray& asked);
 
 // What the program sets on its application before any window: Qt's Russian
-// texts, the fonts it carries, the launcher entry the windows belong to.
+// texts, its style, the fonts it carries, the launcher entry the windows
+// belong to.
 void set_up_application(QApplication& app);
 
 // Sets the high-DPI policy, builds the application and the window, applies the

@@ -6,8 +6,10 @@
 #include "ui/qt/themes/light.h"
 #include "ui/qt/utils/system_theme.h"
 
+#include <QFont>
 #include <QPalette>
 #include <QStyle>
+#include <QWidget>
 
 namespace theme {
 
@@ -133,12 +135,30 @@ void apply_light_palette(QApplication& app) {
     install_palette(app, false);
 }
 
-void apply_theme(QApplication& app) {
-    app.setStyleSheet(QString());
-    // The looks are drawn over one style on every system, so that a field is
-    // as wide on Windows as on Linux (the Windows styles make some wider).
+void use_program_style() {
     if (QApplication::style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0)
         QApplication::setStyle(QStringLiteral("Fusion"));
+}
+
+namespace {
+
+// Choosing a style, and setting or removing the style sheet (which chooses
+// one), puts back the fonts the platform sets for single classes (Windows:
+// item views and their headers, menus, tool tips, message boxes), and the
+// widgets polished meanwhile take them, without the families the program
+// carries. The application's font is made every widget's again.
+void keep_application_font() {
+    QApplication::setFont(QApplication::font()); // no class named: drops the others
+    QEvent change(QEvent::ApplicationFontChange);
+    for (QWidget* widget : QApplication::allWidgets())
+        QApplication::sendEvent(widget, &change);
+}
+
+} // namespace
+
+void apply_theme(QApplication& app) {
+    app.setStyleSheet(QString());
+    use_program_style();
     const QString setting = settings::get_theme();
     // The installed look lasts until the next theme choice, so it must not be
     // built from an answer that painting reused from a moment ago.
@@ -150,6 +170,7 @@ void apply_theme(QApplication& app) {
     else
         apply_light_palette(app);
     app.setStyleSheet(build_qss(table_for(setting, answer)));
+    keep_application_font();
 }
 
 } // namespace theme

@@ -39,7 +39,13 @@ QString muted_icon_color();
 // look, 11 px, left padding 6 px.
 QString check_label_style(Accent accent);
 
-// Installs the Qt palette and the style sheet of the stored theme on `app`.
+// The one style the looks are drawn over on every system (Fusion), so that a
+// field is as wide on Windows as on Linux. Choosing a style puts back the
+// platform's fonts for single classes, so it comes before the program's
+// fonts are installed (qt_app::set_up_application).
+void use_program_style();
+// Installs the program's style, and the Qt palette and the style sheet of the
+// stored theme, on `app`.
 void apply_theme(QApplication& app);
 void apply_dark_palette(QApplication& app);
 void apply_light_palette(QApplication& app);

@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
@@ -23,6 +24,7 @@
 #include <QSet>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QTableView>
 #include <QTimer>
 
 #include <functional>
@@ -123,7 +125,12 @@ public:
             {"clients",
              [this] {
                  click(ui.btn_clients);
-                 return QStringLiteral("rows=%1").arg(this->window->clients_page().row_count());
+                 // The fonts the table and its header draw in, as the
+                 // platform and the look left them.
+                 return QStringLiteral("rows=%1 table-fonts=%2 header-fonts=%3")
+                     .arg(this->window->clients_page().row_count())
+                     .arg(ui.table_clients->font().families().join(u','),
+                          ui.table_clients->horizontalHeader()->font().families().join(u','));
              }},
             {"settings",
              [this] {

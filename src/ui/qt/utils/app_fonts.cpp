@@ -2,9 +2,9 @@
 
 #include "core/constants/currencies.h"
 
+#include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
-#include <QGuiApplication>
 
 #include <cstdio>
 
@@ -46,8 +46,8 @@ QStringList carried_families() {
     return families;
 }
 
-void install(QGuiApplication&) {
-    QFont font = QGuiApplication::font();
+void install(QApplication&) {
+    QFont font = QApplication::font();
     QStringList families = font.families();
     if (families.isEmpty())
         families << font.family();
@@ -55,7 +55,8 @@ void install(QGuiApplication&) {
         if (!families.contains(family, Qt::CaseInsensitive))
             families << family;
     font.setFamilies(families);
-    QGuiApplication::setFont(font);
+    // Set with no class named, which also drops the fonts for single classes.
+    QApplication::setFont(font);
 }
 
 QString program_signs() {

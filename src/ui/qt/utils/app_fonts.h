@@ -12,7 +12,7 @@
 #include <QString>
 #include <QStringList>
 
-class QGuiApplication;
+class QApplication;
 
 namespace app_fonts {
 
@@ -25,8 +25,12 @@ QStringList font_files();
 QStringList carried_families();
 
 // Makes the application font's family list the look's own family (the
-// family of the application font as it is), then the carried families.
-void install(QGuiApplication& app);
+// family of the application font as it is), then the carried families, for
+// every widget: the fonts a platform sets for single classes (Windows: item
+// views and their headers, menus, tool tips, message boxes) give way to it.
+// A later change of style puts those back (theme::use_program_style comes
+// first).
+void install(QApplication& app);
 
 // Every sign the program draws that is not a letter or a digit of the
 // Latin or Cyrillic alphabets: what the carried fonts must hold.
