@@ -9,6 +9,7 @@
 #include "ui/qt/themes/light.h"
 #include "ui/qt/utils/dialogs.h"
 #include "ui/qt/windows/components/outside_changes.h"
+#include "ui/qt/windows/finance/finance_chart.h"
 #include "ui/qt/windows/finance/finance_page.h"
 
 #include <QComboBox>
@@ -86,9 +87,46 @@ private slots:
     void no_page_keeps_the_finance_bar();
     void follows_outside_changes();
     void chart_follows_the_look();
+    void month_labels_never_overlap_data();
+    void month_labels_never_overlap();
     void saves_workbook_and_pdf();
     void fits_the_smallest_window();
 };
+
+void TestFinancePage::month_labels_never_overlap_data() {
+    QTest::addColumn<int>("months");
+    QTest::addColumn<qreal>("width");
+    // 29 months in a chart of about 350 px: the first label, kept inside
+    // the chart, reached over the second's place.
+    QTest::newRow("29 months, page width") << 29 << qreal(350);
+    QTest::newRow("one month") << 1 << qreal(350);
+    QTest::newRow("two months, narrow") << 2 << qreal(90);
+    QTest::newRow("ten years, wide") << 120 << qreal(1200);
+    QTest::newRow("narrower than a label") << 12 << qreal(40);
+}
+
+void TestFinancePage::month_labels_never_overlap() {
+    QFETCH(int, months);
+    QFETCH(qreal, width);
+    const QRectF bars(10, 20, width, 100);
+    const qreal label = 62;
+    const auto labels = finance_chart::month_labels(months, bars, label, 14);
+    QVERIFY(!labels.empty());
+    QCOMPARE(labels.front().first, 0);
+    for (size_t i = 0; i < labels.size(); ++i) {
+        const QRectF& box = labels[i].second;
+        QVERIFY(labels[i].first < months);
+        QVERIFY(box.left() >= bars.left());
+        QCOMPARE(box.width(), label);
+        if (i > 0) {
+            QVERIFY(labels[i].first > labels[i - 1].first);
+            QVERIFY2(box.left() >= labels[i - 1].second.right(),
+                     qPrintable(QStringLiteral("months %1 and %2")
+                                    .arg(labels[i - 1].first)
+                                    .arg(labels[i].first)));
+        }
+    }
+}
 
 void TestFinancePage::shows_the_figures() {
     auto window = finance_window();

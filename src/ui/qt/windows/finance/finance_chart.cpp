@@ -80,6 +80,28 @@ std::vector<Band> bands(const std::vector<finance_service::MonthFigures>& months
     return result;
 }
 
+std::vector<std::pair<int, QRectF>> month_labels(int count, const QRectF& bars, qreal label_width,
+                                                 qreal line) {
+    std::vector<std::pair<int, QRectF>> labels;
+    if (count <= 0)
+        return labels;
+    const qreal slot = bars.width() / qreal(count);
+    const int fit = std::max(1, static_cast<int>(bars.width() / label_width));
+    const int step = std::max(1, (count + fit - 1) / fit);
+    for (int month = 0; month < count; month += step) {
+        const qreal centre = bars.left() + slot * month + slot / 2;
+        QRectF label(centre - label_width / 2, bars.bottom() + 2, label_width, line);
+        // Kept inside the chart; the first one so moved may reach over the
+        // next one's place, which then stays empty.
+        label.moveLeft(std::clamp(label.left(), bars.left(),
+                                  std::max(bars.left(), bars.right() - label_width)));
+        if (!labels.empty() && label.left() < labels.back().second.right())
+            continue;
+        labels.emplace_back(month, label);
+    }
+    return labels;
+}
+
 void paint(QPainter& painter, const QRectF& area, const std::vector<Band>& bands,
            const Colors& colors, const QFont& font) {
     painter.save();
@@ -146,17 +168,10 @@ void paint(QPainter& painter, const QRectF& area, const std::vector<Band>& bands
             painter.drawPath(path);
         }
 
-        // Month labels: as many as fit, evenly spaced, the first and last included.
         painter.setPen(colors.muted);
         const qreal label_width = metrics.horizontalAdvance(QStringLiteral("мар 2024")) + line;
-        const int fit = std::max(1, static_cast<int>(bars.width() / label_width));
-        const int step = std::max(1, (count + fit - 1) / fit);
-        for (int i = 0; i < count; i += step) {
-            const qreal centre = bars.left() + slot * i + slot / 2;
-            QRectF label(centre - label_width / 2, bars.bottom() + 2, label_width, line);
-            label.moveLeft(std::clamp(label.left(), bars.left(), bars.right() - label_width));
-            painter.drawText(label, Qt::AlignCenter, band.months.value(i));
-        }
+        for (const auto& [month, label] : month_labels(count, bars, label_width, line))
+            painter.drawText(label, Qt::AlignCenter, band.months.value(month));
     }
     painter.restore();
 }

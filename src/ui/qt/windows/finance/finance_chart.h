@@ -10,6 +10,7 @@
 #include <QFont>
 #include <QRectF>
 
+#include <utility>
 #include <vector>
 
 class QPainter;
@@ -38,6 +39,13 @@ struct Band {
 // The bands of the months' figures: currencies in the figures' order, every
 // month from the first to the last (months without a sum give 0).
 std::vector<Band> bands(const std::vector<finance_service::MonthFigures>& months);
+
+// Where the month labels of `count` bars spread over `bars` go, `label_width`
+// wide and `line` high under them: as many as fit, evenly spaced, each over
+// its month's bar as far as the chart's edges allow, none over another; the
+// first month's always. Pairs of a month's index and its label's box.
+std::vector<std::pair<int, QRectF>> month_labels(int count, const QRectF& bars, qreal label_width,
+                                                 qreal line);
 
 // Draws the bands into `area`; "Нет данных за период" when there are none.
 // `font` is the font of the texts.
