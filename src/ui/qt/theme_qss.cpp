@@ -131,8 +131,10 @@ constexpr const char* kSheet =
     "QPushButton#btn_add:pressed, QPushButton#btn_save:pressed {\n"
     "    background: @primary_button_pressed_bg@;\n"
     "}\n"
+    // The archive page's buttons look like these.
     "QPushButton#btn_filter, QPushButton#btn_sort, QPushButton#btn_cancel, "
-    "QPushButton#btn_reset, QPushButton#btn_clear, QPushButton#btn_edit {\n"
+    "QPushButton#btn_reset, QPushButton#btn_clear, QPushButton#btn_edit, "
+    "QWidget#page_archive QPushButton {\n"
     "    color: @text_secondary@;\n"
     "    background-color: transparent;\n"
     "    border: 1px solid @border@;\n"
@@ -140,7 +142,8 @@ constexpr const char* kSheet =
     "    padding: 6px 14px;\n"
     "}\n"
     "QPushButton#btn_filter:hover, QPushButton#btn_sort:hover, QPushButton#btn_cancel:hover, "
-    "QPushButton#btn_reset:hover, QPushButton#btn_clear:hover, QPushButton#btn_edit:hover {\n"
+    "QPushButton#btn_reset:hover, QPushButton#btn_clear:hover, QPushButton#btn_edit:hover, "
+    "QWidget#page_archive QPushButton:hover {\n"
     "    color: @button_hover_text@;\n"
     "    background-color: @button_hover_bg@;\n"
     "    border: 1px solid @button_hover_border@;\n"
@@ -395,8 +398,8 @@ constexpr const char* kSheet =
     "    padding: 0px 8px;\n"
     "}\n"
     // The archive page: its table styled with the finance table above, its
-    // list choice and buttons like the finance page's buttons, the list shown
-    // marked as the sidebar marks its section.
+    // list choice and buttons with the clients page's (further up), the list
+    // shown marked as the sidebar marks its section.
     "QTableView#table_archive::item:selected {\n"
     "    background: @sidebar_active_bg@;\n"
     "    color: @sidebar_active_text@;\n"
@@ -409,18 +412,6 @@ constexpr const char* kSheet =
     "QLabel#archive_card {\n"
     "    background: transparent;\n"
     "    color: @text@;\n"
-    "}\n"
-    "QWidget#page_archive QPushButton {\n"
-    "    color: @text_secondary@;\n"
-    "    background-color: transparent;\n"
-    "    border: 1px solid @border@;\n"
-    "    border-radius: 10px;\n"
-    "    padding: 6px 14px;\n"
-    "}\n"
-    "QWidget#page_archive QPushButton:hover {\n"
-    "    color: @button_hover_text@;\n"
-    "    background-color: @button_hover_bg@;\n"
-    "    border: 1px solid @button_hover_border@;\n"
     "}\n"
     "QWidget#page_archive QPushButton:checked {\n"
     "    color: @sidebar_active_text@;\n"
