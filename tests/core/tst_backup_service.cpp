@@ -96,7 +96,7 @@ State state_now() {
 
 // A zip of named entries, written with the same writer the backups use.
 QString zip_of(const std::map<QString, QByteArray>& entries) {
-    const QString path = QDir(test_env::temp_dir()).filePath("made.zip");
+    QString path = QDir(test_env::temp_dir()).filePath("made.zip");
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return {};
@@ -293,7 +293,7 @@ void TestBackupService::refused_backups_change_nothing_data() {
         "Недопустимое имя в архиве: «documents/../../escape.txt»");
     add("an absolute path", entries_with("documents//etc/passwd", "x"), "Недопустимое имя");
     QTest::newRow("not a zip") << [] {
-        const QString path = QDir(test_env::temp_dir()).filePath("plain.zip");
+        QString path = QDir(test_env::temp_dir()).filePath("plain.zip");
         test_env::write_file(path, "это просто текст, а не архив");
         return path;
     }() << "не zip-архив";

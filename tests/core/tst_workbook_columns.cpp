@@ -49,8 +49,7 @@ CellValue cell(const QVariant& value) {
 
 // A workbook with the header row and the rows given.
 QString write_book(const QStringList& header, const QList<QVariantList>& rows) {
-    const QString path =
-        QDir(test_env::temp_dir()).filePath(QStringLiteral("book%1.xlsx").arg(rand()));
+    QString path = QDir(test_env::temp_dir()).filePath(QStringLiteral("book%1.xlsx").arg(rand()));
     xlsx::SheetWriter writer(path, QStringLiteral("Лист1"));
     writer.write_header(header);
     for (const QVariantList& row : rows) {
@@ -70,6 +69,8 @@ nlohmann::json unordered(const Json& value) {
 
 import_service::ImportPlan plan_of(const QString& path, bool update_existing = false) {
     const import_service::SheetData sheet = excel_service::read_sheet(path);
+    // A copy: the next call into the cache may read the files again.
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
     const Json cities = register_cache::cities();
     return import_service::plan_import(sheet, register_cache::clients(), cities, {update_existing});
 }
@@ -224,6 +225,7 @@ void TestWorkbookColumns::layout_of_first_row() {
     QFETCH(bool, by_header);
     QFETCH(QStringList, not_loaded);
     std::vector<xlsx::Cell> cells;
+    cells.reserve(static_cast<size_t>(header.size()));
     for (int i = 0; i < header.size(); ++i)
         cells.push_back({i, CellValue::from_text(header[i])});
     const sheet_columns::Layout layout = sheet_columns::layout_of(cells);

@@ -150,7 +150,7 @@ void TestBackupPage::restore_button_asks_then_restores_and_relists() {
     window->refresh_data();
     QCOMPARE(ui(window).table_clients->model()->rowCount(), 1);
 
-    dialogs::answer_open_path([zip](const QString&) { return zip; });
+    dialogs::answer_open_path([zip](const QString&) { return QString(zip); });
     QString question;
     dialogs::answer_yes_no([&](const QString&, const QString& text) {
         question = text;
@@ -172,7 +172,7 @@ void TestBackupPage::declined_restore_changes_nothing() {
     QVERIFY(window);
     const QString zip = backup_through(*window);
     test_env::write_file(storage::file_path(storage::CLIENTS_FILE), ONE_CLIENT);
-    dialogs::answer_open_path([zip](const QString&) { return zip; });
+    dialogs::answer_open_path([zip](const QString&) { return QString(zip); });
     dialogs::answer_yes_no([](const QString&, const QString&) { return false; });
     named<QPushButton>(*window, "btn_backup_restore")->click();
     QCOMPARE(test_env::read_file(storage::file_path(storage::CLIENTS_FILE)), ONE_CLIENT);
@@ -183,7 +183,7 @@ void TestBackupPage::damaged_backup_is_refused_before_asking() {
     QVERIFY(window);
     const QString zip = QDir(target).filePath("broken.zip");
     test_env::write_file(zip, "не архив");
-    dialogs::answer_open_path([zip](const QString&) { return zip; });
+    dialogs::answer_open_path([zip](const QString&) { return QString(zip); });
     bool asked = false;
     dialogs::answer_yes_no([&](const QString&, const QString&) {
         asked = true;

@@ -81,7 +81,7 @@ void TestClientsPdf::list_as_shown() {
 
 void TestClientsPdf::list_button_writes_the_file() {
     const QString path = QDir(test_env::temp_dir()).filePath(QStringLiteral("клиенты.pdf"));
-    dialogs::answer_save_path([&](const QString&) { return path; });
+    dialogs::answer_save_path([&](const QString&) { return QString(path); });
     bool offered = false;
     dialogs::answer_yes_no([&](const QString& title, const QString& text) {
         offered = title == QStringLiteral("Сохранить в PDF") &&
@@ -101,7 +101,7 @@ void TestClientsPdf::card_from_the_actions_menu() {
     QString proposed_title;
     dialogs::answer_save_path([&](const QString& title) {
         proposed_title = title;
-        return path;
+        return QString(path);
     });
     auto window = make_window();
     show(*window);

@@ -537,7 +537,7 @@ void TestTextContrast::every_text_stands_out() {
         const QString book = QDir(test_env::temp_dir()).filePath("book.xlsx");
         workbook_fixture::write_workbook(
             book, {{"01/000001", "05.03.2024", "Снова Альфа"}, {"01/000009", "", "Новый"}});
-        dialogs::answer_open_path([book](const QString&) { return book; });
+        dialogs::answer_open_path([book](const QString&) { return QString(book); });
         ui(window).btn_clients->click();
         ui(window).btn_settings->click();
         bool seen = false;

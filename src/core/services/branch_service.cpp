@@ -39,7 +39,7 @@ QString generate_branch_code(const Json& cities) {
 
 QString add_branch(const QString& code, const Json& data, bool automatic_code) {
     store::Session session;
-    const QString stored =
+    QString stored =
         automatic_code ? city_service::generate_city_code(register_cache::cities()) : code;
     city_service::add_city(stored, data);
     session.commit();

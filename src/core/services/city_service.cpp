@@ -94,9 +94,8 @@ void update_city(const QString& code, const Json& data) {
 
 void delete_city(const QString& code) {
     store::Session session;
-    Json cities = register_cache::cities();
     const std::string key = json_text::to_std(code);
-    if (!cities.contains(key))
+    if (!register_cache::cities().contains(key))
         return;
     if (register_cache::branch_code_in_use(code))
         throw UserError(QStringLiteral("Нельзя удалить филиал: есть объекты"));

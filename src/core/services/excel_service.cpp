@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <unordered_map>
 
@@ -206,6 +207,7 @@ ExportResult export_full_to_path(const QString& path, const ExportScope& scope) 
         if (!record.is_object())
             continue; // an entry that is no record has no row
         std::vector<CellValue> cells;
+        cells.reserve(std::size(sheet_columns::FULL_FIELDS));
         for (const Field field : sheet_columns::FULL_FIELDS)
             cells.push_back(sheet_columns::field_cell(record, field));
         writer.write_row(cells);
@@ -305,7 +307,9 @@ ImportResult import_from_excel(const QString& file_path, const ImportHooks& hook
     if (hooks.progress && !hooks.progress(0, total))
         throw ImportCancelled{};
     // The plan is made again on the register as it is now: another program
-    // may have stored some of the numbers since the preview.
+    // may have stored some of the numbers since the preview. The branches are
+    // copied: the next call into the cache may read the files again.
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
     const Json cities = register_cache::cities();
     import_service::ImportPlan plan = import_service::plan_import(sheet, register_cache::clients(),
                                                                   cities, {hooks.update_existing});

@@ -296,7 +296,7 @@ QString field_text(const Json& record, Field field) {
                 .trimmed();
         });
     case Field::amount: {
-        const QString amount = member_of(record, "amount");
+        QString amount = member_of(record, "amount");
         const Json totals =
             record.is_object() ? record.value("totals_by_currency", Json()) : Json();
         if (!totals.is_object() || totals.empty())

@@ -21,7 +21,7 @@ constexpr uLong UTF8_NAMES = 1u << 11;
 constexpr int CASE_SENSITIVE = 1;
 // Entries at or beyond this size need the zip64 extension.
 constexpr qint64 ZIP64_FROM = 0xffffffffLL;
-constexpr qint64 PIECE = 256 * 1024;
+constexpr qint64 PIECE = qint64{256} * 1024;
 
 // minizip's file access over a QIODevice: the "file name" minizip hands to
 // the open function is the device itself.

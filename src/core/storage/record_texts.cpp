@@ -20,7 +20,7 @@ constexpr int INDENT = 4;
 constexpr int MAX_INDENTED_DEPTH = 256;
 
 const std::string& indentation() {
-    static const std::string text = "\n" + std::string(INDENT * MAX_INDENTED_DEPTH, ' ');
+    static const std::string text = "\n" + std::string(size_t{INDENT} * MAX_INDENTED_DEPTH, ' ');
     return text;
 }
 

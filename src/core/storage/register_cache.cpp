@@ -19,7 +19,6 @@
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <ranges>
 #include <string>
 #include <string_view>
 
@@ -765,8 +764,8 @@ void save_changes(const Json& updates, const Json& additions) {
     } catch (...) {
         s.texts.erase(s.texts.begin() + static_cast<std::ptrdiff_t>(kept), s.texts.end());
         // Latest first, so a position replaced twice gets its first text back.
-        for (auto& [position, text] : std::ranges::reverse_view(replaced))
-            s.texts[position] = std::move(text);
+        for (size_t i = replaced.size(); i-- > 0;)
+            s.texts[replaced[i].first] = std::move(replaced[i].second);
         throw;
     }
     RowMaker maker(s.cities);

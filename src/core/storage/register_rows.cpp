@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace register_cache {
 
@@ -65,6 +66,7 @@ namespace {
 QString money_currency(const QString& code) {
     static const std::vector<QString> known = [] {
         std::vector<QString> codes;
+        codes.reserve(std::size(currencies::CURRENCIES));
         for (const currencies::Currency& currency : currencies::CURRENCIES)
             codes.push_back(QString::fromLatin1(currency.code));
         return codes;

@@ -36,8 +36,8 @@ public:
 
     // The cell's text ("" outside the table).
     QString text(int row, int column) const;
-    // The first row whose cell in `column` is `text`.
-    std::optional<int> row_of(int column, const QString& text) const;
+    // The first row whose cell in `column` is `wanted`.
+    std::optional<int> row_of(int column, const QString& wanted) const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;

@@ -106,7 +106,7 @@ void paint(QPainter& painter, const QRectF& area, const std::vector<Band>& bands
            const Colors& colors, const QFont& font) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
-    QFont small = font;
+    const QFont& small = font;
     painter.setFont(small);
     const QFontMetricsF metrics(small, painter.device());
     const qreal line = metrics.height();

@@ -59,7 +59,7 @@ public:
     void render();
     // Whether the page shows the register as it is now.
     bool shows_current_register() const;
-    void set_palette(const ThemePalette& palette);
+    void set_palette(const ThemePalette& next);
 
     // The search field's text narrows the table (on this page only).
     void apply_search(const QString& text);

@@ -59,6 +59,8 @@ void Exchange::import_data() {
     import_preview_window::open_import_preview(
         &window, sheet,
         [&sheet](bool update_existing) {
+            // A copy: the next call into the cache may read the files again.
+            // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
             const Json cities = register_cache::cities();
             return import_service::plan_import(sheet, register_cache::clients(), cities,
                                                {update_existing});
